@@ -1,0 +1,184 @@
+#include "app/application.h"
+
+#include <iostream>
+
+#include "platform/error.h"
+#include "platform/locale_settings.h"
+#include "platform/paths.h"
+#include "platform/system_info.h"
+
+namespace vellutab {
+namespace {
+
+std::unique_ptr<TApp>& CurrentApp() {
+  static std::unique_ptr<TApp> app;
+  return app;
+}
+
+std::vector<std::string>& ProcessArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+bool& IsoDateTimeText() {
+  static bool uses_iso = false;
+  return uses_iso;
+}
+
+}  // namespace
+
+// --- TApp ---------------------------------------------------------------------------------------
+
+TApp::TApp(std::vector<std::string> arguments, std::string_view executable_path)
+    : AppName(paths::AppNameFromPath(executable_path)), arguments_(std::move(arguments)) {}
+
+TApp::~TApp() = default;
+
+bool TApp::IsCommandLine() const { return !arguments_.empty(); }
+
+TApp& TApp::Instance() {
+  if (!CurrentApp()) throw Error("TApp not create.");
+  return *CurrentApp();
+}
+
+void TApp::Publish(std::unique_ptr<TApp> app) { CurrentApp() = std::move(app); }
+
+bool TApp::Exists() { return CurrentApp() != nullptr; }
+
+void TApp::DestroyInstance() {
+  // Move out first so that Instance() already fails while the destructor runs.
+  std::unique_ptr<TApp> doomed = std::move(CurrentApp());
+}
+
+void TApp::Run() {
+  GetLogger().Debug("Start " + AppName);
+  if (IsCommandLine()) {
+    try {
+      RunCommandLine();
+    } catch (const std::exception& error) {
+      GetLogger().Debug(error.what());
+    }
+    return;
+  }
+  IsGui = true;
+  FileAppender = std::make_unique<TFileLogAppender>(paths::AppDataDir(AppName) + "exception.log");
+  FileAppender->SetThresholdError();
+  GetLogger().AddAppender(*FileAppender);
+  StartInteractiveErrorLog();
+  RunGui();
+  StopInteractiveErrorLog();
+  GetLogger().RemoveAppender(*FileAppender);
+  FileAppender.reset();
+}
+
+bool TApp::RunCommandLine() { return false; }
+
+std::string TApp::SystemInfo() const {
+  return sysinfo::OsVersionText() + "\r\nSystem Language: " + sysinfo::SystemLanguageName() +
+         "\r\nSystem Decimal Separator: " + CurrentLocale().DecimalSeparator;
+}
+
+void TApp::HandleException(const std::string& message) {
+  GetLogger().Error(message);
+  if (IsGui) ShowErrorReport(message);
+  ClearErrors();
+}
+
+// --- TConvertApp --------------------------------------------------------------------------------
+
+TConvertApp::~TConvertApp() = default;
+
+void TConvertApp::Run() {
+  TApp::Run();
+  DestroyInstance();  // frees this object: no member may be touched from here on
+}
+
+bool TConvertApp::UsesIsoDateTimeText() const { return false; }
+
+bool TConvertApp::Initialize() {
+  try {
+    InitDatabases();
+    IsoDateTimeText() = UsesIsoDateTimeText();
+    return true;
+  } catch (const std::exception& error) {
+    GetLogger().Error(error.what());
+    ShowErrorReport(error.what());
+    return false;
+  }
+}
+
+// --- TDBConvertApp ------------------------------------------------------------------------------
+
+std::string DbTypeFromAbbreviation(std::string_view abbreviation) {
+  struct Abbreviation {
+    std::string_view abbreviation;
+    std::string_view type_name;
+  };
+  static constexpr Abbreviation kTable[] = {
+      {"My", "Mysql"}, {"Ora", "Oracle"}, {"PG", "Postgres"}, {"Sql", "MsSql"}, {"Mdb", "Access"}};
+  for (const auto& entry : kTable) {
+    if (entry.abbreviation == abbreviation) return std::string(entry.type_name);
+  }
+  return std::string(abbreviation);
+}
+
+std::string TDBConvertApp::SystemInfo() const {
+  // Database versions are appended here once connections exist.
+  return TConvertApp::SystemInfo();
+}
+
+void TDBConvertApp::InitDatabases() {
+  DetermineSourceDbType();
+  DetermineDestDbType();
+}
+
+void TDBConvertApp::DoneDatabases() {}
+
+void TDBConvertApp::DetermineSourceDbType() { SourceDbType = DbTypeFromAbbreviation("Mdb"); }
+
+void TDBConvertApp::DetermineDestDbType() { DestDbType = DbTypeFromAbbreviation("Mdb"); }
+
+bool TDBConvertApp::SameDatabase() const { return false; }
+
+// --- TVellubase ---------------------------------------------------------------------------------
+
+void TVellubase::RunGui() {
+  std::cout << "The interactive Vellutab program is not built yet; run vellutab with name=value "
+               "arguments (see README.md)."
+            << std::endl;
+}
+
+void TVellubase::DetermineSourceDbType() { SourceDbType.clear(); }
+
+// --- TVellutab ----------------------------------------------------------------------------------
+
+TVellutab* TVellutab::Instance() {
+  if (!Exists()) {
+    // A second construction is refused silently; the first one is published before its
+    // initialisation so that every step can reach it.
+    Publish(std::unique_ptr<TApp>(new TVellutab(ProcessArguments(), paths::ExecutablePath())));
+    if (!static_cast<TVellutab&>(TApp::Instance()).Initialize()) {
+      DestroyInstance();
+      return nullptr;
+    }
+  }
+  return dynamic_cast<TVellutab*>(&TApp::Instance());
+}
+
+// --- process-wide accessors ---------------------------------------------------------------------
+
+TDBConvertApp& DBConvertApp() {
+  auto* app = dynamic_cast<TDBConvertApp*>(CurrentApp().get());
+  if (app == nullptr) throw Error("TDBConvertApp not create.");
+  return *app;
+}
+
+bool IsGuiMode() { return CurrentApp() && CurrentApp()->IsGui; }
+
+bool UsesIsoDateTimeTextSetting() { return IsoDateTimeText(); }
+
+void SetProcessArguments(std::vector<std::string> arguments) {
+  ProcessArguments() = std::move(arguments);
+}
+
+}  // namespace vellutab

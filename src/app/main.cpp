@@ -1,0 +1,19 @@
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "log/log.h"
+
+int main(int argc, char** argv) {
+  using namespace vellutab;
+  try {
+    ReadConfig();
+  } catch (const std::exception& error) {
+    // A broken config.ini leaves the defaults in force; the run goes on.
+    GetLogger().Error(error.what());
+  }
+  SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (TVellutab* app = TVellutab::Instance()) app->Run();
+  return 0;
+}

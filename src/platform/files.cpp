@@ -1,0 +1,177 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/error.h"
+
+namespace vellutab::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now and reports whether the close succeeded (it can report a deferred write error).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::string TempNameBeside(const std::string& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".tmp%016llx",
+                static_cast<unsigned long long>(random()));  // NOLINT(google-runtime-int)
+  return path + suffix;
+}
+
+// Copies `from` into the descriptor `to_fd`; false on any read or write failure.
+bool CopyInto(const std::string& from, int to_fd) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.ok()) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!WriteAll(to_fd, buffer, static_cast<std::size_t>(got))) return false;
+  }
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string IoErrorText(const std::string& path) {
+  return std::string(std::strerror(errno)) + " (" + path + ")";
+}
+
+std::string CreateOrEmptyFile(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.ok() || !WriteAll(fd.get(), "\r\n", 2) || !fd.Close()) return IoErrorText(path);
+  return {};
+}
+
+bool CanWriteFile(const std::string& path) {
+  if (FileExists(path)) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    return fd.ok();
+  }
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!fd.ok()) return false;
+  ::unlink(path.c_str());
+  return true;
+}
+
+void ForceDirectories(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error || !DirectoryExists(path)) throw Error("Cannot create \"" + path + "\"");
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Error("Cannot read file \"" + path + "\"");
+  return content;
+}
+
+void WriteFileAtomic(const std::string& path, const std::string& content, unsigned mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777U;
+  const std::string temp = TempNameBeside(path);
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd.ok()) throw Error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  // The umask may have narrowed the mode; the target must keep exactly the bits it had.
+  const bool written = ::fchmod(fd.get(), mode) == 0 &&
+                       WriteAll(fd.get(), content.data(), content.size()) &&
+                       ::fsync(fd.get()) == 0 && fd.Close();
+  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw Error("Cannot write file \"" + path + "\". " + reason);
+  }
+}
+
+void CopyFileReplacing(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error) throw Error("Cannot copy \"" + from + "\" to \"" + to + "\". " + error.message());
+}
+
+std::string MoveFileNoReplace(const std::string& from, const std::string& to) {
+  if (::access(to.c_str(), F_OK) == 0) return "File exists (" + to + ")";
+  // link() refuses an existing target, so a file that appears meanwhile is never replaced.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return {};
+  }
+  if (errno == EEXIST) return IoErrorText(to);
+  if (errno != EXDEV && errno != EPERM && errno != ENOTSUP) return IoErrorText(from);
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!out.ok()) return IoErrorText(to);
+  if (!CopyInto(from, out.get()) || ::fsync(out.get()) != 0 || !out.Close()) {
+    const std::string reason = IoErrorText(to);
+    ::unlink(to.c_str());
+    return reason;
+  }
+  if (::unlink(from.c_str()) != 0) return IoErrorText(from);
+  return {};
+}
+
+void DeleteFileQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace vellutab::files
