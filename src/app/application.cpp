@@ -34,16 +34,22 @@ TApp::TApp(std::vector<std::string> arguments, std::string_view executable_path)
 
 TApp::~TApp() = default;
 
-bool TApp::IsCommandLine() const { return !arguments_.empty(); }
+bool TApp::IsCommandLine() const {
+  return !arguments_.empty();
+}
 
 TApp& TApp::Instance() {
   if (!CurrentApp()) throw Error("TApp not create.");
   return *CurrentApp();
 }
 
-void TApp::Publish(std::unique_ptr<TApp> app) { CurrentApp() = std::move(app); }
+void TApp::Publish(std::unique_ptr<TApp> app) {
+  CurrentApp() = std::move(app);
+}
 
-bool TApp::Exists() { return CurrentApp() != nullptr; }
+bool TApp::Exists() {
+  return CurrentApp() != nullptr;
+}
 
 void TApp::DestroyInstance() {
   // Move out first so that Instance() already fails while the destructor runs.
@@ -71,7 +77,9 @@ void TApp::Run() {
   FileAppender.reset();
 }
 
-bool TApp::RunCommandLine() { return false; }
+bool TApp::RunCommandLine() {
+  return false;
+}
 
 std::string TApp::SystemInfo() const {
   return sysinfo::OsVersionText() + "\r\nSystem Language: " + sysinfo::SystemLanguageName() +
@@ -93,7 +101,9 @@ void TConvertApp::Run() {
   DestroyInstance();  // frees this object: no member may be touched from here on
 }
 
-bool TConvertApp::UsesIsoDateTimeText() const { return false; }
+bool TConvertApp::UsesIsoDateTimeText() const {
+  return false;
+}
 
 bool TConvertApp::Initialize() {
   try {
@@ -134,11 +144,17 @@ void TDBConvertApp::InitDatabases() {
 
 void TDBConvertApp::DoneDatabases() {}
 
-void TDBConvertApp::DetermineSourceDbType() { SourceDbType = DbTypeFromAbbreviation("Mdb"); }
+void TDBConvertApp::DetermineSourceDbType() {
+  SourceDbType = DbTypeFromAbbreviation("Mdb");
+}
 
-void TDBConvertApp::DetermineDestDbType() { DestDbType = DbTypeFromAbbreviation("Mdb"); }
+void TDBConvertApp::DetermineDestDbType() {
+  DestDbType = DbTypeFromAbbreviation("Mdb");
+}
 
-bool TDBConvertApp::SameDatabase() const { return false; }
+bool TDBConvertApp::SameDatabase() const {
+  return false;
+}
 
 // --- TVellubase ---------------------------------------------------------------------------------
 
@@ -148,7 +164,9 @@ void TVellubase::RunGui() {
             << std::endl;
 }
 
-void TVellubase::DetermineSourceDbType() { SourceDbType.clear(); }
+void TVellubase::DetermineSourceDbType() {
+  SourceDbType.clear();
+}
 
 // --- TVellutab ----------------------------------------------------------------------------------
 
@@ -173,9 +191,13 @@ TDBConvertApp& DBConvertApp() {
   return *app;
 }
 
-bool IsGuiMode() { return CurrentApp() && CurrentApp()->IsGui; }
+bool IsGuiMode() {
+  return CurrentApp() && CurrentApp()->IsGui;
+}
 
-bool UsesIsoDateTimeTextSetting() { return IsoDateTimeText(); }
+bool UsesIsoDateTimeTextSetting() {
+  return IsoDateTimeText();
+}
 
 void SetProcessArguments(std::vector<std::string> arguments) {
   ProcessArguments() = std::move(arguments);

@@ -37,9 +37,13 @@ int TProgramConfig::ReadBufferRows() const {
   return (ReadBuffer < 1 || ReadBuffer > kMaxReadBuffer) ? kDefaultReadBuffer : ReadBuffer;
 }
 
-std::string ConfigFileName() { return paths::AppDataDir(paths::kProductName) + "config.ini"; }
+std::string ConfigFileName() {
+  return paths::AppDataDir(paths::kProductName) + "config.ini";
+}
 
-void ReadConfig() { ReadConfig(ConfigFileName()); }
+void ReadConfig() {
+  ReadConfig(ConfigFileName());
+}
 
 void ReadConfig(const std::string& file_name) {
   if (!files::FileExists(file_name)) return;
@@ -56,7 +60,9 @@ void ReadConfig(const std::string& file_name) {
       ResolveLocale([&ini](std::string_view key) { return ini.ReadValue("Locale", key); }));
 }
 
-const TProgramConfig& ProgramConfig() { return ConfigSlot(); }
+const TProgramConfig& ProgramConfig() {
+  return ConfigSlot();
+}
 
 void SaveDefaultFieldType(const std::string& field_type) {
   ConfigSlot().DefaultFieldType = field_type;
@@ -81,7 +87,9 @@ bool TextToBool(std::string_view text) {
   return text == "-1" || text::SameText(text, "True");
 }
 
-std::string BoolToText(bool value) { return value ? "-1" : "0"; }
+std::string BoolToText(bool value) {
+  return value ? "-1" : "0";
+}
 
 std::string ProgramVersionText(const std::string& path) {
   if (path.empty()) return {};
@@ -97,6 +105,8 @@ std::string ProgramVersionText(const std::string& path) {
   return text;
 }
 
-std::string ProgramBitness(const std::string& path) { return sysinfo::ExecutableBitness(path); }
+std::string ProgramBitness(const std::string& path) {
+  return sysinfo::ExecutableBitness(path);
+}
 
 }  // namespace vellutab

@@ -65,16 +65,22 @@ LogState& State() {
 
 std::string_view LevelPrefix(TLogLevel level) {
   switch (level) {
-    case TLogLevel::Info: return "[info]\t";
-    case TLogLevel::Warn: return "[warn]\t";
-    case TLogLevel::Error: return "[error]\t";
-    case TLogLevel::Fatal: return "[fatal]\t";
-    default: return "[debug]\t";
+    case TLogLevel::Info:
+      return "[info]\t";
+    case TLogLevel::Warn:
+      return "[warn]\t";
+    case TLogLevel::Error:
+      return "[error]\t";
+    case TLogLevel::Fatal:
+      return "[fatal]\t";
+    default:
+      return "[debug]\t";
   }
 }
 
 void AppendStampedLine(const std::string& file_name, std::string_view line) {
-  const std::string bytes = codepage::ToAnsi("[" + LogTimeStamp() + "] " + std::string(line) + "\r\n");
+  const std::string bytes =
+      codepage::ToAnsi("[" + LogTimeStamp() + "] " + std::string(line) + "\r\n");
   const std::lock_guard<std::mutex> guard(LogFileLock());
   std::FILE* file = std::fopen(file_name.c_str(), "ab");
   if (file == nullptr) {
@@ -107,13 +113,18 @@ void TMemoryLogAppender::Append(const std::string& line) {
 
 std::string TMemoryLogAppender::GetText() const {
   std::string out;
-  for (const std::string& line : lines_) out += line + "\r\n";
+  for (const std::string& line : lines_)
+    out += line + "\r\n";
   return out;
 }
 
-void TMemoryLogAppender::Clear() { lines_.clear(); }
+void TMemoryLogAppender::Clear() {
+  lines_.clear();
+}
 
-void TLogger::AddAppender(TLogAppender& appender) { appenders_.push_back(&appender); }
+void TLogger::AddAppender(TLogAppender& appender) {
+  appenders_.push_back(&appender);
+}
 
 void TLogger::RemoveAppender(TLogAppender& appender) {
   appenders_.erase(std::remove(appenders_.begin(), appenders_.end(), &appender), appenders_.end());
@@ -131,16 +142,22 @@ TLogger& GetLogger(std::string_view name) {
   return FindOrAdd(State(), name.empty() ? "Global" : name);
 }
 
-std::string GetDiagnosticText() { return State().diagnostics.GetText(); }
+std::string GetDiagnosticText() {
+  return State().diagnostics.GetText();
+}
 
 void ClearDiagnostics() {
   State().diagnostics.Clear();
   State().logged_files.clear();
 }
 
-void AddLoggedFile(const std::string& name) { State().logged_files.insert(name); }
+void AddLoggedFile(const std::string& name) {
+  State().logged_files.insert(name);
+}
 
-bool IsFileLogged(const std::string& name) { return State().logged_files.contains(name); }
+bool IsFileLogged(const std::string& name) {
+  return State().logged_files.contains(name);
+}
 
 void StartInteractiveErrorLog() {
   StopInteractiveErrorLog();

@@ -7,10 +7,12 @@ namespace vellutab {
 
 // Local time formatted "yyyy-mm-dd hh:mm:ss:zzz" (milliseconds after a colon), the stamp of every
 // log line.
-std::string LogTimeStamp(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
+std::string LogTimeStamp(
+    std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
 // Local date formatted "yyyymmdd".
-std::string DateStamp(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
+std::string DateStamp(
+    std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
 // Milliseconds of a monotonic clock, for measuring elapsed time only.
 double TickMs();

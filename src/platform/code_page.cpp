@@ -1,8 +1,8 @@
 #include "platform/code_page.h"
 
-#include <iconv.h>
-
 #include <cerrno>
+
+#include <iconv.h>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -40,7 +40,8 @@ std::string Convert(std::string_view input, const std::string& to, const std::st
       // Skip one invalid input byte (or one whole UTF-8 character the target lacks).
       std::size_t skip = 1;
       if (from == "UTF-8") {
-        while (skip < in_left && (static_cast<unsigned char>(in_ptr[skip]) & 0xC0U) == 0x80U) ++skip;
+        while (skip < in_left && (static_cast<unsigned char>(in_ptr[skip]) & 0xC0U) == 0x80U)
+          ++skip;
       }
       out += replacement;
       in_ptr += skip;
@@ -53,7 +54,9 @@ std::string Convert(std::string_view input, const std::string& to, const std::st
 
 }  // namespace
 
-const std::string& AnsiCodePage() { return CodePageSlot(); }
+const std::string& AnsiCodePage() {
+  return CodePageSlot();
+}
 
 void SetAnsiCodePage(const std::string& name) {
   if (name.empty() || IsUtf8(name)) {

@@ -1,14 +1,14 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/error.h"
 
@@ -172,6 +172,8 @@ std::string MoveFileNoReplace(const std::string& from, const std::string& to) {
   return {};
 }
 
-void DeleteFileQuietly(const std::string& path) { ::unlink(path.c_str()); }
+void DeleteFileQuietly(const std::string& path) {
+  ::unlink(path.c_str());
+}
 
 }  // namespace vellutab::files

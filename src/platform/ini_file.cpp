@@ -47,7 +47,8 @@ std::optional<IniText::SectionRange> IniText::FindSection(std::string_view secti
     const auto name = SectionNameOf(lines_[i]);
     if (!name || !text::SameText(*name, section)) continue;
     std::size_t end = i + 1;
-    while (end < lines_.size() && !SectionNameOf(lines_[end])) ++end;
+    while (end < lines_.size() && !SectionNameOf(lines_[end]))
+      ++end;
     return SectionRange{i, end};
   }
   return std::nullopt;
@@ -83,12 +84,15 @@ void IniText::Set(std::string_view section, std::string_view key, std::string_vi
     return;
   }
   std::size_t after = range->end;
-  while (after > range->header + 1 && text::Trim(lines_[after - 1]).empty()) --after;
+  while (after > range->header + 1 && text::Trim(lines_[after - 1]).empty())
+    --after;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after),
                 std::string(key) + "=" + std::string(value));
 }
 
-bool IniText::HasSection(std::string_view section) const { return FindSection(section).has_value(); }
+bool IniText::HasSection(std::string_view section) const {
+  return FindSection(section).has_value();
+}
 
 std::vector<std::string> IniText::SectionNames() const {
   std::vector<std::string> names;
@@ -112,7 +116,8 @@ std::vector<std::string> IniText::KeyNames(std::string_view section) const {
 
 std::string IniText::Text() const {
   std::string out;
-  for (const std::string& line : lines_) out += line + "\r\n";
+  for (const std::string& line : lines_)
+    out += line + "\r\n";
   return out;
 }
 
@@ -208,7 +213,9 @@ bool TMyIniFile::SectionExists(std::string_view section) const {
   return text_.HasSection(section);
 }
 
-std::vector<std::string> TMyIniFile::ReadSections() const { return text_.SectionNames(); }
+std::vector<std::string> TMyIniFile::ReadSections() const {
+  return text_.SectionNames();
+}
 
 void TMyIniFile::Store() const {
   std::string bytes = had_bom_ ? "\xEF\xBB\xBF" : "";

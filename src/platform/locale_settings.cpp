@@ -1,10 +1,10 @@
 #include "platform/locale_settings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cstdlib>
 #include <memory>
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include "platform/text.h"
 
@@ -20,21 +20,33 @@ constexpr std::array<const char*, 7> kEnglishDays = {"Sunday",   "Monday", "Tues
 template <std::size_t N>
 std::array<std::string, N> Names(const std::array<const char*, N>& names) {
   std::array<std::string, N> out;
-  for (std::size_t i = 0; i < N; ++i) out[i] = names[i];
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = names[i];
   return out;
 }
 
 template <std::size_t N>
 std::array<std::string, N> FirstThree(const std::array<const char*, N>& names) {
   std::array<std::string, N> out;
-  for (std::size_t i = 0; i < N; ++i) out[i] = std::string(names[i]).substr(0, 3);
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = std::string(names[i]).substr(0, 3);
   return out;
 }
 
 LocaleSettings EnglishUs() {
-  return {".",       ",",  "/",   ":",         "M/d/yyyy",          "h:mm:ss tt",
-          FirstThree(kEnglishMonths), Names(kEnglishMonths), FirstThree(kEnglishDays),
-          Names(kEnglishDays), "AM", "PM", "English (United States)"};
+  return {".",
+          ",",
+          "/",
+          ":",
+          "M/d/yyyy",
+          "h:mm:ss tt",
+          FirstThree(kEnglishMonths),
+          Names(kEnglishMonths),
+          FirstThree(kEnglishDays),
+          Names(kEnglishDays),
+          "AM",
+          "PM",
+          "English (United States)"};
 }
 
 LocaleSettings EnglishGb() {
@@ -101,38 +113,92 @@ Picture PictureFromStrftime(std::string_view posix) {
     i = code;
     if (code >= posix.size()) break;
     switch (posix[code]) {
-      case 'd': out.format += "dd"; break;
-      case 'e': out.format += "d"; break;
-      case 'm': out.format += "MM"; break;
-      case 'y': out.format += "yy"; break;
-      case 'Y': out.format += "yyyy"; break;
-      case 'b': case 'h': out.format += "MMM"; break;
-      case 'B': out.format += "MMMM"; break;
-      case 'a': out.format += "ddd"; break;
-      case 'A': out.format += "dddd"; break;
-      case 'H': out.format += "HH"; break;
-      case 'k': out.format += "H"; break;
-      case 'I': out.format += "hh"; break;
-      case 'l': out.format += "h"; break;
-      case 'M': out.format += "mm"; break;
-      case 'S': out.format += "ss"; break;
-      case 'p': case 'P': out.format += "tt"; break;
-      case 'T': out.format += "HH:mm:ss"; if (out.separator.empty()) out.separator = ":"; break;
-      case 'R': out.format += "HH:mm"; if (out.separator.empty()) out.separator = ":"; break;
-      case 'r': out.format += "hh:mm:ss tt"; if (out.separator.empty()) out.separator = ":"; break;
-      case 'D': out.format += "MM/dd/yy"; if (out.separator.empty()) out.separator = "/"; break;
-      case 'F': out.format += "yyyy-MM-dd"; if (out.separator.empty()) out.separator = "-"; break;
-      case '%': out.format += '%'; break;
-      default: break;
+      case 'd':
+        out.format += "dd";
+        break;
+      case 'e':
+        out.format += "d";
+        break;
+      case 'm':
+        out.format += "MM";
+        break;
+      case 'y':
+        out.format += "yy";
+        break;
+      case 'Y':
+        out.format += "yyyy";
+        break;
+      case 'b':
+      case 'h':
+        out.format += "MMM";
+        break;
+      case 'B':
+        out.format += "MMMM";
+        break;
+      case 'a':
+        out.format += "ddd";
+        break;
+      case 'A':
+        out.format += "dddd";
+        break;
+      case 'H':
+        out.format += "HH";
+        break;
+      case 'k':
+        out.format += "H";
+        break;
+      case 'I':
+        out.format += "hh";
+        break;
+      case 'l':
+        out.format += "h";
+        break;
+      case 'M':
+        out.format += "mm";
+        break;
+      case 'S':
+        out.format += "ss";
+        break;
+      case 'p':
+      case 'P':
+        out.format += "tt";
+        break;
+      case 'T':
+        out.format += "HH:mm:ss";
+        if (out.separator.empty()) out.separator = ":";
+        break;
+      case 'R':
+        out.format += "HH:mm";
+        if (out.separator.empty()) out.separator = ":";
+        break;
+      case 'r':
+        out.format += "hh:mm:ss tt";
+        if (out.separator.empty()) out.separator = ":";
+        break;
+      case 'D':
+        out.format += "MM/dd/yy";
+        if (out.separator.empty()) out.separator = "/";
+        break;
+      case 'F':
+        out.format += "yyyy-MM-dd";
+        if (out.separator.empty()) out.separator = "-";
+        break;
+      case '%':
+        out.format += '%';
+        break;
+      default:
+        break;
     }
   }
   return out;
 }
 
 std::optional<LocaleSettings> FromCLibrary(const std::string& name) {
-  locale_t raw = ::newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+  locale_t raw =
+      ::newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
   if (raw == static_cast<locale_t>(nullptr)) return std::nullopt;
-  const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&::freelocale)> loc(raw, &::freelocale);
+  const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&::freelocale)> loc(
+      raw, &::freelocale);
   const auto item = [&](nl_item what) { return std::string(::nl_langinfo_l(what, loc.get())); };
 
   LocaleSettings s = EnglishUs();
@@ -235,8 +301,12 @@ LocaleSettings ResolveLocale(const LocaleOverrideLookup& overrides) {
   return settings;
 }
 
-const LocaleSettings& CurrentLocale() { return CurrentSlot(); }
+const LocaleSettings& CurrentLocale() {
+  return CurrentSlot();
+}
 
-void SetCurrentLocale(LocaleSettings settings) { CurrentSlot() = std::move(settings); }
+void SetCurrentLocale(LocaleSettings settings) {
+  CurrentSlot() = std::move(settings);
+}
 
 }  // namespace vellutab

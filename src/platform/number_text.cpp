@@ -38,7 +38,8 @@ std::optional<double> StrToFloat(std::string_view text, const LocaleSettings& lo
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal += s[i++];
     const std::size_t exponent_start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') normal += s[i++];
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+      normal += s[i++];
     if (i == exponent_start) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
@@ -62,7 +63,8 @@ std::string FloatToStr(double value, const LocaleSettings& locale) {
   for (const char c : sci.substr(0, e)) {
     if (c >= '0' && c <= '9') digits += c;
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
   const std::string sign = value < 0 ? "-" : "";
 
   if (exponent < -5 || exponent >= 15) {

@@ -1,11 +1,11 @@
 #include "platform/paths.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -66,7 +66,8 @@ std::string ConfigDir() {
 std::string DocumentsDir() {
   std::string folder = EnvOr("XDG_DOCUMENTS_DIR", DocumentsFromUserDirs());
   if (folder.empty()) folder = HomeDir() + "/Documents";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
   return folder;
 }
 
@@ -89,7 +90,8 @@ std::string ExtractFileName(std::string_view path) {
 
 std::string ExtractFilePath(std::string_view path) {
   const auto slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+  return std::string(slash == std::string_view::npos ? std::string_view()
+                                                     : path.substr(0, slash + 1));
 }
 
 std::string ExtractFileExt(std::string_view path) {
@@ -101,7 +103,8 @@ std::string ExtractFileExt(std::string_view path) {
 std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   const std::size_t name_start = ExtractFilePath(path).size();
   const auto dot = path.rfind('.');
-  const std::size_t stem_end = (dot == std::string_view::npos || dot < name_start) ? path.size() : dot;
+  const std::size_t stem_end =
+      (dot == std::string_view::npos || dot < name_start) ? path.size() : dot;
   return std::string(path.substr(0, stem_end)) + std::string(ext);
 }
 

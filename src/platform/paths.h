@@ -13,8 +13,9 @@ inline constexpr std::string_view kProductName = "Vellutab";
 std::string HomeDir();
 
 // Per-user application-data folder for `name`, with a trailing "/": $XDG_DATA_HOME (default
-// ~/.local/share) + "/" + name + "/". A name that equals the product name in any letter case maps to
-// the one product folder. Created when missing; raises Error "Cannot create "<folder>"" otherwise.
+// ~/.local/share) + "/" + name + "/". A name that equals the product name in any letter case maps
+// to the one product folder. Created when missing; raises Error "Cannot create "<folder>""
+// otherwise.
 std::string AppDataDir(std::string_view name);
 
 // Per-user configuration folder of the product with a trailing "/" ($XDG_CONFIG_HOME, default

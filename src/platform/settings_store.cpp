@@ -1,14 +1,14 @@
 #include "platform/settings_store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/files.h"
@@ -27,8 +27,8 @@ constexpr std::string_view kRecentPrefix = "MRU";
 std::string Escape(std::string_view raw, bool is_name) {
   std::string out;
   for (const char c : raw) {
-    const bool special = c == '%' || c == '\r' || c == '\n' ||
-                         (is_name && (c == '=' || c == '[' || c == ']'));
+    const bool special =
+        c == '%' || c == '\r' || c == '\n' || (is_name && (c == '=' || c == '[' || c == ']'));
     if (!special) {
       out += c;
       continue;
@@ -60,9 +60,13 @@ std::string Unescape(std::string_view escaped) {
 
 // Values are always written inside double quotes, so blanks at their ends and quotes of their own
 // survive the dialect's trimming and unquoting.
-std::string EncodeValue(std::string_view value) { return "\"" + Escape(value, false) + "\""; }
+std::string EncodeValue(std::string_view value) {
+  return "\"" + Escape(value, false) + "\"";
+}
 
-std::string SectionOf(std::string_view key) { return Escape(key, true); }
+std::string SectionOf(std::string_view key) {
+  return Escape(key, true);
+}
 
 IniText Load(const std::string& file_name) {
   if (!files::FileExists(file_name)) return IniText();
@@ -74,7 +78,8 @@ class StoreLock {
  public:
   explicit StoreLock(const std::string& file_name)
       : fd_(::open((file_name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly)) {
-    if (fd_ < 0) throw Error("Cannot open settings lock " + files::IoErrorText(file_name + ".lock"));
+    if (fd_ < 0)
+      throw Error("Cannot open settings lock " + files::IoErrorText(file_name + ".lock"));
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) throw Error("Cannot lock settings " + files::IoErrorText(file_name));
     }

@@ -1,10 +1,10 @@
 #include "platform/shell.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 

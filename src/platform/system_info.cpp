@@ -1,12 +1,12 @@
 #include "platform/system_info.h"
 
-#include <pwd.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <fstream>
+
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 #include "platform/locale_settings.h"
 #include "platform/text.h"
@@ -47,7 +47,9 @@ std::string OsArchitecture() {
   return machine.find("64") != std::string::npos ? "x64" : "x86";
 }
 
-std::string SystemLanguageName() { return CurrentLocale().LanguageName; }
+std::string SystemLanguageName() {
+  return CurrentLocale().LanguageName;
+}
 
 std::string ComputerName() {
   std::array<char, 256> name{};
@@ -60,7 +62,9 @@ std::string CurrentUserName() {
   return {};
 }
 
-bool IsUserAnAdmin() { return ::geteuid() == 0; }
+bool IsUserAnAdmin() {
+  return ::geteuid() == 0;
+}
 
 std::string ExecutableBitness(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

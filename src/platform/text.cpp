@@ -5,10 +5,16 @@
 namespace vellutab::text {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
+}
 
 // Length in bytes of the character starting at `s[pos]`; continuation bytes that do not follow a
 // lead byte count as characters of their own.
@@ -23,16 +29,17 @@ std::size_t CharLength(std::string_view s, std::size_t pos) {
     length = 2;
   }
   std::size_t taken = 1;
-  while (taken < length && pos + taken < s.size() && IsContinuation(s[pos + taken])) ++taken;
+  while (taken < length && pos + taken < s.size() && IsContinuation(s[pos + taken]))
+    ++taken;
   return taken;
 }
 
 }  // namespace
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 std::string LowerCase(std::string_view s) {
@@ -56,20 +63,24 @@ std::size_t FindText(std::string_view hay, std::string_view needle) {
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20U; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && blank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && blank(s.back()))
+    s.remove_suffix(1);
   return s;
 }
 
 std::size_t CharCount(std::string_view s) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < s.size(); pos += CharLength(s, pos)) ++count;
+  for (std::size_t pos = 0; pos < s.size(); pos += CharLength(s, pos))
+    ++count;
   return count;
 }
 
 std::string_view LeftChars(std::string_view s, std::size_t count) {
   std::size_t pos = 0;
-  for (; count > 0 && pos < s.size(); --count) pos += CharLength(s, pos);
+  for (; count > 0 && pos < s.size(); --count)
+    pos += CharLength(s, pos);
   return s.substr(0, pos);
 }
 

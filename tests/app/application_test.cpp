@@ -1,1 +1,73 @@
+#include "app/application.h"
+
 #include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "support/temp_dir.h"
+
+namespace vellutab {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(Application, NoApplicationObjectRaisesTheAccessorTexts) {
+  try {
+    TApp::Instance();
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "TApp not create.");
+  }
+  try {
+    DBConvertApp();
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "TDBConvertApp not create.");
+  }
+  EXPECT_FALSE(IsGuiMode());
+}
+
+TEST(Application, CommandLineRunNeverStartsTheInteractiveSideAndEndsTheObject) {
+  SetProcessArguments({"unknown=1"});
+  TVellutab* app = TVellutab::Instance();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(TVellutab::Instance(), app);  // a second request gives the same object
+  EXPECT_EQ(&DBConvertApp(), app);
+  EXPECT_TRUE(app->IsCommandLine());
+  EXPECT_EQ(app->DestDbType, "Access");
+  EXPECT_EQ(app->SourceDbType, "");
+  EXPECT_EQ(app->AppName, "app_tests");
+  app->Run();
+  EXPECT_FALSE(IsGuiMode());
+  EXPECT_THROW(TApp::Instance(), Error);
+  SetProcessArguments({});
+}
+
+TEST(Application, SystemInfoHasThreeLinesWithoutConnections) {
+  SetProcessArguments({"x=1"});
+  TVellutab* app = TVellutab::Instance();
+  ASSERT_NE(app, nullptr);
+  const std::string info = app->SystemInfo();
+  const auto first = info.find("\r\nSystem Language: ");
+  const auto second = info.find("\r\nSystem Decimal Separator: ");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(info.find("\r\n", second + 2), std::string::npos);
+  app->Run();
+  SetProcessArguments({});
+}
+
+TEST(Application, DatabaseTypeAbbreviations) {
+  struct Case {
+    const char* abbreviation;
+    const char* type_name;
+  };
+  const Case cases[] = {{"My", "Mysql"},   {"Ora", "Oracle"}, {"PG", "Postgres"},  {"Sql", "MsSql"},
+                        {"Mdb", "Access"}, {"mdb", "mdb"},    {"Access", "Access"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(DbTypeFromAbbreviation(c.abbreviation), c.type_name);
+}
+
+}  // namespace
+}  // namespace vellutab
