@@ -21,11 +21,16 @@ bool IsUtf8(const std::string& name) {
   return text::SameText(name, "UTF-8") || text::SameText(name, "UTF8");
 }
 
+// iconv_open reports failure with the descriptor value -1.
+bool IsInvalid(iconv_t cd) {
+  return cd == reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
 // Converts with iconv; an unconvertible or invalid input byte becomes `replacement`.
 std::string Convert(std::string_view input, const std::string& to, const std::string& from,
                     std::string_view replacement) {
   iconv_t cd = ::iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw Error("Unknown code page: " + to + "/" + from);
+  if (IsInvalid(cd)) throw Error("Unknown code page: " + to + "/" + from);
   std::string out;
   out.reserve(input.size() + input.size() / 4);
   char* in_ptr = const_cast<char*>(input.data());  // iconv's signature is not const-correct
@@ -64,7 +69,7 @@ void SetAnsiCodePage(const std::string& name) {
     return;
   }
   iconv_t cd = ::iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw Error("Unknown code page: " + name);
+  if (IsInvalid(cd)) throw Error("Unknown code page: " + name);
   ::iconv_close(cd);
   CodePageSlot() = name;
 }

@@ -26,8 +26,8 @@ class Fd {
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  bool Ok() const { return fd_ >= 0; }
   // Closes now and reports whether the close succeeded (it can report a deferred write error).
   bool Close() {
     const int fd = fd_;
@@ -63,10 +63,10 @@ std::string TempNameBeside(const std::string& path) {
 // Copies `from` into the descriptor `to_fd`; false on any read or write failure.
 bool CopyInto(const std::string& from, int to_fd) {
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.ok()) return false;
+  if (!in.Ok()) return false;
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+    const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -100,17 +100,17 @@ std::string IoErrorText(const std::string& path) {
 
 std::string CreateOrEmptyFile(const std::string& path) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.ok() || !WriteAll(fd.get(), "\r\n", 2) || !fd.Close()) return IoErrorText(path);
+  if (!fd.Ok() || !WriteAll(fd.Get(), "\r\n", 2) || !fd.Close()) return IoErrorText(path);
   return {};
 }
 
 bool CanWriteFile(const std::string& path) {
   if (FileExists(path)) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    return fd.ok();
+    return fd.Ok();
   }
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!fd.ok()) return false;
+  if (!fd.Ok()) return false;
   ::unlink(path.c_str());
   return true;
 }
@@ -134,11 +134,11 @@ void WriteFileAtomic(const std::string& path, const std::string& content, unsign
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777U;
   const std::string temp = TempNameBeside(path);
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (!fd.ok()) throw Error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  if (!fd.Ok()) throw Error("Cannot create file \"" + path + "\". " + std::strerror(errno));
   // The umask may have narrowed the mode; the target must keep exactly the bits it had.
-  const bool written = ::fchmod(fd.get(), mode) == 0 &&
-                       WriteAll(fd.get(), content.data(), content.size()) &&
-                       ::fsync(fd.get()) == 0 && fd.Close();
+  const bool written = ::fchmod(fd.Get(), mode) == 0 &&
+                       WriteAll(fd.Get(), content.data(), content.size()) &&
+                       ::fsync(fd.Get()) == 0 && fd.Close();
   if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     ::unlink(temp.c_str());
@@ -162,9 +162,9 @@ std::string MoveFileNoReplace(const std::string& from, const std::string& to) {
   if (errno == EEXIST) return IoErrorText(to);
   if (errno != EXDEV && errno != EPERM && errno != ENOTSUP) return IoErrorText(from);
   Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!out.ok()) return IoErrorText(to);
-  if (!CopyInto(from, out.get()) || ::fsync(out.get()) != 0 || !out.Close()) {
-    const std::string reason = IoErrorText(to);
+  if (!out.Ok()) return IoErrorText(to);
+  if (!CopyInto(from, out.Get()) || ::fsync(out.Get()) != 0 || !out.Close()) {
+    std::string reason = IoErrorText(to);
     ::unlink(to.c_str());
     return reason;
   }
