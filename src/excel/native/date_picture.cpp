@@ -1,0 +1,89 @@
+#include "excel/native/date_picture.h"
+
+#include <cstdio>
+
+namespace vellutab {
+namespace {
+
+std::string Number(int value, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+  return buffer;
+}
+
+}  // namespace
+
+std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
+                              const LocaleSettings& locale) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < picture.size()) {
+    const char c = picture[i];
+    if (c == '\'' || c == '"') {
+      const std::size_t end = picture.find(c, i + 1);
+      const std::size_t stop = end == std::string_view::npos ? picture.size() : end;
+      out.append(picture.substr(i + 1, stop - i - 1));
+      i = stop == picture.size() ? stop : stop + 1;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < picture.size() && picture[i + run] == c)
+      ++run;
+    const int width = run >= 2 ? 2 : 1;
+    switch (c) {
+      case 'd':
+        if (run <= 2) {
+          out += Number(parts.Day, width);
+        } else {
+          const auto& names = run == 3 ? locale.ShortDayNames : locale.LongDayNames;
+          out += names[static_cast<std::size_t>(parts.DayOfWeek)];
+        }
+        break;
+      case 'M':
+        if (run <= 2) {
+          out += Number(parts.Month, width);
+        } else {
+          const auto& names = run == 3 ? locale.ShortMonthNames : locale.LongMonthNames;
+          out += names[static_cast<std::size_t>(parts.Month - 1)];
+        }
+        break;
+      case 'y':
+        out += run <= 2 ? Number(parts.Year % 100, run == 1 ? 1 : 2) : Number(parts.Year, 4);
+        break;
+      case 'h': {
+        const int hour = parts.Hour % 12 == 0 ? 12 : parts.Hour % 12;
+        out += Number(hour, width);
+        break;
+      }
+      case 'H':
+        out += Number(parts.Hour, width);
+        break;
+      case 'm':
+        out += Number(parts.Minute, width);
+        break;
+      case 's':
+        out += Number(parts.Second, width);
+        break;
+      case 't': {
+        const std::string& word = parts.Hour < 12 ? locale.TimeAMString : locale.TimePMString;
+        out += run == 1 ? word.substr(0, 1) : word;
+        break;
+      }
+      case '/':
+        for (std::size_t k = 0; k < run; ++k)
+          out += locale.DateSeparator;
+        break;
+      case ':':
+        for (std::size_t k = 0; k < run; ++k)
+          out += locale.TimeSeparator;
+        break;
+      default:
+        out.append(picture.substr(i, run));
+        break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace vellutab

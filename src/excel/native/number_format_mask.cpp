@@ -1,0 +1,687 @@
+#include "excel/native/number_format_mask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "excel/native/date_serial.h"
+#include "platform/error.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+
+namespace vellutab {
+namespace {
+
+using K = TFormatItemKind;
+
+constexpr std::size_t kMaxSections = 4;
+constexpr int kMaxTrailingCommas = 4;
+constexpr std::size_t kMaxFormatChars = 255;
+
+// Byte length of the UTF-8 sequence that starts with `lead` (1 for stray continuation bytes).
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+std::string_view CharAt(std::string_view s, std::size_t i) {
+  return s.substr(i, std::min(Utf8Length(static_cast<unsigned char>(s[i])), s.size() - i));
+}
+
+std::vector<std::string_view> SplitChars(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < s.size();) {
+    out.push_back(CharAt(s, i));
+    i += out.back().size();
+  }
+  return out;
+}
+
+std::string ReplaceGeneral(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= 7 && text::SameText(text.substr(i, 7), "general")) {
+      out += '@';
+      i += 7;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+bool IsElapsedGroup(std::string_view upper) {
+  return upper == "H" || upper == "HH" || upper == "M" || upper == "MM" || upper == "S" ||
+         upper == "SS";
+}
+
+// Drops the leading bracket group, which carries a locale, a colour or a condition. Elapsed-time
+// groups and currency groups with a symbol stay: removing them would lose the hours of "[h]:mm:ss"
+// and the symbol of "[$€-407] #,##0".
+std::string RemoveFirstBracketGroup(std::string text) {
+  const std::size_t open = text.find('[');
+  const std::size_t close = text.find(']');
+  if (open == std::string::npos || close == std::string::npos || open > close) return text;
+  const std::string content = text.substr(open + 1, close - open - 1);
+  const std::string upper = text::UpperCase(content);
+  const bool currency = content.size() > 1 && content[0] == '$' && content[1] != '-';
+  if (IsElapsedGroup(upper) || currency) return text;
+  text.erase(open, close - open + 1);
+  return text;
+}
+
+std::vector<std::string_view> SplitSections(std::string_view text) {
+  std::vector<std::string_view> out;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '\\' && !quoted) {
+      ++i;
+    } else if (c == ';' && !quoted) {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(text.substr(std::min(start, text.size())));
+  if (out.size() > kMaxSections) out.resize(kMaxSections);
+  return out;
+}
+
+bool IsDigitItem(K kind) {
+  return kind == K::OptionalDigit || kind == K::BlankDigit || kind == K::ZeroDigit;
+}
+
+bool IsHourItem(K kind) {
+  return kind == K::Hour || kind == K::Hour2 || kind == K::Hour12 || kind == K::Hour12Two ||
+         kind == K::ElapsedHours;
+}
+
+class SectionTokenizer {
+ public:
+  explicit SectionTokenizer(std::string_view text) : text_(text) {}
+
+  TFormatSection Run() {
+    while (i_ < text_.size())
+      Step();
+    Finish();
+    return std::move(section_);
+  }
+
+ private:
+  void Add(K kind, std::string text = {}) { section_.Items.push_back({kind, std::move(text)}); }
+
+  void AddDateTime(K kind, std::string text = {}) {
+    last_date_time_ = static_cast<int>(section_.Items.size());
+    section_.IsDateTime = true;
+    Add(kind, std::move(text));
+  }
+
+  K PreviousDateTime() const {
+    return last_date_time_ < 0 ? K::LiteralChar
+                               : section_.Items[static_cast<std::size_t>(last_date_time_)].Kind;
+  }
+
+  void Step() {
+    const std::string_view rest = text_.substr(i_);
+    const char c = rest[0];
+    if (c == '"') {
+      const std::size_t end = rest.find('"', 1);
+      const std::size_t stop = end == std::string_view::npos ? rest.size() : end;
+      Add(K::LiteralText, std::string(rest.substr(1, stop - 1)));
+      i_ += stop == rest.size() ? stop : stop + 1;
+    } else if (c == '\\' || c == '*') {
+      ++i_;
+      if (i_ < text_.size()) {
+        const std::string_view ch = CharAt(text_, i_);
+        Add(K::LiteralChar, std::string(ch));
+        i_ += ch.size();
+      }
+    } else if (c == '_') {
+      Add(K::LiteralChar, " ");
+      ++i_;
+      if (i_ < text_.size()) i_ += CharAt(text_, i_).size();
+    } else if (c == '[' && rest.find(']') != std::string_view::npos) {
+      const std::size_t close = rest.find(']');
+      Bracket(rest.substr(1, close - 1));
+      i_ += close + 1;
+    } else if (rest.starts_with("AM/PM") || rest.starts_with("am/pm") || rest.starts_with("a/p")) {
+      const K kind = rest[0] == 'A' ? K::AmPmUpper : rest[1] == 'm' ? K::AmPmLower : K::AmPmLetter;
+      MakePrecedingHourTwelve();
+      AddDateTime(kind);
+      i_ += kind == K::AmPmLetter ? 3 : 5;
+    } else if ((c == 'E' || c == 'e') && rest.size() > 1 && (rest[1] == '+' || rest[1] == '-')) {
+      section_.IsExponent = true;
+      Add(K::ExponentMarker, std::string(rest.substr(0, 2)));
+      i_ += 2;
+    } else if (c == '#' || c == '0' || c == '?') {
+      Add(c == '#' ? K::OptionalDigit : c == '0' ? K::ZeroDigit : K::BlankDigit);
+      if (after_point_ && c != '?') ++section_.DecimalPlaces;
+      section_.TrailingCommas = 0;
+      ++i_;
+    } else if (c == ',') {
+      section_.HasThousands = true;
+      ++section_.TrailingCommas;
+      Add(K::Comma);
+      ++i_;
+    } else if (c == '.' && !section_.HasDecimalPoint) {
+      section_.HasDecimalPoint = true;
+      section_.DecimalPointIndex = static_cast<int>(section_.Items.size());
+      after_point_ = true;
+      Add(K::DecimalPoint);
+      ++i_;
+    } else if (c == '%') {
+      section_.IsPercent = true;
+      Add(K::Percent);
+      ++i_;
+    } else if (c == '@') {
+      section_.IsText = true;
+      Add(K::TextPlaceholder);
+      ++i_;
+    } else if (std::string_view("dDhHmMsSyY").find(c) != std::string_view::npos) {
+      const char letter = static_cast<char>(c | 0x20);
+      std::size_t run = 1;
+      while (run < rest.size() && (rest[run] | 0x20) == letter)
+        ++run;
+      DateTimeRun(letter, run);
+      i_ += run;
+    } else {
+      const std::string_view ch = CharAt(text_, i_);
+      Add(K::LiteralChar, std::string(ch));
+      i_ += ch.size();
+    }
+  }
+
+  void DateTimeRun(char letter, std::size_t run) {
+    switch (letter) {
+      case 'y':
+        AddDateTime(run <= 2 ? K::Year2 : K::Year4);
+        break;
+      case 'd':
+        AddDateTime(run == 1   ? K::Day
+                    : run == 2 ? K::Day2
+                    : run == 3 ? K::DayShortName
+                               : K::DayLongName);
+        break;
+      case 'h':
+        AddDateTime(run == 1 ? K::Hour : K::Hour2);
+        break;
+      case 's': {
+        const K previous = PreviousDateTime();
+        if (previous == K::Month || previous == K::Month2) {
+          section_.Items[static_cast<std::size_t>(last_date_time_)].Kind =
+              previous == K::Month ? K::Minute : K::Minute2;
+        }
+        AddDateTime(run == 1 ? K::Second : K::Second2);
+        break;
+      }
+      default:  // 'm'
+        if (run <= 2 && IsHourItem(PreviousDateTime())) {
+          AddDateTime(run == 1 ? K::Minute : K::Minute2);
+        } else {
+          AddDateTime(run == 1   ? K::Month
+                      : run == 2 ? K::Month2
+                      : run == 3 ? K::MonthShortName
+                      : run == 4 ? K::MonthLongName
+                                 : K::MonthLetter);
+        }
+        break;
+    }
+  }
+
+  void MakePrecedingHourTwelve() {
+    for (auto it = section_.Items.rbegin(); it != section_.Items.rend(); ++it) {
+      if (it->Kind == K::Hour || it->Kind == K::Hour2) {
+        it->Kind = it->Kind == K::Hour ? K::Hour12 : K::Hour12Two;
+        return;
+      }
+    }
+  }
+
+  void Bracket(std::string_view content) {
+    const std::string upper = text::UpperCase(content);
+    if (!content.empty() && content[0] == '$') {
+      const std::size_t dash = content.find('-');
+      Add(K::LiteralText, std::string(content.substr(
+                              1, dash == std::string_view::npos ? content.size() - 1 : dash - 1)));
+      return;
+    }
+    if (IsElapsedGroup(upper)) {
+      const K kind = upper[0] == 'H'   ? K::ElapsedHours
+                     : upper[0] == 'M' ? K::ElapsedMinutes
+                                       : K::ElapsedSeconds;
+      AddDateTime(kind, upper.size() == 2 ? "2" : "");
+      return;
+    }
+    static constexpr std::pair<std::string_view, TFormatColor> kColors[] = {
+        {"BLACK", TFormatColor::Black},     {"CYAN", TFormatColor::Cyan},
+        {"MAGENTA", TFormatColor::Magenta}, {"WHITE", TFormatColor::White},
+        {"BLUE", TFormatColor::Blue},       {"GREEN", TFormatColor::Green},
+        {"RED", TFormatColor::Red},         {"YELLOW", TFormatColor::Yellow}};
+    for (const auto& [name, color] : kColors) {
+      if (upper == name) section_.Color = color;
+    }
+  }
+
+  void Finish() {
+    auto& items = section_.Items;
+    const auto first = std::find_if(items.begin(), items.end(), [](const TFormatItem& item) {
+      return IsDigitItem(item.Kind) || item.Kind == K::DecimalPoint;
+    });
+    if (first != items.end()) {
+      const bool digit = IsDigitItem(first->Kind);
+      const auto position = static_cast<int>(first - items.begin());
+      items.insert(first, TFormatItem{K::InsertionPoint, {}});
+      if (section_.DecimalPointIndex >= position) ++section_.DecimalPointIndex;
+      if (digit) section_.IsDateTime = false;
+    }
+    section_.TrailingCommas = std::min(section_.TrailingCommas, kMaxTrailingCommas);
+  }
+
+  std::string_view text_;
+  std::size_t i_ = 0;
+  bool after_point_ = false;
+  int last_date_time_ = -1;
+  TFormatSection section_;
+};
+
+std::string Padded(long long value, int width) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0*lld", width, value);
+  return buffer;
+}
+
+// The value with exactly `decimals` decimals, halves rounded away from zero, from its
+// 15-significant-digit decimal form (so 0.1 + 0.2 is 0.3 and 2.675 rounds to 2.68 as people
+// expect). The integer part carries the sign and, when asked, thousands separators.
+struct FixedText {
+  std::vector<std::string_view> integer_chars;
+  std::string fraction;
+  std::string integer_storage;
+};
+
+void FormatFixed(double value, int decimals, bool thousands, const LocaleSettings& locale,
+                 FixedText& out) {
+  std::string digits;  // significant digits, most significant first
+  int exponent = 0;    // the first digit's place value is 10^exponent
+  if (value != 0 && std::isfinite(value)) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const std::string_view sci(buffer);
+    const std::size_t e = sci.find('e');
+    exponent = std::atoi(buffer + e + 1);
+    for (const char c : sci.substr(0, e)) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+  } else {
+    digits = "0";
+  }
+  // Keep the digits down to the place 10^-decimals and round on the next one.
+  const long long keep = static_cast<long long>(exponent) + decimals + 1;
+  std::string kept;
+  char round_digit = '0';
+  if (keep > 0) {
+    for (long long k = 0; k < keep; ++k) {
+      kept += k < static_cast<long long>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0';
+    }
+    if (keep < static_cast<long long>(digits.size())) {
+      round_digit = digits[static_cast<std::size_t>(keep)];
+    }
+  } else if (keep == 0) {
+    round_digit = digits[0];
+  }
+  int integer_digits = exponent + 1;
+  if (round_digit >= '5') {
+    int k = static_cast<int>(kept.size()) - 1;
+    while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9')
+      kept[static_cast<std::size_t>(k--)] = '0';
+    if (k >= 0) {
+      ++kept[static_cast<std::size_t>(k)];
+    } else {
+      kept.insert(kept.begin(), '1');
+      ++integer_digits;
+    }
+  }
+  // Left-pad so the kept digits cover at least one integer digit and all decimals.
+  const long long total = static_cast<long long>(std::max(integer_digits, 1)) + decimals;
+  if (static_cast<long long>(kept.size()) < total) {
+    kept.insert(0, static_cast<std::size_t>(total - static_cast<long long>(kept.size())), '0');
+  }
+  const std::size_t split = kept.size() - static_cast<std::size_t>(decimals);
+  std::string integer = kept.substr(0, split);
+  const std::size_t first_nonzero = integer.find_first_not_of('0');
+  integer = first_nonzero == std::string::npos ? "0" : integer.substr(first_nonzero);
+  out.fraction = kept.substr(split);
+
+  std::string& text = out.integer_storage;
+  text.clear();
+  if (value < 0) text += '-';
+  for (std::size_t k = 0; k < integer.size(); ++k) {
+    if (thousands && k > 0 && (integer.size() - k) % 3 == 0) text += locale.ThousandSeparator;
+    text += integer[k];
+  }
+  out.integer_chars = SplitChars(text);
+}
+
+std::string RenderNumber(const TFormatSection& section, double value,
+                         const LocaleSettings& locale) {
+  for (int k = 0; k < section.TrailingCommas; ++k)
+    value /= 1000;
+  if (section.IsPercent) value *= 100;
+  FixedText fixed;
+  if (!section.IsZero)
+    FormatFixed(value, section.DecimalPlaces, section.HasThousands, locale, fixed);
+
+  const auto& items = section.Items;
+  std::vector<std::string_view> pieces;  // the integer side, right to left
+  std::size_t left = fixed.integer_chars.size();
+  const int last =
+      section.HasDecimalPoint ? section.DecimalPointIndex - 1 : static_cast<int>(items.size()) - 1;
+  for (int k = last; k >= 0; --k) {
+    const TFormatItem& item = items[static_cast<std::size_t>(k)];
+    switch (item.Kind) {
+      case K::OptionalDigit:
+      case K::BlankDigit:
+      case K::ZeroDigit:
+        if (left > 0) {
+          pieces.push_back(fixed.integer_chars[--left]);
+        } else if (item.Kind != K::OptionalDigit) {
+          pieces.push_back(item.Kind == K::BlankDigit ? " " : "0");
+        }
+        break;
+      case K::InsertionPoint:
+        while (left > 0)
+          pieces.push_back(fixed.integer_chars[--left]);
+        break;
+      case K::LiteralChar:
+      case K::LiteralText:
+        pieces.push_back(item.Text);
+        break;
+      case K::Percent:
+        pieces.push_back("%");
+        break;
+      default:
+        break;
+    }
+  }
+  std::string out;
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+    out += *it;
+  if (!section.HasDecimalPoint) return out;
+
+  std::size_t used = 0;
+  for (std::size_t k = static_cast<std::size_t>(section.DecimalPointIndex); k < items.size(); ++k) {
+    const TFormatItem& item = items[k];
+    switch (item.Kind) {
+      case K::DecimalPoint:
+        out += locale.DecimalSeparator;
+        break;
+      case K::OptionalDigit:
+      case K::BlankDigit:
+      case K::ZeroDigit:
+        if (used < fixed.fraction.size()) {
+          out += fixed.fraction[used++];
+        } else if (item.Kind != K::OptionalDigit) {
+          out += item.Kind == K::BlankDigit ? " " : "0";
+        }
+        break;
+      case K::LiteralChar:
+      case K::LiteralText:
+        out += item.Text;
+        break;
+      case K::Percent:
+        out += '%';
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+std::string RenderExponent(const TFormatSection& section, double value,
+                           const LocaleSettings& locale) {
+  const auto& items = section.Items;
+  int fraction_digits = 0;
+  int exponent_digits = 0;
+  bool in_fraction = false;
+  bool in_exponent = false;
+  std::string marker = "E+";
+  std::string prefix;
+  std::string suffix;
+  bool seen_digit = false;
+  for (const TFormatItem& item : items) {
+    if (item.Kind == K::DecimalPoint) {
+      in_fraction = !in_exponent;
+      seen_digit = true;
+    } else if (item.Kind == K::ExponentMarker) {
+      in_exponent = true;
+      in_fraction = false;
+      marker = item.Text;
+    } else if (IsDigitItem(item.Kind)) {
+      seen_digit = true;
+      if (in_exponent) {
+        ++exponent_digits;
+      } else if (in_fraction) {
+        ++fraction_digits;
+      }
+    } else if (item.Kind == K::LiteralChar || item.Kind == K::LiteralText) {
+      (seen_digit ? suffix : prefix) += item.Text;
+    }
+  }
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*e", fraction_digits, value);
+  const std::string_view sci(buffer);
+  const std::size_t e = sci.find('e');
+  std::string mantissa(sci.substr(0, e));
+  const std::size_t point = mantissa.find('.');
+  if (point != std::string::npos) mantissa.replace(point, 1, locale.DecimalSeparator);
+  const int exponent = std::atoi(buffer + e + 1);
+  std::string out = prefix + mantissa + marker.substr(0, 1);
+  if (exponent < 0) {
+    out += '-';
+  } else if (marker[1] == '+') {
+    out += '+';
+  }
+  out += Padded(std::abs(exponent), std::max(exponent_digits, 1));
+  return out + suffix;
+}
+
+std::string RenderDateTime(const TFormatSection& section, double value,
+                           const LocaleSettings& locale, bool date1904) {
+  const auto& items = section.Items;
+  bool shows_fraction = false;
+  for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+    if (items[k].Kind == K::DecimalPoint && items[k + 1].Kind == K::ZeroDigit)
+      shows_fraction = true;
+  }
+  const auto parts = DecodeDaySerial(value, date1904, !shows_fraction);
+  if (!parts) return FloatToStr(value, locale);
+  const auto elapsed_seconds = static_cast<long long>(parts->WholeDays) * 86'400 +
+                               parts->Hour * 3600LL + parts->Minute * 60LL + parts->Second;
+
+  std::string out;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const TFormatItem& item = items[k];
+    const int hour12 = parts->Hour % 12 == 0 ? 12 : parts->Hour % 12;
+    switch (item.Kind) {
+      case K::Year2:
+        out += Padded(parts->Year % 100, 2);
+        break;
+      case K::Year4:
+        out += Padded(parts->Year, 4);
+        break;
+      case K::Month:
+        out += std::to_string(parts->Month);
+        break;
+      case K::Month2:
+        out += Padded(parts->Month, 2);
+        break;
+      case K::MonthShortName:
+        out += locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)];
+        break;
+      case K::MonthLongName:
+        out += locale.LongMonthNames[static_cast<std::size_t>(parts->Month - 1)];
+        break;
+      case K::MonthLetter: {
+        const std::string& name =
+            locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)];
+        if (!name.empty()) out += CharAt(name, 0);
+        break;
+      }
+      case K::Day:
+        out += std::to_string(parts->Day);
+        break;
+      case K::Day2:
+        out += Padded(parts->Day, 2);
+        break;
+      case K::DayShortName:
+        out += locale.ShortDayNames[static_cast<std::size_t>(parts->DayOfWeek)];
+        break;
+      case K::DayLongName:
+        out += locale.LongDayNames[static_cast<std::size_t>(parts->DayOfWeek)];
+        break;
+      case K::Hour:
+        out += std::to_string(parts->Hour);
+        break;
+      case K::Hour2:
+        out += Padded(parts->Hour, 2);
+        break;
+      case K::Hour12:
+        out += std::to_string(hour12);
+        break;
+      case K::Hour12Two:
+        out += Padded(hour12, 2);
+        break;
+      case K::Minute:
+        out += std::to_string(parts->Minute);
+        break;
+      case K::Minute2:
+        out += Padded(parts->Minute, 2);
+        break;
+      case K::Second:
+        out += std::to_string(parts->Second);
+        break;
+      case K::Second2:
+        out += Padded(parts->Second, 2);
+        break;
+      case K::ElapsedHours:
+      case K::ElapsedMinutes:
+      case K::ElapsedSeconds: {
+        const long long unit = item.Kind == K::ElapsedHours     ? 3600
+                               : item.Kind == K::ElapsedMinutes ? 60
+                                                                : 1;
+        // With smaller units shown after it the count is cut (so 36.5 hours read 36:30); alone it
+        // is the rounded total.
+        bool finer_follows = false;
+        for (std::size_t n = k + 1; n < items.size(); ++n) {
+          const K kind = items[n].Kind;
+          if ((unit > 60 && (kind == K::Minute || kind == K::Minute2)) ||
+              (unit > 1 && (kind == K::Second || kind == K::Second2))) {
+            finer_follows = true;
+          }
+        }
+        const long long count =
+            finer_follows
+                ? (elapsed_seconds >= 0 ? elapsed_seconds / unit
+                                        : -((-elapsed_seconds + unit - 1) / unit))
+                : std::llround(static_cast<double>(elapsed_seconds) / static_cast<double>(unit));
+        out += Padded(count, item.Text.empty() ? 1 : 2);
+        break;
+      }
+      case K::AmPmUpper:
+        out += parts->Hour < 12 ? "AM" : "PM";
+        break;
+      case K::AmPmLower:
+        out += parts->Hour < 12 ? "am" : "pm";
+        break;
+      case K::AmPmLetter:
+        out += parts->Hour < 12 ? "a" : "p";
+        break;
+      case K::DecimalPoint: {
+        std::size_t zeros = 0;
+        while (k + 1 + zeros < items.size() && items[k + 1 + zeros].Kind == K::ZeroDigit)
+          ++zeros;
+        if (zeros == 0) {
+          out += '.';  // as in "dd.mm.yyyy"
+          break;
+        }
+        const int shown = static_cast<int>(std::min<std::size_t>(zeros, 3));
+        int fraction = parts->Millisecond;
+        for (int n = shown; n < 3; ++n)
+          fraction /= 10;
+        out += locale.DecimalSeparator + Padded(fraction, shown);
+        k += zeros;
+        break;
+      }
+      case K::LiteralChar:
+        out += item.Text == "/"   ? locale.DateSeparator
+               : item.Text == ":" ? locale.TimeSeparator
+                                  : item.Text;
+        break;
+      case K::LiteralText:
+        out += item.Text;
+        break;
+      case K::Comma:
+        out += ',';
+        break;
+      case K::Percent:
+        out += '%';
+        break;
+      case K::ZeroDigit:
+        out += '0';
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+std::string RenderSection(const TFormatSection& section, double value, const LocaleSettings& locale,
+                          bool date1904) {
+  if (section.Items.empty()) return FloatToStr(value, locale);
+  if (section.IsText) {
+    std::string out;
+    for (const TFormatItem& item : section.Items) {
+      if (item.Kind == K::LiteralChar || item.Kind == K::LiteralText) out += item.Text;
+    }
+    return out + FloatToStr(value, locale);
+  }
+  if (section.IsDateTime) return RenderDateTime(section, value, locale, date1904);
+  if (section.IsExponent) return RenderExponent(section, value, locale);
+  return RenderNumber(section, value, locale);
+}
+
+}  // namespace
+
+void TNumberFormatMask::Parse(std::string_view format_text) {
+  if (text::CharCount(format_text) > kMaxFormatChars) {
+    throw Error("Format string more than 255 characthers");
+  }
+  clean_text_ = RemoveFirstBracketGroup(ReplaceGeneral(format_text));
+  sections_.clear();
+  for (const std::string_view part : SplitSections(clean_text_)) {
+    sections_.push_back(SectionTokenizer(part).Run());
+  }
+  if (sections_.size() >= 3) sections_[2].IsZero = true;
+}
+
+std::string TNumberFormatMask::Render(double value, const LocaleSettings& locale,
+                                      bool date1904) const {
+  if (sections_.empty()) return FloatToStr(value, locale);
+  if (sections_.size() >= 2 && value < 0) {
+    return RenderSection(sections_[1], std::fabs(value), locale, date1904);
+  }
+  if (sections_.size() < 3 || value != 0)
+    return RenderSection(sections_[0], value, locale, date1904);
+  return RenderSection(sections_[2], value, locale, date1904);
+}
+
+}  // namespace vellutab

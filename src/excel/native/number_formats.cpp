@@ -1,0 +1,116 @@
+#include "excel/native/number_formats.h"
+
+#include <cmath>
+
+#include "excel/native/date_picture.h"
+#include "excel/native/date_serial.h"
+#include "platform/error.h"
+#include "platform/number_text.h"
+
+namespace vellutab {
+namespace {
+
+constexpr int kShortDateId = 14;
+constexpr int kLongTimeId = 20;
+constexpr int kDateTimeId = 22;
+
+struct BuiltIn {
+  int id;
+  std::string_view text;
+};
+
+constexpr BuiltIn kBuiltIns[] = {
+    {1, "0"},
+    {2, "0.00"},
+    {3, "#,##0"},
+    {4, "#,##0.00"},
+    {9, "0%"},
+    {10, "0.00%"},
+    {11, "0.00E+00"},
+    {12, "# ?/?"},
+    {13, "# ?\?/?\?"},
+    {14, "m/d/yy"},
+    {15, "d-mmm-y"},
+    {16, "d-mmm"},
+    {17, "mmmm-yy"},
+    {18, "h:mm AM/PM"},
+    {19, "h:mm:ss AM/PM"},
+    {20, "h:mm"},
+    {21, "h:mm:SS"},
+    {22, "m/d/yy h:mm"},
+    {37, "_(#,##0_);(#,##0)"},
+    {38, "_(#,##0_);[Red](#,##0)"},
+    {39, "_(#,##0.00_);(#,##0.00)"},
+    {40, "_(#,##0.00_);[Red](#,##0.00)"},
+    {45, "mm:ss"},
+    {46, "[h]:mm:ss"},
+    {47, "mm:ss.0"},
+    {48, "# #0.0E+0"},
+    {49, "@"},
+};
+
+}  // namespace
+
+std::optional<std::string_view> BuiltInNumberFormat(int id) {
+  for (const BuiltIn& entry : kBuiltIns) {
+    if (entry.id == id) return entry.text;
+  }
+  return std::nullopt;
+}
+
+TNumberFormatTable::TNumberFormatTable() {
+  Reset();
+}
+
+void TNumberFormatTable::Reset() {
+  texts_.clear();
+  masks_.clear();
+  for (const BuiltIn& entry : kBuiltIns)
+    texts_.emplace(entry.id, std::string(entry.text));
+}
+
+void TNumberFormatTable::SetFormat(int id, std::string text) {
+  texts_[id] = std::move(text);
+  masks_.erase(id);
+}
+
+const std::string* TNumberFormatTable::FormatText(int id) const {
+  const auto it = texts_.find(id);
+  return it == texts_.end() ? nullptr : &it->second;
+}
+
+const TNumberFormatTable::CachedMask& TNumberFormatTable::Mask(int id,
+                                                               const std::string& text) const {
+  const auto found = masks_.find(id);
+  if (found != masks_.end()) return found->second;
+  CachedMask entry;
+  try {
+    auto mask = std::make_unique<TNumberFormatMask>();
+    mask->Parse(text);
+    entry.mask = std::move(mask);
+  } catch (const Error& e) {
+    entry.error = e.what();
+  }
+  return masks_.emplace(id, std::move(entry)).first->second;
+}
+
+std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSettings& locale,
+                                            bool date1904) const {
+  if (id == kShortDateId || id == kLongTimeId || id == kDateTimeId) {
+    const auto parts = DecodeDaySerial(value, date1904, true);
+    if (!parts) return FloatToStr(value, locale);
+    if (id == kShortDateId) return RenderDatePicture(locale.ShortDateFormat, *parts, locale);
+    if (id == kLongTimeId) return RenderDatePicture(locale.LongTimeFormat, *parts, locale);
+    std::string out = RenderDatePicture(locale.ShortDateFormat, *parts, locale);
+    if (value != std::floor(value))
+      out += " " + RenderDatePicture(locale.LongTimeFormat, *parts, locale);
+    return out;
+  }
+  const std::string* text = FormatText(id);
+  if (text == nullptr) return FloatToStr(value, locale);
+  const CachedMask& cached = Mask(id, *text);
+  if (!cached.mask) throw Error(cached.error);
+  return cached.mask->Render(value, locale, date1904);
+}
+
+}  // namespace vellutab

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "excel/native/number_format_mask.h"
+#include "platform/locale_settings.h"
+
+namespace vellutab {
+
+// The format text that ids 0 to 49 have before a file replaces them; nothing for General (id 0)
+// and for the ids that have no built-in text.
+std::optional<std::string_view> BuiltInNumberFormat(int id);
+
+// A workbook's number-format table (id -> format text) together with the renderer. Each format
+// text is parsed once and its mask kept by id, because rendering runs for every number cell.
+class TNumberFormatTable {
+ public:
+  TNumberFormatTable();
+
+  // Back to the built-in texts only.
+  void Reset();
+  // Sets (or replaces) the text of an id, as a FORMAT record or numFmt element does.
+  void SetFormat(int id, std::string text);
+  // The text of an id; null when it has none (General).
+  const std::string* FormatText(int id) const;
+
+  // The number as a cell with that number-format id shows it: ids 14, 20 and 22 through the
+  // locale's short date and long time pictures, other ids with a text through their mask, the
+  // rest as general number text. Raises Error when the format text cannot be parsed.
+  std::string DisplayText(double value, int id, const LocaleSettings& locale, bool date1904) const;
+
+ private:
+  struct CachedMask {
+    std::unique_ptr<TNumberFormatMask> mask;
+    std::string error;  // the parse failure, raised again on every use
+  };
+  const CachedMask& Mask(int id, const std::string& text) const;
+
+  std::unordered_map<int, std::string> texts_;
+  mutable std::unordered_map<int, CachedMask> masks_;
+};
+
+}  // namespace vellutab

@@ -1,0 +1,201 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "excel/native/number_format_mask.h"
+#include "excel/native/number_formats.h"
+#include "platform/error.h"
+
+namespace vellutab {
+namespace {
+
+const LocaleSettings& Us() {
+  static const LocaleSettings locale = *BuiltInLocale("en-US");
+  return locale;
+}
+
+const LocaleSettings& De() {
+  static const LocaleSettings locale = *BuiltInLocale("de-DE");
+  return locale;
+}
+
+std::string Render(std::string_view format, double value, const LocaleSettings& locale = Us(),
+                   bool date1904 = false) {
+  TNumberFormatMask mask;
+  mask.Parse(format);
+  return mask.Render(value, locale, date1904);
+}
+
+struct MaskCase {
+  const char* format;
+  double value;
+  const char* us;
+  const char* de;
+};
+
+TEST(NumberFormatMask, RendersNumbersWithTheLocaleSeparators) {
+  const MaskCase cases[] = {
+      {"#,##0.00", 1234.5, "1,234.50", "1.234,50"},
+      {"#,##0;(#,##0)", -1234.5, "(1,235)", "(1.235)"},
+      {"#,##0", 1234567, "1,234,567", "1.234.567"},
+      {"0.0%", 0.256, "25.6%", "25,6%"},
+      {"0%", 0.5, "50%", "50%"},
+      {"#,##0,,", 1500000, "2", "2"},
+      {"0.0,", 12345, "12.3", "12,3"},
+      {"000", 5, "005", "005"},
+      {"??0", 5, "  5", "  5"},
+      {"0.00", 2.675, "2.68", "2,68"},
+      {"0.00", 0.1 + 0.2, "0.30", "0,30"},
+      {"0", 0.5, "1", "1"},
+      {"0", -2.5, "-3", "-3"},
+      {"#,##0.00", -1234.5, "-1,234.50", "-1.234,50"},
+      {"0.00", 1e20, "100000000000000000000.00", "100000000000000000000,00"},
+      {"0;-0;\"zero\"", 0, "zero", "zero"},
+      {"0;-0", 0, "0", "0"},
+      {"0;(0)", -7, "(7)", "(7)"},
+      {"\"Total: \"0", 42, "Total: 42", "Total: 42"},
+      {"0\" kg\"", 3, "3 kg", "3 kg"},
+      {"_(#,##0_);(#,##0)", 1234, " 1,234 ", " 1.234 "},
+      {"[Red]0.0", 1.25, "1.3", "1,3"},
+      {"[$-409]0.00", 1, "1.00", "1,00"},
+      {"[$€-407] #,##0.00", 1234.5, "€ 1,234.50", "€ 1.234,50"},
+      {"General", 1.5, "1.5", "1,5"},
+      {"\"Val\"@", 2.5, "Val2.5", "Val2,5"},
+      {"0.00E+00", 1234.5, "1.23E+03", "1,23E+03"},
+      {"0.00E+00", 0.000123, "1.23E-04", "1,23E-04"},
+      {"0.0E-0", 12345, "1.2E4", "1,2E4"},
+      {"\\$0", 5, "$5", "$5"},
+      {"0.00;;", 0, "0", "0"},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));
+    EXPECT_EQ(Render(c.format, c.value, Us()), c.us);
+    EXPECT_EQ(Render(c.format, c.value, De()), c.de);
+  }
+}
+
+TEST(NumberFormatMask, RendersDatesAndTimes) {
+  const double jan25 = 43855;  // 2020-01-25, a Saturday
+  const MaskCase cases[] = {
+      {"yyyy-mm-dd", jan25, "2020-01-25", "2020-01-25"},
+      {"m/d/yyyy", jan25, "1/25/2020", "1.25.2020"},
+      {"dd.mm.yyyy", jan25, "25.01.2020", "25.01.2020"},
+      {"[$-409]d-mmm-yy", jan25, "25-Jan-20", "25-Jan-20"},
+      {"d-mmm-yy", 43900, "10-Mar-20", "10-Mär-20"},
+      {"dddd, mmmm d, yyyy", jan25, "Saturday, January 25, 2020", "Samstag, Januar 25, 2020"},
+      {"ddd mmmmm", jan25, "Sat J", "Sa J"},
+      {"h:mm", 0.5, "12:00", "12:00"},
+      {"h:mm AM/PM", 0.5, "12:00 PM", "12:00 PM"},
+      {"h AM/PM", 0, "12 AM", "12 AM"},
+      {"hh:mm am/pm", 0.75, "06:00 pm", "06:00 pm"},
+      {"h a/p", 0.25, "6 a", "6 a"},
+      {"h:mm:ss", 0.5 + 1.0 / 86400 * 61, "12:01:01", "12:01:01"},
+      {"mm:ss.000", 1, "00:00.000", "00:00,000"},
+      {"ss.0", 0.5 + 1.5 / 86400, "01.5", "01,5"},
+      {"[h]:mm:ss", 1.5 + 30.0 / 1440, "36:30:00", "36:30:00"},
+      {"[mm]:ss", 1.0 / 24, "60:00", "60:00"},
+      {"[h]", 0.75 + 0.6 / 24, "19", "19"},
+      {"yy/m/d h:mm", 43855.75, "20/1/25 18:00", "20.1.25 18:00"},
+      {"mm:ss", 0.5 + 125.0 / 86400, "02:05", "02:05"},
+      {"h:mm", 11.0 / 24, "11:00", "11:00"},
+      {"yyyy-mm-dd hh:mm:ss", 0.99999999, "1899-12-31 00:00:00", "1899-12-31 00:00:00"},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));
+    EXPECT_EQ(Render(c.format, c.value, Us()), c.us);
+    EXPECT_EQ(Render(c.format, c.value, De()), c.de);
+  }
+}
+
+TEST(NumberFormatMask, DateSystem1904CountsFromNewYear1904) {
+  EXPECT_EQ(Render("yyyy-mm-dd", 0, Us(), true), "1904-01-01");
+  EXPECT_EQ(Render("yyyy-mm-dd", 0, Us(), false), "1899-12-30");
+  EXPECT_EQ(Render("yyyy-mm-dd", 43855 - 1462, Us(), true), "2020-01-25");
+}
+
+TEST(NumberFormatMask, ParsesSectionsFlagsAndColours) {
+  TNumberFormatMask mask;
+  mask.Parse("[Blue]#,##0.00_);[Red](#,##0.00);0;@");
+  ASSERT_EQ(mask.Sections().size(), 4u);
+  EXPECT_EQ(mask.CleanText(), "#,##0.00_);[Red](#,##0.00);0;@");
+  EXPECT_EQ(mask.Sections()[0].Color, TFormatColor::None);  // the leading group is dropped
+  EXPECT_EQ(mask.Sections()[1].Color, TFormatColor::Red);
+  EXPECT_TRUE(mask.Sections()[0].HasThousands);
+  EXPECT_EQ(mask.Sections()[0].DecimalPlaces, 2);
+  EXPECT_TRUE(mask.Sections()[2].IsZero);
+  EXPECT_TRUE(mask.Sections()[3].IsText);
+
+  mask.Parse("0;1;2;3;4;5");
+  EXPECT_EQ(mask.Sections().size(), 4u);
+
+  mask.Parse("0.00,,,,,,");
+  EXPECT_EQ(mask.Sections()[0].TrailingCommas, 4);
+
+  mask.Parse("\"a;b\"0");
+  EXPECT_EQ(mask.Sections().size(), 1u);
+
+  // Digits make a section numeric even when date letters appear in it.
+  mask.Parse("0 \"d\"");
+  EXPECT_FALSE(mask.Sections()[0].IsDateTime);
+}
+
+TEST(NumberFormatMask, RejectsFormatsOf256CharactersOrMore) {
+  TNumberFormatMask mask;
+  EXPECT_NO_THROW(mask.Parse(std::string(255, '0')));
+  try {
+    mask.Parse(std::string(300, '0'));
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Format string more than 255 characthers");
+  }
+}
+
+TEST(NumberFormatTable, UsesTheLocalePicturesForTheThreeLocaleIds) {
+  const TNumberFormatTable table;
+  struct Case {
+    int id;
+    double value;
+    const char* us;
+    const char* de;
+  };
+  const Case cases[] = {
+      {14, 43855, "1/25/2020", "25.01.2020"},
+      {20, 0.75, "6:00:00 PM", "18:00:00"},
+      {22, 43855, "1/25/2020", "25.01.2020"},
+      {22, 43855.5, "1/25/2020 12:00:00 PM", "25.01.2020 12:00:00"},
+      {0, 1.5, "1.5", "1,5"},
+      {0, 1e20, "1E20", "1E20"},
+      {0, 1.5e-7, "1.5E-7", "1,5E-7"},
+      {0, 0, "0", "0"},
+      {3, 1234.4, "1,234", "1.234"},
+      {15, 43855, "25-Jan-20", "25-Jan-20"},
+      {46, 1.5 + 30.0 / 1440, "36:30:00", "36:30:00"},
+      {49, 12.5, "12.5", "12,5"},
+      {7, 12.5, "12.5", "12,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(table.DisplayText(c.value, c.id, Us(), false), c.us);
+    EXPECT_EQ(table.DisplayText(c.value, c.id, De(), false), c.de);
+  }
+  EXPECT_EQ(table.DisplayText(0, 14, Us(), true), "1/1/1904");
+}
+
+TEST(NumberFormatTable, FileFormatsReplaceTextsAndKeepFailures) {
+  TNumberFormatTable table;
+  table.SetFormat(164, "0.000");
+  EXPECT_EQ(table.DisplayText(1.5, 164, Us(), false), "1.500");
+  table.SetFormat(164, "0.0");  // a later FORMAT record for the same id wins
+  EXPECT_EQ(table.DisplayText(1.5, 164, Us(), false), "1.5");
+  table.SetFormat(2, "0.0000");
+  EXPECT_EQ(table.DisplayText(1.5, 2, Us(), false), "1.5000");
+  table.SetFormat(165, std::string(260, '#'));
+  EXPECT_THROW(table.DisplayText(1, 165, Us(), false), Error);
+  EXPECT_THROW(table.DisplayText(1, 165, Us(), false), Error);
+  table.Reset();
+  EXPECT_EQ(table.FormatText(164), nullptr);
+  EXPECT_EQ(*table.FormatText(2), "0.00");
+}
+
+}  // namespace
+}  // namespace vellutab
