@@ -1,0 +1,1 @@
+#include "accessdb/saved_queries.h"

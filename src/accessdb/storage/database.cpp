@@ -1,0 +1,74 @@
+#include "accessdb/storage/database.h"
+
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace vellutab::accessdb {
+
+std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
+  return Open(OpenDiskFile(path, false), options);
+}
+
+std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
+                                         const OpenOptions& options) {
+  std::vector<std::uint8_t> page0(kHeaderPageSize);
+  std::size_t done = 0;
+  while (done < page0.size()) {
+    std::size_t got = file->ReadAt(done, std::span<std::uint8_t>(page0).subspan(done));
+    if (got == 0) break;
+    done += got;
+  }
+  if (done < page0.size()) throw Error("The file is not an Access database.");
+  DatabaseHeader header = DecodeDatabaseHeader(page0);
+  if (header.Encrypted()) {
+    throw Error(
+        "The database is encrypted with a password; encrypted .accdb files cannot be opened yet.");
+  }
+  if (!header.password.empty() && header.password != options.password) {
+    throw Error("Not a valid password.");
+  }
+  auto database = std::unique_ptr<Database>(
+      new Database(std::move(file), std::move(header), options.cache_pages));
+  if (database->header_.PagesEncoded()) {
+    database->cache_->SetTransform(
+        std::make_unique<Jet4PageEncoding>(database->header_.database_key));
+  }
+  return database;
+}
+
+Database::Database(std::unique_ptr<RandomAccessFile> file, DatabaseHeader header,
+                   std::size_t cache_pages)
+    : file_(std::move(file)),
+      header_(std::move(header)),
+      cache_(std::make_unique<PageCache>(*file_, kHeaderPageSize, cache_pages)) {}
+
+const std::vector<CatalogEntry>& Database::Catalog() {
+  if (!catalog_loaded_) {
+    catalog_ = ReadCatalog(*cache_);
+    catalog_loaded_ = true;
+  }
+  return catalog_;
+}
+
+std::vector<std::string> Database::UserTableNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : Catalog()) {
+    if (IsUserTable(entry)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::unique_ptr<Table> Database::OpenTable(std::string_view name) {
+  for (const auto& entry : Catalog()) {
+    if (entry.BaseType() == static_cast<std::int16_t>(ObjectType::kTable) &&
+        text::SameText(entry.name, name)) {
+      return std::make_unique<Table>(*cache_, ReadTableDefinition(*cache_, entry.DefinitionPage()),
+                                     entry.name);
+    }
+  }
+  throw Error("Table \"" + std::string(name) + "\" not found.");
+}
+
+}  // namespace vellutab::accessdb

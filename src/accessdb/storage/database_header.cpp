@@ -1,0 +1,106 @@
+#include "accessdb/storage/database_header.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/rc4.h"
+#include "accessdb/storage/text_codec.h"
+#include "platform/error.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+std::array<std::uint8_t, kMaskedSize> MakeMask() {
+  // The mask is the RC4 key stream of a fixed key: generated, not typed in.
+  std::array<std::uint8_t, kMaskedSize> mask{};
+  const std::array<std::uint8_t, 4> key = {0xC7, 0xDA, 0x39, 0x6B};
+  Rc4Apply(key, mask);
+  return mask;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t, kMaskedSize> HeaderMask() {
+  static const std::array<std::uint8_t, kMaskedSize> mask = MakeMask();
+  return mask;
+}
+
+DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
+  if (page0.size() < kHeaderPageSize || page0[0] != 0x00) {
+    throw Error("The file is not an Access database.");
+  }
+  std::string_view name(reinterpret_cast<const char*>(page0.data() + kFormatNameOffset),
+                        kFormatNameSize);
+  DatabaseHeader header;
+  if (name == "Standard Jet DB") {
+    header.is_ace = false;
+  } else if (name == "Standard ACE DB") {
+    header.is_ace = true;
+  } else {
+    throw Error("The file is not an Access database.");
+  }
+  std::uint8_t version = page0[kVersionOffset];
+  if (version == 0) throw Error("Access 97 (Jet 3) databases are not supported.");
+  if (version > static_cast<std::uint8_t>(FileFormat::kAce17)) {
+    throw Error("The Access database version " + std::to_string(version) + " is not supported.");
+  }
+  header.format = static_cast<FileFormat>(version);
+
+  std::vector<std::uint8_t> unmasked(page0.begin(), page0.begin() + kHeaderPageSize);
+  auto mask = HeaderMask();
+  for (std::size_t i = 0; i < kMaskedSize; ++i)
+    unmasked[kMaskedOffset + i] ^= mask[i];
+  ByteReader reader(unmasked, 0);
+
+  header.code_page = reader.U16(kCodePageOffset);
+  header.database_key = reader.U32(kDatabaseKeyOffset);
+  header.sort_order = reader.U16(kSortOrderOffset);
+  header.sort_version = reader.U8(kSortVersionOffset);
+  header.creation_date = reader.F64(kCreationDateOffset);
+
+  if (!header.is_ace) {
+    std::array<std::uint8_t, kPasswordSize> password{};
+    auto stored = reader.Bytes(kPasswordOffset, kPasswordSize);
+    // The date mask is the creation date's whole-day count as a 32-bit integer; a garbled date
+    // must not turn into undefined behaviour, so clamp before converting.
+    double date = std::clamp(header.creation_date, -2147483648.0, 2147483647.0);
+    if (date != date) date = 0;  // NaN
+    auto date_bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(date));
+    for (std::size_t i = 0; i < kPasswordSize; ++i) {
+      password[i] = stored[i] ^ static_cast<std::uint8_t>(date_bits >> (8 * (i % 4)));
+    }
+    std::size_t units = 0;
+    while (units < kPasswordSize / 2 && (password[2 * units] | password[2 * units + 1]) != 0) {
+      ++units;
+    }
+    header.password = Utf16ToUtf8(std::span<const std::uint8_t>(password).first(2 * units));
+  }
+  return header;
+}
+
+const char* FileFormatName(FileFormat format) {
+  switch (format) {
+    case FileFormat::kJet3:
+      return "Jet 3 (Access 97)";
+    case FileFormat::kJet4:
+      return "Jet 4 (Access 2000-2003)";
+    case FileFormat::kAce12:
+      return "ACE 12 (Access 2007)";
+    case FileFormat::kAce14:
+      return "ACE 14 (Access 2010)";
+    case FileFormat::kAce15:
+      return "ACE 15 (Access 2013)";
+    case FileFormat::kAce16:
+      return "ACE 16 (Access 2016)";
+    case FileFormat::kAce17:
+      return "ACE 17 (Access 2019 and later)";
+  }
+  return "unknown";
+}
+
+}  // namespace vellutab::accessdb

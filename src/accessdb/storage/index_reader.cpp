@@ -1,0 +1,1 @@
+#include "accessdb/storage/index_reader.h"

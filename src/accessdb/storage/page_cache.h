@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "accessdb/storage/random_access_file.h"
+
+namespace vellutab::accessdb {
+
+using PageNumber = std::uint32_t;
+
+// One page as the engine sees it (already decoded when the file is page-encoded). Held through
+// shared pointers, so a page stays valid for as long as a reader keeps it, even after eviction.
+struct Page {
+  PageNumber number = 0;
+  std::vector<std::uint8_t> bytes;
+
+  std::span<const std::uint8_t> Bytes() const { return bytes; }
+  std::uint8_t Type() const { return bytes.empty() ? 0xFF : bytes[0]; }
+};
+using PageRef = std::shared_ptr<const Page>;
+
+// Turns stored page bytes into what the engine reads, and back (per-page encryption).
+class PageTransform {
+ public:
+  virtual ~PageTransform() = default;
+  virtual void Decode(PageNumber number, std::span<std::uint8_t> bytes) const = 0;
+  virtual void Encode(PageNumber number, std::span<std::uint8_t> bytes) const = 0;
+};
+
+// Jet 4 "encoded" files: every page but page 0 is RC4 with the key (database key XOR page number).
+class Jet4PageEncoding : public PageTransform {
+ public:
+  explicit Jet4PageEncoding(std::uint32_t database_key) : database_key_(database_key) {}
+  void Decode(PageNumber number, std::span<std::uint8_t> bytes) const override;
+  void Encode(PageNumber number, std::span<std::uint8_t> bytes) const override;
+
+ private:
+  std::uint32_t database_key_;
+};
+
+// The single page cache of an open database: fixed-size pages read through the file seam,
+// decoded once, kept in least-recently-used order up to `capacity` pages.
+class PageCache {
+ public:
+  // `file` is not owned and must outlive the cache.
+  PageCache(RandomAccessFile& file, std::size_t page_size, std::size_t capacity = 4096);
+
+  std::size_t PageSize() const { return page_size_; }
+  // Number of whole pages in the file.
+  PageNumber PageCount() const;
+
+  // Installs the decoding of stored pages; drops every cached page.
+  void SetTransform(std::unique_ptr<PageTransform> transform);
+
+  // Page `number`. Raises the damaged-file error when it lies beyond the end of the file, and
+  // Error when the file cannot be read.
+  PageRef Get(PageNumber number);
+
+ private:
+  struct Slot {
+    PageRef page;
+    std::list<PageNumber>::iterator age;
+  };
+
+  RandomAccessFile& file_;
+  std::size_t page_size_;
+  std::size_t capacity_;
+  std::unique_ptr<PageTransform> transform_;
+  std::unordered_map<PageNumber, Slot> pages_;
+  std::list<PageNumber> ages_;  // most recently used first
+};
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,98 @@
+#include "accessdb/storage/random_access_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+class DiskFile : public RandomAccessFile {
+ public:
+  DiskFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~DiskFile() override { ::close(fd_); }
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
+
+  std::uint64_t Size() const override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw Error(files::IoErrorText(path_));
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw Error(files::IoErrorText(path_));
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t put =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throw Error(files::IoErrorText(path_));
+      }
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  void Flush() override {
+    if (::fsync(fd_) != 0) throw Error(files::IoErrorText(path_));
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<RandomAccessFile> OpenDiskFile(const std::string& path, bool writable) {
+  int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) throw Error(files::IoErrorText(path));
+  return std::make_unique<DiskFile>(fd, path);
+}
+
+std::size_t MemoryFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset >= content_.size()) return 0;
+  std::size_t count = std::min<std::uint64_t>(out.size(), content_.size() - offset);
+  std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+  return count;
+}
+
+void MemoryFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
+  if (offset + data.size() > content_.size()) content_.resize(offset + data.size());
+  std::copy(data.begin(), data.end(), content_.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::size_t FaultInjectingFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (++reads_ == fail_read_) throw Error("Injected read failure");
+  if (read_limit_ != 0 && out.size() > read_limit_) out = out.first(read_limit_);
+  return inner_->ReadAt(offset, out);
+}
+
+void FaultInjectingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
+  if (++writes_ == fail_write_) throw Error("Injected write failure");
+  inner_->WriteAt(offset, data);
+}
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/row_layout.h"
+#include "accessdb/storage/table_definition.h"
+#include "accessdb/storage/value.h"
+
+namespace vellutab::accessdb {
+
+// The value of `column` from its slice of a row on page `page`; long values are read through
+// `cache`. Decimal: sign byte (0x80 negative) then four 32-bit little-endian words, most
+// significant first. Raises the damaged-file error when the bytes are too short for the type.
+Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const ColumnSlice& slice,
+                  PageNumber page);
+
+// Readable form of a "Date/Time Extended" value ("2020-06-17 12:45:00.1234567"), or the stored
+// text when it is not in the expected shape.
+std::string ExtendedDateText(const std::string& stored);
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,110 @@
+#include "commands.h"
+
+#include <cstdio>
+
+#include "accessdb/csv_export.h"
+#include "accessdb/saved_queries.h"
+#include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/value.h"
+
+namespace vellutab::accessdb::tool {
+
+namespace {
+
+std::string SortOrderText(std::uint16_t lcid, std::uint8_t version) {
+  std::string text = std::to_string(lcid);
+  if (lcid == 1033) text += version == 0 ? " (General Legacy)" : " (General)";
+  return text;
+}
+
+std::string DateText(double ole_date) {
+  CalendarTime when;
+  if (!OleDateToCalendar(ole_date, when)) return "invalid";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day,
+                when.hour, when.minute, when.second);
+  return text;
+}
+
+std::string ColumnText(const ColumnDefinition& column) {
+  std::string text = ColumnTypeName(column.type);
+  if (column.type == ColumnType::kText || column.type == ColumnType::kBinary) {
+    std::size_t size = column.type == ColumnType::kText ? column.length / 2 : column.length;
+    text += "(" + std::to_string(size) + ")";
+  } else if (column.type == ColumnType::kDecimal) {
+    text += "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
+  }
+  if (column.IsAutoNumber()) text += " autonumber";
+  if (column.IsCalculated()) text += " calculated";
+  if (column.type == ColumnType::kComplex) text += " (attachment/multi-value, not read)";
+  if (!column.IsFixed() && FixedValueSize(column.type) > 0) text += " variable";
+  return text;
+}
+
+void PrintTableSchema(const Table& table, std::ostream& out) {
+  const auto& definition = table.Definition();
+  out << "Table " << table.Name() << " (" << definition.row_count << " rows, definition page "
+      << definition.page << ")\n";
+  for (const auto& column : definition.columns) {
+    out << "  " << column.name << "  " << ColumnText(column) << '\n';
+  }
+  for (const auto& index : definition.logical_indexes) {
+    const auto& real = definition.real_indexes[index.real_index];
+    out << "  index " << index.name << " (";
+    for (std::size_t i = 0; i < real.columns.size(); ++i) {
+      const ColumnDefinition* column = definition.ColumnByNumber(real.columns[i].column_number);
+      if (i > 0) out << ", ";
+      out << (column ? column->name : "?") << (real.columns[i].ascending ? "" : " DESC");
+    }
+    out << ")";
+    if (index.kind == IndexKind::kPrimaryKey) out << " primary key";
+    if (index.kind == IndexKind::kForeignKey) out << " foreign key";
+    if (real.IsUnique()) out << " unique";
+    if (real.IgnoresNulls()) out << " ignore-nulls";
+    if (real.IsRequired()) out << " required";
+    out << '\n';
+  }
+}
+
+}  // namespace
+
+void PrintInfo(Database& database, std::ostream& out) {
+  const auto& header = database.Header();
+  out << "Format: " << FileFormatName(header.format) << (header.is_ace ? ", .accdb" : ", .mdb")
+      << '\n';
+  out << "Code page: " << header.code_page << '\n';
+  out << "Sort order: " << SortOrderText(header.sort_order, header.sort_version) << '\n';
+  out << "Created: " << DateText(header.creation_date) << '\n';
+  out << "Password set: " << (header.password.empty() ? "no" : "yes") << '\n';
+  out << "Pages encoded: " << (header.PagesEncoded() ? "yes" : "no") << '\n';
+  out << "Pages: " << database.Pages().PageCount() << '\n';
+}
+
+void PrintTables(Database& database, std::ostream& out) {
+  for (const auto& name : database.UserTableNames())
+    out << name << '\n';
+}
+
+void PrintSchema(Database& database, const std::string& table_name, std::ostream& out) {
+  if (!table_name.empty()) {
+    PrintTableSchema(*database.OpenTable(table_name), out);
+    return;
+  }
+  for (const auto& name : database.UserTableNames()) {
+    PrintTableSchema(*database.OpenTable(name), out);
+  }
+}
+
+void PrintExport(Database& database, const std::string& table_name, std::ostream& out) {
+  ExportCsv(*database.OpenTable(table_name), out);
+}
+
+void PrintQueries(Database& database, std::ostream& out) {
+  (void)database, (void)out;
+}
+
+void PrintIndex(Database& database, const std::string& table_name, std::ostream& out) {
+  (void)database, (void)table_name, (void)out;
+}
+
+}  // namespace vellutab::accessdb::tool

@@ -1,0 +1,68 @@
+// accessdb: a developer's inspector for Jet 4 / ACE database files.
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "platform/error.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: accessdb [--password P] COMMAND FILE [TABLE]\n"
+    "commands:\n"
+    "  info FILE            format, code page, sort order, password\n"
+    "  tables FILE          user tables, one per line\n"
+    "  schema FILE [TABLE]  columns and indexes\n"
+    "  export FILE TABLE    rows as CSV (mdb-export style)\n"
+    "  queries FILE         saved queries as SQL\n"
+    "  index FILE TABLE     index entries with decoded keys\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vellutab::accessdb;
+  OpenOptions options;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+      options.password = argv[++i];
+    } else if (std::strncmp(argv[i], "--password=", 11) == 0) {
+      options.password = argv[i] + 11;
+    } else {
+      args.emplace_back(argv[i]);
+    }
+  }
+  if (args.size() < 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string& command = args[0];
+  std::string table = args.size() > 2 ? args[2] : std::string();
+  try {
+    auto database = Database::Open(args[1], options);
+    if (command == "info") {
+      tool::PrintInfo(*database, std::cout);
+    } else if (command == "tables") {
+      tool::PrintTables(*database, std::cout);
+    } else if (command == "schema") {
+      tool::PrintSchema(*database, table, std::cout);
+    } else if (command == "export" && !table.empty()) {
+      tool::PrintExport(*database, table, std::cout);
+    } else if (command == "queries") {
+      tool::PrintQueries(*database, std::cout);
+    } else if (command == "index" && !table.empty()) {
+      tool::PrintIndex(*database, table, std::cout);
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  } catch (const vellutab::Error& error) {
+    std::cout.flush();
+    std::cerr << "accessdb: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
