@@ -1,5 +1,7 @@
 #include "accessdb/storage/long_value.h"
 
+#include <set>
+
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/data_page.h"
 
@@ -39,10 +41,14 @@ std::string ReadLongValue(PageCache& cache, std::span<const std::uint8_t> descri
     return out;
   }
   if (form != kLongValueChain) reader.Fail("a long value has an unknown storage form");
-  // Every chunk must add bytes and the total must not exceed the declared length, so a looping
-  // or forged chain ends after at most `length` bytes of work.
+  // Each chunk is visited once and must add bytes, so a looping or forged chain costs at most
+  // one pass over the file, whatever length the descriptor claims.
+  std::set<std::uint32_t> visited;
   while (out.size() < length) {
     if (pointer.IsNull()) ThrowDamaged("a long value chain ends before its declared length");
+    if (!visited.insert((pointer.page << 8) | pointer.row).second) {
+      ThrowDamaged("a long value chain loops", pointer.page);
+    }
     LocatedRow row = LocateRow(cache, pointer);
     ByteReader chunk(row.bytes, pointer.page);
     RowPointer next = RowPointer::FromStored(chunk.U32(0));

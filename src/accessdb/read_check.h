@@ -1,0 +1,13 @@
+#pragma once
+
+#include "accessdb/storage/database.h"
+
+namespace vellutab::accessdb {
+
+// Reads everything reachable in the database: every catalog row, every table definition, every
+// row and value of every table (system tables included) and every index entry. Returns the number
+// of rows read; raises vellutab::Error at the first problem. Used by the `check` command, the
+// damaged-file tests and the fuzz target.
+std::size_t ReadEverything(Database& database);
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,93 @@
+// Damaged files end in vellutab::Error, never in a crash, a hang or another exception. Run these
+// under the sanitizer build to catch reads that the bounds checks miss.
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "accessdb/read_check.h"
+#include "accessdb/storage/database.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "sample_files.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+std::vector<std::uint8_t> Load(const std::string& path) {
+  std::string bytes = files::ReadWholeFile(path);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Opens and reads all of `bytes`; true when that worked, false when it ended in Error.
+bool ReadsCleanly(std::vector<std::uint8_t> bytes, const std::string& password) {
+  try {
+    OpenOptions options;
+    options.password = password;
+    options.cache_pages = 64;
+    auto database = Database::Open(std::make_unique<MemoryFile>(std::move(bytes)), options);
+    ReadEverything(*database);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+TEST(DamagedFiles, ByteFlipsEndInAnErrorOrAReadableFile) {
+  auto samples = testing::SampleFiles();
+  if (samples.empty()) GTEST_SKIP() << "no samples";
+  std::mt19937 random(20240613);
+  for (const auto& file : samples) {
+    if (file.name == "testV2003.mdb") continue;  // 3 MB of mostly empty pages: slow, adds nothing
+    SCOPED_TRACE(file.name);
+    const std::vector<std::uint8_t> original = Load(file.path);
+    ASSERT_TRUE(ReadsCleanly(original, file.password));
+    const std::size_t pages = original.size() / 4096;
+    for (int round = 0; round < 150; ++round) {
+      std::vector<std::uint8_t> damaged = original;
+      // Hit the structured start of a page most of the time: headers, slot tables, TDEF headers.
+      std::size_t page = 1 + random() % (pages - 1);
+      int flips = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < flips; ++i) {
+        std::size_t within = random() % 3 == 0 ? random() % 4096 : random() % 96;
+        damaged[page * 4096 + within] ^= static_cast<std::uint8_t>(1 + random() % 255);
+      }
+      SCOPED_TRACE(::testing::Message() << "round " << round << " page " << page);
+      ReadsCleanly(std::move(damaged), file.password);  // must return, whatever the answer
+    }
+  }
+}
+
+TEST(DamagedFiles, TruncatedAndBrokenStructuresGiveTheDamagedMessage) {
+  auto samples = testing::SampleFiles();
+  auto found = std::find_if(samples.begin(), samples.end(),
+                            [](const auto& f) { return f.name == "indexTestV2003.mdb"; });
+  if (found == samples.end()) GTEST_SKIP() << "sample absent";
+  const std::vector<std::uint8_t> original = Load(found->path);
+  struct Case {
+    const char* label;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"truncated after the catalog definition", [](auto& b) { b.resize(4096 * 3); }},
+      {"catalog definition page has the wrong type", [](auto& b) { b[2 * 4096] = 0x01; }},
+      {"catalog column count far too large",
+       [](auto& b) { b[2 * 4096 + 45] = 0xFF, b[2 * 4096 + 46] = 0x7F; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::uint8_t> damaged = original;
+    c.damage(damaged);
+    try {
+      auto database = Database::Open(std::make_unique<MemoryFile>(damaged));
+      ReadEverything(*database);
+      ADD_FAILURE() << "read without complaint";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("The Access file is damaged"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb

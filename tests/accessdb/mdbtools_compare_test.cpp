@@ -1,0 +1,144 @@
+// Every sample database is read by the engine and by Debian's mdbtools; tables, columns, rows and
+// the exported text must agree.
+
+#include <algorithm>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "accessdb/csv_export.h"
+#include "accessdb/storage/database.h"
+#include "platform/error.h"
+#include "sample_files.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+using testing::HaveMdbTools;
+using testing::RunCommand;
+using testing::SampleFile;
+using testing::ShellQuote;
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// mdbtools prints nothing for the types it does not know; blank ours the same way there.
+bool MdbToolsReads(ColumnType type) {
+  return type != ColumnType::kDateTimeExtended && type != ColumnType::kBigInt;
+}
+
+std::string ExportForComparison(const Table& table) {
+  std::ostringstream out;
+  const auto& columns = table.Definition().columns;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    out << (i ? "," : "") << columns[i].name;
+  out << '\n';
+  for (TableCursor cursor = table.Scan(); cursor.Next();) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) out << ',';
+      if (!MdbToolsReads(columns[i].type)) continue;
+      Value value = cursor.Get(i);
+      // mdbtools cannot show dates before 1899-12-30; it prints an empty calendar instead.
+      if (value.kind == ValueKind::kDateTime && value.real < 0) {
+        out << "\"01/00/00 00:00:00\"";
+        continue;
+      }
+      out << CsvField(columns[i], value);
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+class SampleDatabase : public ::testing::TestWithParam<SampleFile> {};
+
+TEST_P(SampleDatabase, AgreesWithMdbTools) {
+  const SampleFile& file = GetParam();
+  if (!HaveMdbTools()) GTEST_SKIP() << "mdbtools not installed";
+  OpenOptions options;
+  options.password = file.password;
+  auto database = Database::Open(file.path, options);
+
+  auto listed = RunCommand("mdb-tables -1 " + ShellQuote(file.path) + " 2>/dev/null");
+  ASSERT_TRUE(listed.has_value());
+  std::vector<std::string> expected_tables = SortedLines(*listed);
+  std::vector<std::string> tables = database->UserTableNames();
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(tables, expected_tables);
+
+  for (const auto& name : tables) {
+    SCOPED_TRACE(name);
+    auto table = database->OpenTable(name);
+    std::size_t scanned = 0;
+    for (TableCursor cursor = table->Scan(); cursor.Next();)
+      ++scanned;
+    EXPECT_EQ(scanned, table->Definition().row_count);
+
+    auto exported =
+        RunCommand("mdb-export " + ShellQuote(file.path) + " " + ShellQuote(name) + " 2>/dev/null");
+    ASSERT_TRUE(exported.has_value());
+    std::string ours = ExportForComparison(*table);
+    // The header line fixes column names and order; rows are compared as a multiset because
+    // mdbtools lists moved (overflow) rows where their bytes lie, we where the row was made.
+    EXPECT_EQ(ours.substr(0, ours.find('\n')), exported->substr(0, exported->find('\n')));
+    EXPECT_EQ(SortedLines(ours), SortedLines(*exported));
+  }
+}
+
+std::string SampleName(const ::testing::TestParamInfo<SampleFile>& info) {
+  std::string name;
+  for (char c : info.param.name)
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedSamples, SampleDatabase, ::testing::ValuesIn(testing::SampleFiles()),
+                         SampleName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SampleDatabase);
+
+TEST(Passwords, Jet4PasswordFileOpensOnlyWithItsPassword) {
+  for (const auto& file : testing::SampleFiles()) {
+    if (file.password.empty()) continue;
+    SCOPED_TRACE(file.name);
+    OpenOptions right;
+    right.password = file.password;
+    EXPECT_EQ(Database::Open(file.path, right)->Header().password, file.password);
+    for (std::string wrong : {std::string(), file.password + "x", std::string("UCANACCESS")}) {
+      OpenOptions options;
+      options.password = wrong;
+      try {
+        Database::Open(file.path, options);
+        ADD_FAILURE() << "opened with password \"" << wrong << "\"";
+      } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Not a valid password.");
+      }
+    }
+    return;
+  }
+  GTEST_SKIP() << "no password sample";
+}
+
+TEST(Passwords, EncryptedAccdbIsRefusedWithAClearMessage) {
+  auto files = testing::EncryptedSampleFiles();
+  if (files.empty()) GTEST_SKIP() << "no encrypted samples";
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    OpenOptions options;
+    options.password = file.password;
+    try {
+      Database::Open(file.path, options);
+      ADD_FAILURE() << "an encrypted file was opened";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("encrypted"), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb

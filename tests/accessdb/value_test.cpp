@@ -1,0 +1,99 @@
+#include "accessdb/storage/value.h"
+
+#include <gtest/gtest.h>
+
+#include "accessdb/csv_export.h"
+#include "accessdb/storage/value_decoder.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+TEST(Value, OleDatesBecomeCalendarTimes) {
+  struct Case {
+    double ole;
+    int year, month, day, hour, minute, second;
+  };
+  const Case cases[] = {
+      {0.0, 1899, 12, 30, 0, 0, 0},
+      {-1.25, 1899, 12, 29, 6, 0, 0},  // the fraction counts forward also before 1899
+      {1.5, 1899, 12, 31, 12, 0, 0},
+      {60.0, 1900, 2, 28, 0, 0, 0},
+      {61.0, 1900, 3, 1, 0, 0, 0},
+      {27293.0, 1974, 9, 21, 0, 0, 0},
+      {43999.999999, 2020, 6, 18, 0, 0, 0},  // rounds up into the next day
+      {2958465.0, 9999, 12, 31, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ole);
+    CalendarTime t;
+    ASSERT_TRUE(OleDateToCalendar(c.ole, t));
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              (std::vector<int>{c.year, c.month, c.day, c.hour, c.minute, c.second}));
+  }
+  CalendarTime ignored;
+  EXPECT_FALSE(OleDateToCalendar(1e300, ignored));
+  EXPECT_FALSE(OleDateToCalendar(std::numeric_limits<double>::quiet_NaN(), ignored));
+}
+
+TEST(Value, DecimalsAndGuidsAsText) {
+  DecimalValue decimal;
+  decimal.low = 12345;
+  decimal.scale = 2;
+  EXPECT_EQ(DecimalToText(decimal), "123.45");
+  decimal.negative = true;
+  decimal.scale = 6;
+  EXPECT_EQ(DecimalToText(decimal), "-0.012345");
+  decimal.low = 0;
+  EXPECT_EQ(DecimalToText(decimal), "0.000000");
+  decimal = {};
+  decimal.high = 1;  // 2^64
+  EXPECT_EQ(DecimalToText(decimal), "18446744073709551616");
+
+  std::string guid = {'\x33', '\x22', '\x11', '\x00', '\x55', '\x44', '\x77', '\x66',
+                      '\x88', '\x99', '\xAA', '\xBB', '\xCC', '\xDD', '\xEE', '\xFF'};
+  EXPECT_EQ(GuidToText(guid), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+}
+
+TEST(Value, ExtendedDatesAsText) {
+  EXPECT_EQ(ExtendedDateText("0000000000000737592:0000000459000000000:7"),
+            "2020-06-17 12:45:00.0000000");
+  EXPECT_EQ(ExtendedDateText("0000000000000000000:0000000000001234567:7"),
+            "0001-01-01 00:00:00.1234567");
+  EXPECT_EQ(ExtendedDateText("garbage"), "garbage");
+}
+
+TEST(CsvExport, FormatsValuesLikeMdbExport) {
+  ColumnDefinition column;
+  auto make = [](ValueKind kind) {
+    Value v;
+    v.kind = kind;
+    return v;
+  };
+  Value currency = make(ValueKind::kCurrency);
+  currency.integer = -35000;
+  Value single = make(ValueKind::kSingle);
+  single.real = static_cast<double>(0.1f);
+  Value dbl = make(ValueKind::kDouble);
+  dbl.real = 444.555;
+  Value date = make(ValueKind::kDateTime);
+  date.real = 27293.5;
+  Value text = make(ValueKind::kText);
+  text.bytes = "say \"hi\"";
+  Value flag = make(ValueKind::kBoolean);
+  struct Case {
+    Value value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Value{}, ""},    {currency, "-3.5000"},           {single, "0.1"},
+      {dbl, "444.555"}, {date, "\"09/21/74 12:00:00\""}, {text, "\"say \"\"hi\"\"\""},
+      {flag, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(CsvField(column, c.value), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
