@@ -1,0 +1,388 @@
+#include "valueparse/date_format_parser.h"
+
+#include <charconv>
+
+#include "platform/error.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+#include "valueparse/date_format_table.h"
+#include "valueparse/value_utils.h"
+
+namespace vellutab {
+
+namespace {
+
+// What a capture group of a date pattern holds, told by the group's pattern text.
+enum class PieceKind : std::uint8_t {
+  kYear4,
+  kYear2,
+  kMonthDigits,
+  kMonthWord,
+  kDay,
+  kHour,
+  kMinute,
+  kSecond,
+  kFraction,    // three or more fraction digits, of which the first three are milliseconds
+  kHundredths,  // two fraction digits
+  kOther,       // single fraction digit, GMT, UTC, AM/PM words, Excel groups: not read
+};
+
+struct SubPattern {
+  std::string_view text;
+  std::string_view name;
+  PieceKind kind;
+};
+
+constexpr SubPattern kSubPatterns[] = {
+    {R"re((\d{4}))re", "YEAR_4_REG", PieceKind::kYear4},
+    {R"re((\d{2}))re", "YEAR_2_REG", PieceKind::kYear2},
+    {R"re((1[0-2]|0?[0-9]))re", "MONTH_D_REG", PieceKind::kMonthDigits},
+    {R"re((1[0-2]|0[0-9]))re", "MONTH_D_2_REG", PieceKind::kMonthDigits},
+    {R"re(([^\d\s\-\\]*))re", "MONTH_W_REG", PieceKind::kMonthWord},
+    {R"re(([1|2][0-9]|3[0-1]|0?[0-9]))re", "DAY_REG", PieceKind::kDay},
+    {R"re(([1|2][0-9]|3[0-1]|0[0-9]))re", "DAY_2_REG", PieceKind::kDay},
+    {R"re((2[0-4]|1[0-9]|0?[0-9]))re", "HOUR_REG", PieceKind::kHour},
+    {R"re(([0-5]?[0-9]))re", "MINUTE_REG", PieceKind::kMinute},
+    {R"re((0?[0-9]|[1-5][0-9]))re", "SECOND_REG", PieceKind::kSecond},
+    {R"re((\d{3}))re", "F3_REG", PieceKind::kFraction},
+    {R"re((\d{6}))re", "F6_REG", PieceKind::kFraction},
+    {R"re((\d{7}))re", "F7_REG", PieceKind::kFraction},
+    {R"re((\d{9}))re", "F9_REG", PieceKind::kFraction},
+};
+
+// The kinds of a pattern's groups in group order. Every "(" of the date patterns opens a capture
+// group without nesting, so the k-th parenthesised part is group k.
+std::vector<PieceKind> PiecesOf(std::string_view pattern) {
+  std::vector<PieceKind> kinds;
+  for (std::size_t open = pattern.find('('); open != std::string_view::npos;
+       open = pattern.find('(', open + 1)) {
+    const std::size_t close = pattern.find(')', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view piece = pattern.substr(open, close - open + 1);
+    if (piece.find('(', 1) != std::string_view::npos) continue;
+    PieceKind kind = PieceKind::kOther;
+    for (const SubPattern& sub : kSubPatterns) {
+      if (sub.text == piece) kind = sub.kind;
+    }
+    // Two digits after a decimal point are hundredths of a second, not a year.
+    if (kind == PieceKind::kYear2 && open >= 2 && pattern.substr(open - 2, 2) == R"(\.)") {
+      kind = PieceKind::kHundredths;
+    }
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+const std::vector<PieceKind>& RowPieces(int row) {
+  static const std::vector<std::vector<PieceKind>> pieces = [] {
+    std::vector<std::vector<PieceKind>> all;
+    for (const DateFormatRow& r : DateFormatRows())
+      all.push_back(PiecesOf(r.pattern));
+    return all;
+  }();
+  return pieces[static_cast<std::size_t>(row)];
+}
+
+// Row of a table name, ignoring letter case.
+int TableRowOf(std::string_view name) {
+  static const std::unordered_map<std::string, int> rows = [] {
+    std::unordered_map<std::string, int> map;
+    const auto all = DateFormatRows();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      map.emplace(text::LowerCase(all[i].name), static_cast<int>(i));
+    }
+    return map;
+  }();
+  const auto it = rows.find(text::LowerCase(name));
+  return it == rows.end() ? -1 : it->second;
+}
+
+std::optional<int> ToInt(std::string_view digits) {
+  digits = text::Trim(digits);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+const LocaleSettings& InvariantLocale() {
+  static const LocaleSettings locale = *BuiltInLocale("en-US");
+  return locale;
+}
+
+}  // namespace
+
+TDateFormatParser::TDateFormatParser(const LocaleSettings& locale)
+    : locale_(locale), translator_(locale) {
+  Initialize();
+}
+
+void TDateFormatParser::Initialize() {
+  display_rows_.clear();
+  const auto rows = DateFormatRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    display_rows_.emplace(text::LowerCase(TranslateFormatName(rows[i].name)), static_cast<int>(i));
+  }
+  special_formats_.clear();
+  InitSpecialFormats();
+  format_names_.clear();
+  format_names_.emplace_back("Auto Detect");
+  for (const DateFormatRow& row : rows)
+    format_names_.push_back(TranslateFormatName(row.name));
+  last_format_.clear();
+  last_row_ = -1;
+  last_special_index_ = -1;
+  last_raw_format_.clear();
+}
+
+void TDateFormatParser::InitSpecialFormats() {}
+void TDateFormatParser::ConvertSpecial() {}
+void TDateFormatParser::PostProcess() {}
+
+std::string TDateFormatParser::TranslateFormatName(std::string_view name) const {
+  return std::string(name);
+}
+
+std::string TDateFormatParser::DetectFormatName(std::string_view text) {
+  const std::string format = DetectFormat(text);
+  if (text::SameText(format, kCannotDetectUpper)) return DefaultFormat();
+  return TranslateFormatName(format);
+}
+
+std::string TDateFormatParser::SqlFormatText(std::string_view format_name, TFieldType) const {
+  return std::string(format_name);
+}
+
+std::string TDateFormatParser::DefaultFormat() const {
+  return TranslateFormatName(kDefaultRawFormat);
+}
+
+std::string TDateFormatParser::DetectFormat(std::string_view text) {
+  month_formats_.clear();
+  am_pm_formats_.clear();
+  return std::string(detector_.Detect(text));
+}
+
+namespace {
+
+// The text of `column` in `row`, empty when the row is shorter.
+std::string_view CellOf(const std::vector<std::string>& row, std::size_t column) {
+  return column < row.size() ? std::string_view(row[column]) : std::string_view();
+}
+
+}  // namespace
+
+std::string TDateFormatParser::DetectColumnRawFormat(const SampleRows& sample, std::size_t column) {
+  std::string result(kCannotDetectUpper);
+  if (sample.empty() || column >= sample.front().size()) return result;
+  for (const auto& row : sample) {
+    const std::string_view value = CellOf(row, column);
+    if (!value.empty()) result = DetectFormat(value);
+  }
+  return result;
+}
+
+std::string TDateFormatParser::DetectColumnFormat(const SampleRows& sample, std::size_t column) {
+  const std::string default_format = DefaultFormat();
+  std::string result = default_format;
+  if (sample.empty() || column >= sample.front().size()) return result;
+  for (const auto& row : sample) {
+    const std::string_view value = CellOf(row, column);
+    if (!value.empty() && !text::SameText(value, "N/A")) result = DetectFormat(value);
+  }
+  if (text::SameText(result, kCannotDetectUpper)) result = default_format;
+  if (result != default_format) result = TranslateFormatName(result);
+  return result;
+}
+
+int TDateFormatParser::RowOf(std::string_view format) const {
+  const auto it = display_rows_.find(text::LowerCase(format));
+  if (it != display_rows_.end()) return it->second;
+  return TableRowOf(format);
+}
+
+int TDateFormatParser::SpecialIndexOf(std::string_view format) const {
+  for (std::size_t i = 0; i < special_formats_.size(); ++i) {
+    if (text::SameText(special_formats_[i], format)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string TDateFormatParser::RawFormatName(std::string_view format) const {
+  const int row = RowOf(format);
+  if (row < 0) return std::string(format);
+  return std::string(DateFormatRows()[static_cast<std::size_t>(row)].name);
+}
+
+std::string TDateFormatParser::ConvertValue(std::string_view text, std::string_view format) {
+  current_value_.assign(text);
+  if (text.empty()) return current_value_;
+  int row = -1;
+  if (text::SameText(format, "detect per record")) {
+    row = detector_.DetectIndex(text);
+    current_format_.assign(row < 0 ? TDateFormatDetector::kCannotDetect
+                                   : DateFormatRows()[static_cast<std::size_t>(row)].name);
+    current_special_index_ = SpecialIndexOf(current_format_);
+  } else {
+    if (format != last_format_ || last_format_.empty()) {
+      last_format_.assign(format);
+      last_row_ = RowOf(format);
+      last_raw_format_ = RawFormatName(format);
+      last_special_index_ = SpecialIndexOf(last_raw_format_);
+    }
+    row = last_row_;
+    current_format_.assign(last_raw_format_);
+    current_special_index_ = last_special_index_;
+  }
+  if (current_special_index_ >= 0) {
+    ConvertSpecial();
+  } else if (text::SameText(current_format_, "Excel DateTime") ||
+             text::SameText(current_format_, "Excel Date") ||
+             text::SameText(current_format_, "Excel Time")) {
+    ConvertExcel(row);
+  }
+  PostProcess();
+  return current_value_;
+}
+
+void TDateFormatParser::ConvertExcel(int) {
+  // A text that is no number would otherwise become a made-up date; the Excel forms are written
+  // with "." whatever the regional settings say, so that is tried when the locale reading fails.
+  std::optional<double> number = StrToFloat(current_value_, locale_);
+  if (!number) number = StrToFloat(current_value_, InvariantLocale());
+  if (!number) throw Error("'" + current_value_ + "' is not a valid date and time");
+  const std::optional<DateTimeParts> parts = SerialToDateTime(*number);
+  if (!parts) throw Error("'" + FloatToStr(*number, locale_) + "' is not a valid date and time");
+  if (*number < 1) {
+    current_value_ = TimeText(*parts, locale_);
+    return;
+  }
+  // A fraction part (by either separator) carries a time of day worth keeping.
+  const bool has_fraction = current_value_.find('.') != std::string::npos ||
+                            (!locale_.DecimalSeparator.empty() &&
+                             current_value_.find(locale_.DecimalSeparator) != std::string::npos);
+  current_value_ = has_fraction ? DateTimeText(*parts, locale_) : DateText(*parts);
+}
+
+bool TDateFormatParser::UsesMonthNames(std::string_view value) {
+  if (month_formats_.contains(current_format_)) return true;
+  if (!translator_.HasMonthName(value)) return false;
+  month_formats_.insert(current_format_);
+  return true;
+}
+
+bool TDateFormatParser::UsesAmPmWords(std::string_view value) {
+  if (am_pm_formats_.contains(current_format_)) return true;
+  if (!translator_.HasAmPmWord(value)) return false;
+  am_pm_formats_.insert(current_format_);
+  return true;
+}
+
+namespace {
+
+// Reads the groups of a successful match into `fields`; false when a month word names no month.
+bool ReadGroups(const TRegexMatch& match, const std::vector<PieceKind>& pieces,
+                const TDateLocaleTranslator& translator, DateFields& fields) {
+  bool month_ok = true;
+  bool hour_seen = false;
+  bool minute_seen = false;
+  DateTimeParts& p = fields.parts;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const int group = static_cast<int>(k) + 1;
+    if (group >= match.Count()) break;
+    if (!match.Has(group)) continue;
+    const std::string_view value = text::Trim(match.Group(group));
+    const std::optional<int> number = ToInt(value);
+    switch (pieces[k]) {
+      case PieceKind::kYear4:
+        if (number) p.year = *number;
+        fields.has_date = true;
+        break;
+      case PieceKind::kYear2:
+        if (number) p.year = 2000 + *number;
+        fields.has_date = true;
+        break;
+      case PieceKind::kMonthDigits:
+        if (number) p.month = *number;
+        fields.has_date = true;
+        break;
+      case PieceKind::kMonthWord:
+        if (const std::optional<int> month = ToInt(translator.MonthNumber(value))) {
+          p.month = *month;
+        } else {
+          month_ok = false;
+        }
+        fields.has_date = true;
+        break;
+      case PieceKind::kDay:
+        if (number) p.day = *number;
+        fields.has_date = true;
+        break;
+      case PieceKind::kHour:
+        // A second hour group belongs to a time-zone offset.
+        if (!hour_seen && number) p.hour = *number;
+        hour_seen = true;
+        fields.has_time = true;
+        break;
+      case PieceKind::kMinute:
+        if (!minute_seen && number) p.minute = *number;
+        minute_seen = true;
+        break;
+      case PieceKind::kSecond:
+        if (number) p.second = *number;
+        break;
+      case PieceKind::kFraction:
+        if (const std::optional<int> ms = ToInt(value.substr(0, 3))) p.millisecond = *ms;
+        break;
+      case PieceKind::kHundredths:
+        if (number) p.millisecond = *number * 10;
+        break;
+      case PieceKind::kOther:
+        break;
+    }
+  }
+  return month_ok;
+}
+
+}  // namespace
+
+std::optional<DateFields> TDateFormatParser::MatchDateFields(std::string_view text,
+                                                             std::string_view format) const {
+  const int row = RowOf(format);
+  if (row < 0) return std::nullopt;
+  TRegexMatch match;
+  if (!DateFormatPattern(static_cast<std::size_t>(row)).Search(text, match)) return std::nullopt;
+  DateFields fields;
+  if (!ReadGroups(match, RowPieces(row), translator_, fields)) return std::nullopt;
+  if (text::FindText(text, "PM") != std::string_view::npos && fields.parts.hour < 12) {
+    fields.parts.hour += 12;
+  }
+  return fields;
+}
+
+DateTimeParts TDateFormatParser::ParseDateTime(std::string_view text,
+                                               std::string_view format) const {
+  const int row = RowOf(format);
+  if (row < 0) return DateTimeParts{};
+  TRegexMatch match;
+  if (!DateFormatPattern(static_cast<std::size_t>(row)).Search(text, match)) {
+    return DateTimeParts{};
+  }
+  DateFields fields;
+  ReadGroups(match, RowPieces(row), translator_, fields);
+  if (text::FindText(text, "PM") != std::string_view::npos && fields.parts.hour < 12) {
+    fields.parts.hour += 12;
+  }
+  return EncodeDateTime(fields.parts);
+}
+
+DateTimeParts TDateFormatParser::ParseDateTimeStrict(std::string_view text,
+                                                     std::string_view format) const {
+  const std::optional<DateFields> fields = MatchDateFields(text, format);
+  if (!fields) {
+    throw Error("'" + std::string(text) + "' does not fit the date format " + std::string(format));
+  }
+  return EncodeDateTime(fields->parts);
+}
+
+}  // namespace vellutab
