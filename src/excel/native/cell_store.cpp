@@ -1,0 +1,396 @@
+#include "excel/native/cell_store.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/error.h"
+
+namespace vellutab {
+namespace {
+
+// Packed cell: column (2 bytes), storage code (1), cell format (2, FFFF = none), payload.
+constexpr std::size_t kHeaderSize = 5;
+constexpr std::uint16_t kNoFormat = 0xFFFF;
+constexpr std::int64_t kLowest32 = -2147483646;  // the compact range stops two short of INT32_MIN
+constexpr std::int64_t kHighest32 = 2147483647;
+
+struct ErrorEntry {
+  TCellError code;
+  const char* text;
+  int biff;  // -1: no BIFF byte
+};
+
+constexpr ErrorEntry kErrors[] = {
+    {TCellError::Unknown, "_ERROR_ERROR_", -1},
+    {TCellError::Null, "#NULL!", 0x00},
+    {TCellError::DivZero, "#DIV/0!", 0x07},
+    {TCellError::Value, "#VALUE!", 0x0F},
+    {TCellError::Ref, "#REF!", 0x17},
+    {TCellError::Name, "#NAME?", 0x1D},
+    {TCellError::Num, "#NUM!", 0x24},
+    {TCellError::NA, "#N/A", 0x2A},
+    {TCellError::GettingData, "#GETTING_DATA", -1},
+};
+
+template <typename T>
+T Load(const std::uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+// Rounds to 12 decimal places exactly as the decimal text would: in long double while the scaled
+// value stays an exact integer, through text beyond that.
+double RoundTo12(double value) {
+  if (std::fabs(value) < 1e7) {
+    const long double scaled = std::round(static_cast<long double>(value) * 1e12L);
+    return static_cast<double>(scaled / 1e12L);
+  }
+  if (std::fabs(value) >= 1e15) return value;  // no fractional digits left to round
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.12f", value);
+  return std::strtod(buffer, nullptr);
+}
+
+}  // namespace
+
+const char* CellErrorText(TCellError code) {
+  for (const ErrorEntry& e : kErrors) {
+    if (e.code == code) return e.text;
+  }
+  return kErrors[0].text;
+}
+
+TCellError CellErrorFromBiff(std::uint8_t byte) {
+  for (const ErrorEntry& e : kErrors) {
+    if (e.biff == byte) return e.code;
+  }
+  return TCellError::Unknown;
+}
+
+std::optional<TCellError> CellErrorFromText(std::string_view text) {
+  for (const ErrorEntry& e : kErrors) {
+    if (text == e.text) return e.code;
+  }
+  return std::nullopt;
+}
+
+double TCompactNumber::Value() const {
+  switch (Code) {
+    case cellcode::kHundredths:
+      return static_cast<double>(Integer) / 100;
+    case cellcode::kTenThousandths:
+      return static_cast<double>(Integer) / 10000;
+    case cellcode::kFloat64:
+      return Float;
+    default:
+      return static_cast<double>(Integer);
+  }
+}
+
+TCompactNumber CompactNumber(double value) {
+  if (!std::isfinite(value)) return {cellcode::kFloat64, 0, value};
+  const double integer_part = std::trunc(value);
+  if (integer_part == 0 && value - integer_part < 1e-8) return {cellcode::kFloat64, 0, value};
+  const double rounded = RoundTo12(value);
+  const bool in_range =
+      rounded >= static_cast<double>(kLowest32) && rounded <= static_cast<double>(kHighest32);
+  if (rounded == std::floor(rounded)) {
+    if (in_range) {
+      const auto whole = static_cast<std::int64_t>(rounded);
+      const std::uint8_t code = whole >= -128 && whole <= 127       ? cellcode::kInt8
+                                : whole >= -32768 && whole <= 32767 ? cellcode::kInt16
+                                                                    : cellcode::kInt32;
+      return {code, whole, 0};
+    }
+    return {cellcode::kFloat64, 0, rounded};
+  }
+  if (in_range) {
+    const double scaled = value * 10000;
+    const double d = std::round(scaled);
+    if (std::fabs(scaled - d) < 1e-8) {
+      const auto whole = static_cast<std::int64_t>(d);
+      if (whole % 100 == 0 && whole / 100 >= INT32_MIN && whole / 100 <= INT32_MAX) {
+        return {cellcode::kHundredths, whole / 100, 0};
+      }
+      if (whole >= INT32_MIN && whole <= INT32_MAX) return {cellcode::kTenThousandths, whole, 0};
+    }
+  }
+  return {cellcode::kFloat64, 0, rounded};
+}
+
+TCellStore::TCellStore() = default;
+TCellStore::~TCellStore() = default;
+TCellStore::TCellStore(TCellStore&&) noexcept = default;
+TCellStore& TCellStore::operator=(TCellStore&&) noexcept = default;
+
+void TCellStore::Clear() {
+  blocks_.clear();
+  rows_.clear();
+  last_columns_.clear();
+  cell_count_ = 0;
+  hint_row_ = -1;
+}
+
+std::size_t TCellStore::CellSize(const std::vector<std::uint8_t>& data, std::size_t offset) {
+  switch (data[offset + 2]) {
+    case cellcode::kBlank:
+      return kHeaderSize;
+    case cellcode::kInt8:
+    case cellcode::kBoolean:
+    case cellcode::kError:
+    case cellcode::kFormulaBoolean:
+    case cellcode::kFormulaError:
+      return kHeaderSize + 1;
+    case cellcode::kInt16:
+    case cellcode::kString16:
+      return kHeaderSize + 2;
+    case cellcode::kInt32:
+    case cellcode::kHundredths:
+    case cellcode::kTenThousandths:
+    case cellcode::kFloat32:
+    case cellcode::kString32:
+      return kHeaderSize + 4;
+    case cellcode::kFloat64:
+    case cellcode::kFormulaNumber:
+      return kHeaderSize + 8;
+    case cellcode::kFormulaString:
+      return kHeaderSize + 4 + Load<std::uint32_t>(&data[offset + kHeaderSize]);
+    default:
+      throw Error("Invalid XLate code");
+  }
+}
+
+TCell TCellStore::Decode(const std::vector<std::uint8_t>& data, std::size_t offset,
+                         std::uint32_t row) {
+  const std::uint8_t* p = data.data() + offset;
+  TCell cell;
+  cell.Column = Load<std::uint16_t>(p);
+  cell.Row = row;
+  const auto format = Load<std::uint16_t>(p + 3);
+  if (format != kNoFormat) cell.Format = format;
+  const std::uint8_t* payload = p + kHeaderSize;
+  switch (p[2]) {
+    case cellcode::kBlank:
+      cell.Kind = TCellKind::Blank;
+      break;
+    case cellcode::kInt8:
+      cell.Kind = TCellKind::Number;
+      cell.Number = static_cast<std::int8_t>(payload[0]);
+      break;
+    case cellcode::kInt16:
+      cell.Kind = TCellKind::Number;
+      cell.Number = Load<std::int16_t>(payload);
+      break;
+    case cellcode::kInt32:
+      cell.Kind = TCellKind::Number;
+      cell.Number = Load<std::int32_t>(payload);
+      break;
+    case cellcode::kHundredths:
+      cell.Kind = TCellKind::Number;
+      cell.Number = Load<std::int32_t>(payload) / 100.0;
+      break;
+    case cellcode::kTenThousandths:
+      cell.Kind = TCellKind::Number;
+      cell.Number = Load<std::int32_t>(payload) / 10000.0;
+      break;
+    case cellcode::kFloat32:
+      cell.Kind = TCellKind::Number;
+      cell.Number = Load<float>(payload);
+      break;
+    case cellcode::kFloat64:
+      cell.Kind = TCellKind::Number;
+      cell.Number = Load<double>(payload);
+      break;
+    case cellcode::kString16:
+      cell.Kind = TCellKind::String;
+      cell.StringIndex = Load<std::uint16_t>(payload);
+      break;
+    case cellcode::kString32:
+      cell.Kind = TCellKind::String;
+      cell.StringIndex = Load<std::uint32_t>(payload);
+      break;
+    case cellcode::kBoolean:
+    case cellcode::kFormulaBoolean:
+      cell.Kind = p[2] == cellcode::kBoolean ? TCellKind::Boolean : TCellKind::FormulaBoolean;
+      cell.Boolean = payload[0] == 1;
+      break;
+    case cellcode::kError:
+    case cellcode::kFormulaError:
+      cell.Kind = p[2] == cellcode::kError ? TCellKind::Error : TCellKind::FormulaError;
+      cell.Error = static_cast<TCellError>(payload[0]);
+      break;
+    case cellcode::kFormulaNumber:
+      cell.Kind = TCellKind::FormulaNumber;
+      cell.Number = Load<double>(payload);
+      break;
+    case cellcode::kFormulaString:
+      cell.Kind = TCellKind::FormulaString;
+      cell.Text = std::string_view(reinterpret_cast<const char*>(payload + 4),
+                                   Load<std::uint32_t>(payload));
+      break;
+    default:
+      throw Error("Invalid XLate code");
+  }
+  return cell;
+}
+
+void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                     std::uint8_t code, const void* payload, std::size_t size) {
+  if (column > kMaxColumn || row > kMaxRow) return;
+  const std::size_t block = row / kBlockRows;
+  const std::size_t slot = row % kBlockRows;
+  if (blocks_.size() <= block) blocks_.resize(block + 1);
+  if (!blocks_[block]) {
+    blocks_[block] = std::make_unique<Block>();
+    blocks_[block]->rows.fill(-1);
+  }
+  std::int32_t& index = blocks_[block]->rows[slot];
+  if (index < 0) {
+    index = static_cast<std::int32_t>(rows_.size());
+    rows_.emplace_back();
+    last_columns_.push_back(-1);
+  }
+  std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
+  hint_row_ = -1;
+
+  std::uint8_t header[kHeaderSize];
+  const auto column16 = static_cast<std::uint16_t>(column);
+  const std::uint16_t format16 =
+      format && *format < kNoFormat ? static_cast<std::uint16_t>(*format) : kNoFormat;
+  std::memcpy(header, &column16, 2);
+  header[2] = code;
+  std::memcpy(header + 3, &format16, 2);
+  const auto* bytes = static_cast<const std::uint8_t*>(payload);
+
+  // Cells mostly arrive left to right: append unless a cell at or right of the column exists.
+  std::size_t at = data.size();
+  std::size_t replace = 0;
+  std::int32_t& last_column = last_columns_[static_cast<std::size_t>(index)];
+  const bool append = last_column < static_cast<std::int32_t>(column);
+  if (append) last_column = static_cast<std::int32_t>(column);
+  for (std::size_t offset = 0; !append && offset < data.size();) {
+    const auto existing = Load<std::uint16_t>(&data[offset]);
+    const std::size_t cell_size = CellSize(data, offset);
+    if (existing >= column16) {
+      at = offset;
+      if (existing == column16) replace = cell_size;
+      break;
+    }
+    offset += cell_size;
+  }
+  if (replace > 0) {
+    data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + replace));
+  } else {
+    ++cell_count_;
+  }
+  data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), header, header + kHeaderSize);
+  data.insert(data.begin() + static_cast<std::ptrdiff_t>(at + kHeaderSize), bytes, bytes + size);
+}
+
+void TCellStore::SetBlank(std::uint32_t column, std::uint32_t row,
+                          std::optional<std::uint32_t> format) {
+  Put(column, row, format, cellcode::kBlank, nullptr, 0);
+}
+
+void TCellStore::SetNumber(std::uint32_t column, std::uint32_t row,
+                           std::optional<std::uint32_t> format, double value) {
+  const TCompactNumber compact = CompactNumber(value);
+  switch (compact.Code) {
+    case cellcode::kInt8: {
+      const auto v = static_cast<std::int8_t>(compact.Integer);
+      Put(column, row, format, compact.Code, &v, sizeof v);
+      break;
+    }
+    case cellcode::kInt16: {
+      const auto v = static_cast<std::int16_t>(compact.Integer);
+      Put(column, row, format, compact.Code, &v, sizeof v);
+      break;
+    }
+    case cellcode::kFloat64:
+      Put(column, row, format, compact.Code, &compact.Float, sizeof compact.Float);
+      break;
+    default: {
+      const auto v = static_cast<std::int32_t>(compact.Integer);
+      Put(column, row, format, compact.Code, &v, sizeof v);
+      break;
+    }
+  }
+}
+
+void TCellStore::SetString(std::uint32_t column, std::uint32_t row,
+                           std::optional<std::uint32_t> format, std::uint32_t string_index) {
+  if (string_index <= 0xFFFF) {
+    const auto v = static_cast<std::uint16_t>(string_index);
+    Put(column, row, format, cellcode::kString16, &v, sizeof v);
+  } else {
+    Put(column, row, format, cellcode::kString32, &string_index, sizeof string_index);
+  }
+}
+
+void TCellStore::SetBoolean(std::uint32_t column, std::uint32_t row,
+                            std::optional<std::uint32_t> format, bool value) {
+  const std::uint8_t v = value ? 1 : 0;
+  Put(column, row, format, cellcode::kBoolean, &v, 1);
+}
+
+void TCellStore::SetError(std::uint32_t column, std::uint32_t row,
+                          std::optional<std::uint32_t> format, TCellError code) {
+  const auto v = static_cast<std::uint8_t>(code);
+  Put(column, row, format, cellcode::kError, &v, 1);
+}
+
+void TCellStore::SetFormulaNumber(std::uint32_t column, std::uint32_t row,
+                                  std::optional<std::uint32_t> format, double value) {
+  Put(column, row, format, cellcode::kFormulaNumber, &value, sizeof value);
+}
+
+void TCellStore::SetFormulaString(std::uint32_t column, std::uint32_t row,
+                                  std::optional<std::uint32_t> format, std::string_view text) {
+  std::vector<std::uint8_t> payload(4 + text.size());
+  const auto length = static_cast<std::uint32_t>(text.size());
+  std::memcpy(payload.data(), &length, 4);
+  if (!text.empty()) std::memcpy(payload.data() + 4, text.data(), text.size());
+  Put(column, row, format, cellcode::kFormulaString, payload.data(), payload.size());
+}
+
+void TCellStore::SetFormulaBoolean(std::uint32_t column, std::uint32_t row,
+                                   std::optional<std::uint32_t> format, bool value) {
+  const std::uint8_t v = value ? 1 : 0;
+  Put(column, row, format, cellcode::kFormulaBoolean, &v, 1);
+}
+
+void TCellStore::SetFormulaError(std::uint32_t column, std::uint32_t row,
+                                 std::optional<std::uint32_t> format, TCellError code) {
+  const auto v = static_cast<std::uint8_t>(code);
+  Put(column, row, format, cellcode::kFormulaError, &v, 1);
+}
+
+std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
+  const std::size_t block = row / kBlockRows;
+  if (block >= blocks_.size() || !blocks_[block]) return std::nullopt;
+  const std::int32_t index = blocks_[block]->rows[row % kBlockRows];
+  if (index < 0) return std::nullopt;
+  const std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
+  std::size_t offset = 0;
+  if (hint_row_ == index && hint_offset_ < data.size() &&
+      Load<std::uint16_t>(&data[hint_offset_]) <= column) {
+    offset = hint_offset_;
+  }
+  for (; offset < data.size(); offset += CellSize(data, offset)) {
+    const auto existing = Load<std::uint16_t>(&data[offset]);
+    if (existing > column) break;
+    if (existing == column) {
+      hint_row_ = index;
+      hint_offset_ = offset;
+      return Decode(data, offset, row);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vellutab

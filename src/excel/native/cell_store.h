@@ -1,0 +1,163 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellutab {
+
+enum class TCellKind : std::uint8_t {
+  Blank,
+  Number,
+  String,
+  Boolean,
+  Error,
+  FormulaNumber,
+  FormulaString,
+  FormulaBoolean,
+  FormulaError,
+};
+
+// Error codes of error cells, and their texts.
+enum class TCellError : std::uint8_t {
+  Unknown = 0,  // "_ERROR_ERROR_"
+  Null = 1,
+  DivZero = 2,
+  Value = 3,
+  Ref = 4,
+  Name = 5,
+  Num = 6,
+  NA = 7,
+  GettingData = 8,
+};
+const char* CellErrorText(TCellError code);
+// The code of a BIFF error byte (0x07 is #DIV/0! ...); Unknown for any other byte.
+TCellError CellErrorFromBiff(std::uint8_t byte);
+// The code of an error text such as "#N/A"; nothing when the text is not one of them.
+std::optional<TCellError> CellErrorFromText(std::string_view text);
+
+// Storage codes of a stored cell: the kind and, for numbers, the compact form of the value.
+namespace cellcode {
+inline constexpr std::uint8_t kBlank = 1;
+inline constexpr std::uint8_t kInt8 = 2;
+inline constexpr std::uint8_t kInt16 = 3;
+inline constexpr std::uint8_t kInt32 = 4;
+inline constexpr std::uint8_t kHundredths = 5;
+inline constexpr std::uint8_t kTenThousandths = 6;
+inline constexpr std::uint8_t kFloat32 = 7;
+inline constexpr std::uint8_t kFloat64 = 8;
+inline constexpr std::uint8_t kString16 = 9;
+inline constexpr std::uint8_t kString32 = 10;
+inline constexpr std::uint8_t kBoolean = 11;
+inline constexpr std::uint8_t kError = 12;
+inline constexpr std::uint8_t kFormulaNumber = 20;
+inline constexpr std::uint8_t kFormulaString = 21;
+inline constexpr std::uint8_t kFormulaBoolean = 22;
+inline constexpr std::uint8_t kFormulaError = 23;
+}  // namespace cellcode
+
+// A number in its most compact exact storage code (8-bit, 16-bit, 32-bit integer, hundredths,
+// ten-thousandths, or a double rounded to 12 decimals) and the value read back from it.
+struct TCompactNumber {
+  std::uint8_t Code;
+  std::int64_t Integer;  // codes 2 to 6
+  double Float;          // code 8
+  double Value() const;
+};
+TCompactNumber CompactNumber(double value);
+
+// One stored cell as a lookup returns it; Text points into the store and stays valid until the
+// store changes.
+struct TCell {
+  std::uint32_t Column = 0;
+  std::uint32_t Row = 0;
+  TCellKind Kind = TCellKind::Blank;
+  std::optional<std::uint32_t> Format;  // cell-format (XF) index
+  double Number = 0;                    // Number, FormulaNumber
+  std::uint32_t StringIndex = 0;        // String: index into the shared strings
+  bool Boolean = false;                 // Boolean, FormulaBoolean
+  TCellError Error = TCellError::Unknown;
+  std::string_view Text;  // FormulaString
+};
+
+// The cells of one sheet: rows in blocks of 256 (block = row / 256, slot = row % 256), each row a
+// packed byte run of its cells in ascending column order. No per-cell objects exist. Cells outside
+// columns 0..16383 or rows 0..1048575 are ignored. A cell set twice keeps the later content.
+class TCellStore {
+ public:
+  static constexpr std::uint32_t kMaxColumn = 16383;
+  static constexpr std::uint32_t kMaxRow = 1048575;
+
+  TCellStore();
+  ~TCellStore();
+  TCellStore(TCellStore&&) noexcept;
+  TCellStore& operator=(TCellStore&&) noexcept;
+
+  void Clear();
+
+  void SetBlank(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format);
+  void SetNumber(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                 double value);
+  void SetString(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                 std::uint32_t string_index);
+  void SetBoolean(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                  bool value);
+  void SetError(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                TCellError code);
+  void SetFormulaNumber(std::uint32_t column, std::uint32_t row,
+                        std::optional<std::uint32_t> format, double value);
+  void SetFormulaString(std::uint32_t column, std::uint32_t row,
+                        std::optional<std::uint32_t> format, std::string_view text);
+  void SetFormulaBoolean(std::uint32_t column, std::uint32_t row,
+                         std::optional<std::uint32_t> format, bool value);
+  void SetFormulaError(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                       TCellError code);
+
+  // The cell at (column, row), or nothing. Reading a row left to right costs one step per cell.
+  std::optional<TCell> Find(std::uint32_t column, std::uint32_t row) const;
+
+  // Visits every cell, rows ascending and columns ascending within a row.
+  template <typename Visitor>
+  void ForEach(Visitor&& visit) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      if (!blocks_[b]) continue;
+      for (std::size_t slot = 0; slot < kBlockRows; ++slot) {
+        const std::int32_t index = blocks_[b]->rows[slot];
+        if (index < 0) continue;
+        const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
+        const std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
+        for (std::size_t offset = 0; offset < data.size();) {
+          visit(Decode(data, offset, row));
+          offset += CellSize(data, offset);
+        }
+      }
+    }
+  }
+
+  std::size_t CellCount() const { return cell_count_; }
+
+ private:
+  static constexpr std::size_t kBlockRows = 256;
+  struct Block {
+    std::array<std::int32_t, kBlockRows> rows;  // index into rows_, -1 = no row
+  };
+
+  void Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+           std::uint8_t code, const void* payload, std::size_t size);
+  static std::size_t CellSize(const std::vector<std::uint8_t>& data, std::size_t offset);
+  static TCell Decode(const std::vector<std::uint8_t>& data, std::size_t offset, std::uint32_t row);
+
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<std::vector<std::uint8_t>> rows_;
+  std::vector<std::int32_t> last_columns_;  // per row: the rightmost column stored, -1 = none
+  std::size_t cell_count_ = 0;
+  // Where the last lookup ended, so reading a row cell by cell does not rescan it.
+  mutable std::int32_t hint_row_ = -1;
+  mutable std::size_t hint_offset_ = 0;
+};
+
+}  // namespace vellutab

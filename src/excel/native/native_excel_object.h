@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "excel/native/excel_object.h"
+#include "excel/native/workbook.h"
+#include "platform/locale_settings.h"
+
+namespace vellutab {
+
+// The workbook access contract over the program's own reader; it owns its workbook.
+class TNativeExcelObject : public TExcelObject {
+ public:
+  explicit TNativeExcelObject(const LocaleSettings& locale = CurrentLocale());
+  ~TNativeExcelObject() override;
+
+  // Raises Error "Can not read file "<name>" as Excel file: " + the reader's message.
+  void OpenWorkbook() override;
+  bool IsEmptySheet(int sheet) override;
+  void ReadSheetNames() override;
+  std::int32_t ReadRowCount(int sheet) override;
+  std::vector<std::string> ReadHeader(int sheet) override;
+  void SelectSheet(int sheet) override;
+  void OpenSheet() override {}
+  void CloseSheet() override {}
+  TCellVariant CellVariant(std::int32_t row, std::int32_t column) override;
+  std::string CellText(std::int32_t row, std::int32_t column) override;
+  std::string CellDisplayText(std::int32_t row, std::int32_t column) override;
+
+  const TNativeWorkbook& Workbook() const { return *workbook_; }
+
+ private:
+  // The workbook sheet behind a listed sheet; null when there is none.
+  TNativeSheet* ListedSheet(int sheet) const;
+  const TNativeSheet* Current() const { return ListedSheet(CurrentSheet()); }
+
+  std::unique_ptr<TNativeWorkbook> workbook_;
+};
+
+}  // namespace vellutab

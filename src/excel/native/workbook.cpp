@@ -1,0 +1,141 @@
+#include "excel/native/workbook.h"
+
+#include <algorithm>
+
+#include "excel/native/biff_reader.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/number_text.h"
+#include "platform/text.h"
+
+namespace vellutab {
+
+void TNativeSheet::CalcDimensions() {
+  first_row_ = last_row_ = first_col_ = last_col_ = -1;
+  cells_.ForEach([this](const TCell& cell) {
+    if (cell.Kind == TCellKind::Blank) return;
+    const auto row = static_cast<std::int32_t>(cell.Row);
+    const auto col = static_cast<std::int32_t>(cell.Column);
+    if (first_row_ < 0) {
+      first_row_ = last_row_ = row;
+      first_col_ = last_col_ = col;
+      return;
+    }
+    first_row_ = std::min(first_row_, row);
+    last_row_ = std::max(last_row_, row);
+    first_col_ = std::min(first_col_, col);
+    last_col_ = std::max(last_col_, col);
+  });
+}
+
+std::string TNativeSheet::TextOf(const TCell& cell, bool display) const {
+  switch (cell.Kind) {
+    case TCellKind::Blank:
+      return {};
+    case TCellKind::Boolean:
+    case TCellKind::FormulaBoolean:
+      return cell.Boolean ? "TRUE" : "FALSE";
+    case TCellKind::Error:
+    case TCellKind::FormulaError:
+      return CellErrorText(cell.Error);
+    case TCellKind::String: {
+      const std::string* text = workbook_->SharedString(cell.StringIndex);
+      return text ? *text : std::string();
+    }
+    case TCellKind::FormulaString:
+      return std::string(cell.Text);
+    case TCellKind::Number:
+    case TCellKind::FormulaNumber:
+      return display ? workbook_->DisplayNumber(cell.Number, cell.Format)
+                     : FloatToStr(cell.Number, workbook_->Locale());
+  }
+  return {};
+}
+
+std::string TNativeSheet::CellPlainText(std::uint32_t column, std::uint32_t row) const {
+  const auto cell = cells_.Find(column, row);
+  return cell ? TextOf(*cell, false) : std::string();
+}
+
+std::string TNativeSheet::CellDisplayText(std::uint32_t column, std::uint32_t row) const {
+  const auto cell = cells_.Find(column, row);
+  return cell ? TextOf(*cell, true) : std::string();
+}
+
+TCellVariant TNativeSheet::CellVariant(std::uint32_t column, std::uint32_t row) const {
+  const auto cell = cells_.Find(column, row);
+  if (!cell) return std::int32_t{0};
+  switch (cell->Kind) {
+    case TCellKind::Blank:
+      return std::int32_t{0};
+    case TCellKind::Boolean:
+    case TCellKind::FormulaBoolean:
+      return cell->Boolean;
+    case TCellKind::Number:
+    case TCellKind::FormulaNumber:
+      return cell->Number;
+    default:
+      return TextOf(*cell, false);
+  }
+}
+
+TNativeWorkbook::TNativeWorkbook(const LocaleSettings& locale) : locale_(&locale) {}
+TNativeWorkbook::~TNativeWorkbook() = default;
+
+void TNativeWorkbook::Clear() {
+  file_name_.clear();
+  sheets_.clear();
+  shared_strings_.clear();
+  cell_formats_.clear();
+  number_formats_.Reset();
+  date_system_ = TDateSystem::d1900;
+}
+
+TNativeSheet& TNativeWorkbook::AddSheet(std::string name) {
+  sheets_.push_back(std::make_unique<TNativeSheet>(*this, std::move(name)));
+  return *sheets_.back();
+}
+
+std::uint32_t TNativeWorkbook::AddSharedString(std::string text) {
+  shared_strings_.push_back(std::move(text));
+  return static_cast<std::uint32_t>(shared_strings_.size() - 1);
+}
+
+const std::string* TNativeWorkbook::SharedString(std::uint32_t index) const {
+  return index < shared_strings_.size() ? &shared_strings_[index] : nullptr;
+}
+
+int TNativeWorkbook::NumberFormatId(std::uint32_t cell_format) const {
+  return cell_format < cell_formats_.size() ? cell_formats_[cell_format] : 0;
+}
+
+std::string TNativeWorkbook::DisplayNumber(double value,
+                                           std::optional<std::uint32_t> cell_format) const {
+  return number_formats_.DisplayText(value, NumberFormatId(cell_format.value_or(0)), *locale_,
+                                     date_system_ == TDateSystem::d1904);
+}
+
+void TNativeWorkbook::LoadFromBytes(std::vector<std::uint8_t> bytes) {
+  Clear();
+  ReadBinaryWorkbook(std::move(bytes), *this);
+}
+
+void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
+  const std::string content = files::ReadWholeFile(file_name);
+  std::vector<std::uint8_t> bytes(content.begin(), content.end());
+  const std::size_t dot = file_name.find_last_of("./");
+  const std::string extension = dot == std::string::npos || file_name[dot] != '.'
+                                    ? ""
+                                    : text::LowerCase(file_name.substr(dot));
+  const bool binary_by_name = extension == ".xls" || extension == ".xlm";
+  const bool zip = bytes.size() >= 4 && bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == 0x03 &&
+                   bytes[3] == 0x04;
+  if (!binary_by_name && zip) {
+    // The XML workbook reader joins this library later; until then such files are refused.
+    throw Error("XML workbooks are not supported yet");
+  }
+  LoadFromBytes(std::move(bytes));
+  file_name_ = file_name;
+}
+
+}  // namespace vellutab
