@@ -13,6 +13,13 @@ std::size_t ReadEverything(Database& database) {
       cursor.Row();
       ++rows;
     }
+    const auto& definition = table->Definition();
+    for (const auto& index : definition.real_indexes) {
+      WalkIndex(database.Pages(), definition, index, [&](const IndexEntry& index_entry) {
+        DecodeIndexKey(definition, index, index_entry.key, database.Header().is_ace);
+        return true;
+      });
+    }
   }
   return rows;
 }

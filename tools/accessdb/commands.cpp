@@ -66,6 +66,16 @@ void PrintTableSchema(const Table& table, std::ostream& out) {
   }
 }
 
+std::string HexText(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
 }  // namespace
 
 void PrintInfo(Database& database, std::ostream& out) {
@@ -104,7 +114,30 @@ void PrintQueries(Database& database, std::ostream& out) {
 }
 
 void PrintIndex(Database& database, const std::string& table_name, std::ostream& out) {
-  (void)database, (void)table_name, (void)out;
+  auto table = database.OpenTable(table_name);
+  const auto& definition = table->Definition();
+  bool ace = database.Header().is_ace;
+  for (const auto& logical : definition.logical_indexes) {
+    const auto& real = definition.real_indexes[logical.real_index];
+    out << "index " << logical.name << " (root page " << real.root_page << ")\n";
+    WalkIndex(database.Pages(), definition, real, [&](const IndexEntry& entry) {
+      auto values = DecodeIndexKey(definition, real, entry.key, ace);
+      out << "  ";
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        const ColumnDefinition* column = definition.ColumnByNumber(real.columns[i].column_number);
+        if (i > 0) out << ", ";
+        if (values[i].IsNull()) {
+          out << "null";
+        } else if (values[i].kind == ValueKind::kBinary) {
+          out << "key:" << HexText(values[i].bytes);
+        } else {
+          out << CsvField(*column, values[i]);
+        }
+      }
+      out << "  -> page " << entry.row.page << " row " << static_cast<int>(entry.row.row) << '\n';
+      return true;
+    });
+  }
 }
 
 }  // namespace vellutab::accessdb::tool

@@ -1,1 +1,295 @@
 #include "accessdb/storage/index_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <unordered_set>
+
+#include "accessdb/storage/byte_reader.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+// B-trees of real files are a few levels deep; more means a loop between node pages.
+constexpr int kMaxDepth = 32;
+
+struct PageEntries {
+  std::vector<std::vector<std::uint8_t>> entries;  // full bytes, prefix restored
+};
+
+PageEntries ReadEntries(const Page& page) {
+  ByteReader reader(page.Bytes(), page.number);
+  std::size_t prefix_length = reader.U16(kIndexPrefixLengthOffset);
+  PageEntries result;
+  std::size_t start = kIndexEntriesOffset;
+  const std::size_t bitmap_bytes = kIndexEntriesOffset - kIndexBitmapOffset;
+  for (std::size_t byte = 0; byte < bitmap_bytes; ++byte) {
+    std::uint8_t bits = reader.U8(kIndexBitmapOffset + byte);
+    if (bits == 0) continue;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((bits & (1u << bit)) == 0) continue;
+      std::size_t end = kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(bit);
+      if (end <= start) reader.Fail("an index entry has no bytes");
+      auto stored = reader.Bytes(start, end - start);
+      std::vector<std::uint8_t> entry;
+      if (!result.entries.empty()) {
+        const auto& first = result.entries.front();
+        if (prefix_length > first.size()) reader.Fail("an index prefix is longer than its entry");
+        entry.assign(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(prefix_length));
+      }
+      entry.insert(entry.end(), stored.begin(), stored.end());
+      result.entries.push_back(std::move(entry));
+      start = end;
+    }
+  }
+  return result;
+}
+
+RowPointer EntryRow(const std::vector<std::uint8_t>& entry, std::size_t pointer_offset,
+                    PageNumber page) {
+  ByteReader reader(entry, page);
+  return {reader.BigEndian(pointer_offset, 3), reader.U8(pointer_offset + 3)};
+}
+
+PageRef IndexPage(PageCache& cache, PageNumber number, PageNumber table_page) {
+  PageRef page = cache.Get(number);
+  std::uint8_t type = page->Type();
+  if (type != static_cast<std::uint8_t>(PageType::kIndexNode) &&
+      type != static_cast<std::uint8_t>(PageType::kIndexLeaf)) {
+    ThrowDamaged("an index pointer leads to a page that is not an index page", number);
+  }
+  if (ByteReader(page->Bytes(), number).U32(4) != table_page) {
+    ThrowDamaged("an index page belongs to another table", number);
+  }
+  return page;
+}
+
+bool EntryBefore(const IndexEntry& a, const IndexEntry& b) {
+  if (a.key != b.key) return a.key < b.key;
+  if (a.row.page != b.row.page) return a.row.page < b.row.page;
+  return a.row.row < b.row.row;
+}
+
+}  // namespace
+
+void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
+               const std::function<bool(const IndexEntry&)>& visit) {
+  // Down to the leftmost leaf: each node's first entry names its first child; a node without
+  // entries keeps its only child in the tail field.
+  PageRef page = IndexPage(cache, index.root_page, table.page);
+  for (int depth = 0; page->Type() == static_cast<std::uint8_t>(PageType::kIndexNode); ++depth) {
+    if (depth >= kMaxDepth) ThrowDamaged("index node pages form a loop", page->number);
+    PageEntries node = ReadEntries(*page);
+    PageNumber child;
+    if (!node.entries.empty()) {
+      const auto& first = node.entries.front();
+      if (first.size() < kNodePointerSize) {
+        ThrowDamaged("an index node entry is too short", page->number);
+      }
+      child = ByteReader(first, page->number).BigEndian(first.size() - 4, 4);
+    } else {
+      child = ByteReader(page->Bytes(), page->number).U32(kIndexTailPageOffset);
+    }
+    page = IndexPage(cache, child, table.page);
+  }
+
+  std::unordered_set<PageNumber> visited;
+  IndexEntry previous;
+  bool have_previous = false;
+  while (true) {
+    if (!visited.insert(page->number).second) {
+      ThrowDamaged("index leaf pages form a loop", page->number);
+    }
+    if (page->Type() != static_cast<std::uint8_t>(PageType::kIndexLeaf)) {
+      ThrowDamaged("the index leaf chain reaches a node page", page->number);
+    }
+    for (auto& bytes : ReadEntries(*page).entries) {
+      if (bytes.size() < kLeafPointerSize) {
+        ThrowDamaged("an index leaf entry is too short", page->number);
+      }
+      IndexEntry entry;
+      entry.row = EntryRow(bytes, bytes.size() - kLeafPointerSize, page->number);
+      bytes.resize(bytes.size() - kLeafPointerSize);
+      entry.key = std::move(bytes);
+      if (have_previous && !EntryBefore(previous, entry)) {
+        ThrowDamaged("index entries are out of order", page->number);
+      }
+      if (!visit(entry)) return;
+      previous = std::move(entry);
+      have_previous = true;
+    }
+    PageNumber next = ByteReader(page->Bytes(), page->number).U32(kIndexNextPageOffset);
+    if (next == 0) return;
+    page = IndexPage(cache, next, table.page);
+  }
+}
+
+namespace {
+
+class KeyReader {
+ public:
+  KeyReader(std::span<const std::uint8_t> key, PageNumber page) : reader_(key, page) {}
+
+  std::size_t Remaining() const { return reader_.Size() - offset_; }
+  bool AtEnd() const { return offset_ >= reader_.Size(); }
+  std::vector<std::uint8_t> Take(std::size_t count, bool invert) {
+    auto bytes = reader_.Bytes(offset_, count);
+    offset_ += count;
+    std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+    if (invert) {
+      for (auto& b : out)
+        b = static_cast<std::uint8_t>(~b);
+    }
+    return out;
+  }
+  std::uint8_t TakeByte() { return reader_.U8(offset_++); }
+  std::uint8_t PeekByte() const { return reader_.U8(offset_); }
+  // Bytes up to and including the next 0x00, or the rest of the key.
+  std::vector<std::uint8_t> TakeThroughZero() {
+    std::size_t end = offset_;
+    while (end < reader_.Size() && reader_.U8(end) != 0x00)
+      ++end;
+    if (end < reader_.Size()) ++end;
+    return Take(end - offset_, false);
+  }
+  [[noreturn]] void Fail(const char* what) const { reader_.Fail(what); }
+
+ private:
+  ByteReader reader_;
+  std::size_t offset_ = 0;
+};
+
+std::uint64_t BigEndianValue(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t value = 0;
+  for (std::uint8_t b : bytes)
+    value = (value << 8) | b;
+  return value;
+}
+
+std::int64_t SignFlipped(std::vector<std::uint8_t> bytes) {
+  bytes[0] ^= 0x80;
+  std::uint64_t raw = BigEndianValue(bytes);
+  unsigned shift = 64 - 8 * static_cast<unsigned>(bytes.size());
+  // Sign-extend through the top bits.
+  return static_cast<std::int64_t>(raw << shift) >> shift;
+}
+
+std::uint64_t FloatBits(std::vector<std::uint8_t> bytes) {
+  if (bytes[0] & 0x80) {
+    bytes[0] ^= 0x80;  // was positive
+  } else {
+    for (auto& b : bytes)
+      b = static_cast<std::uint8_t>(~b);  // was negative
+  }
+  return BigEndianValue(bytes);
+}
+
+std::string GroupedBytes(KeyReader& key, bool descending) {
+  std::string out;
+  while (true) {
+    auto group = key.Take(8, descending);
+    std::uint8_t length = key.TakeByte();
+    if (length == 9) {
+      out.append(group.begin(), group.end());
+      continue;
+    }
+    if (descending) length = static_cast<std::uint8_t>(~length);
+    if (length > 8) key.Fail("an index key group has a bad length");
+    out.append(group.begin(), group.begin() + length);
+    return out;
+  }
+}
+
+Value DecodeColumnKey(KeyReader& key, const ColumnDefinition& column, bool descending, bool ace) {
+  Value value;
+  if (column.type == ColumnType::kBoolean) {
+    std::uint8_t b = key.TakeByte();
+    if (descending) b = static_cast<std::uint8_t>(~b);
+    value.kind = ValueKind::kBoolean;
+    value.integer = b == 0x00 ? 1 : 0;
+    return value;
+  }
+  std::uint8_t flag = key.TakeByte();
+  if (descending) flag = static_cast<std::uint8_t>(~flag);
+  if (flag == 0x00) return value;  // null
+  if (flag != 0x7F) key.Fail("an index key has an unknown flag byte");
+
+  switch (column.type) {
+    case ColumnType::kByte:
+      value.kind = ValueKind::kInteger;
+      value.integer = key.Take(1, descending)[0];
+      break;
+    case ColumnType::kInteger:
+    case ColumnType::kLong:
+    case ColumnType::kComplex:
+    case ColumnType::kBigInt:
+    case ColumnType::kCurrency:
+      value.kind =
+          column.type == ColumnType::kCurrency ? ValueKind::kCurrency : ValueKind::kInteger;
+      value.integer = SignFlipped(key.Take(FixedValueSize(column.type), descending));
+      break;
+    case ColumnType::kSingle:
+      value.kind = ValueKind::kSingle;
+      value.real =
+          std::bit_cast<float>(static_cast<std::uint32_t>(FloatBits(key.Take(4, descending))));
+      break;
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime:
+      value.kind = column.type == ColumnType::kDouble ? ValueKind::kDouble : ValueKind::kDateTime;
+      value.real = std::bit_cast<double>(FloatBits(key.Take(8, descending)));
+      break;
+    case ColumnType::kGuid:
+      value.kind = ValueKind::kGuid;
+      value.bytes = GroupedBytes(key, descending);
+      break;
+    case ColumnType::kBinary:
+    case ColumnType::kOle:
+      value.kind = ValueKind::kBinary;
+      value.bytes = GroupedBytes(key, descending);
+      break;
+    case ColumnType::kDecimal:
+      if (ace) {
+        auto bytes = key.Take(17, descending);
+        bool negative = bytes[0] != 0xFF;
+        if (negative) {
+          for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(~b);
+        }
+        value.kind = ValueKind::kDecimal;
+        value.decimal.negative = negative;
+        value.decimal.high = BigEndianValue({bytes.begin() + 1, bytes.begin() + 9});
+        value.decimal.low = BigEndianValue({bytes.begin() + 9, bytes.end()});
+        value.decimal.precision = column.precision;
+        value.decimal.scale = column.scale;
+      } else {
+        auto bytes = key.Take(17, false);
+        value.kind = ValueKind::kBinary;
+        value.bytes.assign(bytes.begin(), bytes.end());
+      }
+      break;
+    default: {  // Text, Memo, Date/Time Extended: weights, not values
+      auto bytes = key.TakeThroughZero();
+      if (descending && !key.AtEnd() && key.PeekByte() == 0x00) bytes.push_back(key.TakeByte());
+      value.kind = ValueKind::kBinary;
+      value.bytes.assign(bytes.begin(), bytes.end());
+      break;
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<Value> DecodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
+                                  std::span<const std::uint8_t> key, bool ace) {
+  KeyReader reader(key, table.page);
+  std::vector<Value> values;
+  for (const auto& index_column : index.columns) {
+    const ColumnDefinition* column = table.ColumnByNumber(index_column.column_number);
+    if (column == nullptr) reader.Fail("an index names a column the table does not have");
+    values.push_back(DecodeColumnKey(reader, *column, !index_column.ascending, ace));
+  }
+  return values;
+}
+
+}  // namespace vellutab::accessdb

@@ -1,1 +1,68 @@
 #pragma once
+
+// Index B-tree pages of Jet 4 / ACE (mdbtools HACKING "Index Pages"; Jackcess IndexData):
+//
+//   offset  size  meaning
+//   0       1     0x03 node page, 0x04 leaf page
+//   1       1     0x01
+//   2       2     free space
+//   4       4     TDEF page of the table
+//   12      4     previous page on this level (0 none)
+//   16      4     next page on this level (0 none)
+//   20      4     node pages: the rightmost child ("tail"), which has no entry of its own
+//   24      2     length of the prefix every entry after the first shares with the first
+//   27      453   entry-end bitmap: bit b (LSB first) set = an entry ends just before 480 + b
+//   480     ...   entries
+//
+// Leaf entry: key bytes, data page (3 bytes big-endian), row (1 byte).
+// Node entry: key bytes, data page (3, BE), row (1), child page (4, BE); the key and row are the
+// child's last entry.
+//
+// Key encoding per column, ascending (descending inverts the column's bytes):
+//   flag byte 0x7F value present, 0x00 null (descending 0x80 / 0xFF); Yes/No has no flag byte and
+//   stores 0x00 for true, 0xFF for false. Integer/Long/Currency/Large Number/Complex: big-endian
+//   with the sign bit flipped. Byte: the byte. Single/Double/Date/Time: big-endian IEEE, sign bit
+//   flipped for positives, all bits inverted for negatives. GUID/Binary: 8-byte groups, each
+//   followed by 9 when more follow, else by the count of real bytes in the last group. Text/Memo:
+//   collation weights ended by 0x00 (not reversible). Decimal (ACE): sign byte 0xFF then the
+//   magnitude; negatives inverted.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/page_types.h"
+#include "accessdb/storage/table_definition.h"
+#include "accessdb/storage/value.h"
+
+namespace vellutab::accessdb {
+
+inline constexpr std::size_t kIndexPrevPageOffset = 12;
+inline constexpr std::size_t kIndexNextPageOffset = 16;
+inline constexpr std::size_t kIndexTailPageOffset = 20;
+inline constexpr std::size_t kIndexPrefixLengthOffset = 24;
+inline constexpr std::size_t kIndexBitmapOffset = 27;
+inline constexpr std::size_t kIndexEntriesOffset = 480;
+inline constexpr std::size_t kLeafPointerSize = 4;  // page (3) + row (1)
+inline constexpr std::size_t kNodePointerSize = 8;  // page (3) + row (1) + child (4)
+
+struct IndexEntry {
+  std::vector<std::uint8_t> key;
+  RowPointer row;
+};
+
+// Calls `visit` for every leaf entry of the index in key order (walking down to the leftmost leaf,
+// then along the leaf chain). Stops early when `visit` returns false. Raises the damaged-file
+// error on malformed pages, loops in the chain or an entry that sorts before its predecessor.
+void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
+               const std::function<bool(const IndexEntry&)>& visit);
+
+// One decoded value per index column, in the index's column order. Text, Memo, Date/Time Extended
+// and Jet 4 Decimal keys are not reversible: they come back as kBinary holding the key bytes.
+// Raises the damaged-file error when the key is shorter than its columns need.
+std::vector<Value> DecodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
+                                  std::span<const std::uint8_t> key, bool ace);
+
+}  // namespace vellutab::accessdb
