@@ -43,7 +43,9 @@ int TDateFormatDetector::DetectIndex(std::string_view text) const {
   PrepareSubject(text, subject);
   const auto rows = DateFormatRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (DateFormatPattern(i).Matches(subject)) return static_cast<int>(i);
+    if (DateFormatMayMatch(i, subject) && DateFormatPattern(i).Matches(subject)) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }

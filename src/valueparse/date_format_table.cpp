@@ -1,6 +1,7 @@
 #include "valueparse/date_format_table.h"
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 namespace vellutab {
@@ -162,12 +163,28 @@ constexpr std::array<DateFormatRow, 88>
             {"Excel DateTime", R"re(^(\d{1,5})\.(\d*)$)re"},  // 88
         }};
 
-std::vector<TPcrePattern> CompileAll() {
+struct CompiledRows {
   std::vector<TPcrePattern> patterns;
-  patterns.reserve(kRows.size());
-  for (const DateFormatRow& row : kRows)
-    patterns.emplace_back(row.pattern);
-  return patterns;
+  std::vector<std::size_t> min_lengths;
+  std::vector<std::bitset<256>> first_bytes;
+};
+
+const CompiledRows& Compiled() {
+  static const CompiledRows rows = [] {
+    CompiledRows r;
+    r.patterns.reserve(kRows.size());
+    for (const DateFormatRow& row : kRows) {
+      r.patterns.emplace_back(row.pattern);
+      r.min_lengths.push_back(r.patterns.back().MinLength());
+      // The library works out the possible first bytes only for patterns that are not anchored;
+      // without the leading "^" the set is the same.
+      const std::string_view body =
+          row.pattern.starts_with('^') ? row.pattern.substr(1) : row.pattern;
+      r.first_bytes.push_back(TPcrePattern(body).FirstBytes());
+    }
+    return r;
+  }();
+  return rows;
 }
 
 }  // namespace
@@ -177,8 +194,14 @@ std::span<const DateFormatRow> DateFormatRows() {
 }
 
 const TPcrePattern& DateFormatPattern(std::size_t index) {
-  static const std::vector<TPcrePattern> patterns = CompileAll();
-  return patterns[index];
+  return Compiled().patterns[index];
+}
+
+bool DateFormatMayMatch(std::size_t index, std::string_view subject) {
+  const CompiledRows& rows = Compiled();
+  if (subject.size() < rows.min_lengths[index]) return false;
+  if (subject.empty()) return true;
+  return rows.first_bytes[index][static_cast<unsigned char>(subject.front())];
 }
 
 }  // namespace vellutab

@@ -20,4 +20,8 @@ std::span<const DateFormatRow> DateFormatRows();
 // index i belongs to row i.
 const TPcrePattern& DateFormatPattern(std::size_t index);
 
+// True when the pattern of row `index` may match `subject`: a cheap test on its length and first
+// byte that spares most calls into the regular expression library.
+bool DateFormatMayMatch(std::size_t index, std::string_view subject);
+
 }  // namespace vellutab

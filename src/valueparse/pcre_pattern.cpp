@@ -1,6 +1,7 @@
 #include "valueparse/pcre_pattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,39 @@ int TPcrePattern::Run(std::string_view subject) const {
   const auto* data = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? "" : subject.data());
   if (jit_) return pcre2_jit_match(code_, data, subject.size(), 0, 0, ThreadMatchData(), nullptr);
   return pcre2_match(code_, data, subject.size(), 0, 0, ThreadMatchData(), nullptr);
+}
+
+std::size_t TPcrePattern::MinLength() const {
+  std::uint32_t length = 0;
+  if (pcre2_pattern_info(code_, PCRE2_INFO_MINLENGTH, &length) != 0) return 0;
+  return length;
+}
+
+std::bitset<256> TPcrePattern::FirstBytes() const {
+  std::bitset<256> bytes;
+  std::uint32_t type = 0;
+  pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &type);
+  if (type == 1) {
+    std::uint32_t unit = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &unit);
+    bytes.set(unit & 0xFF);
+    std::uint32_t caseless = 0;
+    // A caseless first unit is reported once; both cases may start a match then.
+    if (pcre2_pattern_info(code_, PCRE2_INFO_ALLOPTIONS, &caseless) == 0 &&
+        (caseless & PCRE2_CASELESS) != 0) {
+      bytes.set();
+    }
+    return bytes;
+  }
+  const std::uint8_t* bitmap = nullptr;
+  if (type == 0 && pcre2_pattern_info(code_, PCRE2_INFO_FIRSTBITMAP, &bitmap) == 0 &&
+      bitmap != nullptr) {
+    for (std::size_t i = 0; i < 256; ++i)
+      bytes[i] = (bitmap[i / 8] >> (i % 8)) & 1;
+    return bytes;
+  }
+  bytes.set();
+  return bytes;
 }
 
 bool TPcrePattern::Matches(std::string_view subject) const {

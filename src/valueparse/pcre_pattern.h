@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <string_view>
 
@@ -46,6 +47,11 @@ class TPcrePattern {
   bool Matches(std::string_view subject) const;
   // Like Matches, and fills `match` with the first match's groups.
   bool Search(std::string_view subject, TRegexMatch& match) const;
+
+  // The shortest subject a match can need, as the library works it out.
+  std::size_t MinLength() const;
+  // Bytes a match can start with; every byte when the library cannot tell.
+  std::bitset<256> FirstBytes() const;
 
  private:
   int Run(std::string_view subject) const;
