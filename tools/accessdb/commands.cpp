@@ -110,7 +110,9 @@ void PrintExport(Database& database, const std::string& table_name, std::ostream
 }
 
 void PrintQueries(Database& database, std::ostream& out) {
-  (void)database, (void)out;
+  for (const auto& query : ReadSavedQueries(database)) {
+    out << query.name << '\n' << query.sql << "\n\n";
+  }
 }
 
 void PrintIndex(Database& database, const std::string& table_name, std::ostream& out) {
