@@ -94,7 +94,9 @@ void TApp::HandleException(const std::string& message) {
 
 // --- TConvertApp --------------------------------------------------------------------------------
 
-TConvertApp::~TConvertApp() = default;
+TConvertApp::~TConvertApp() {
+  if (SessionFactory) PublishSessionFactory(nullptr);
+}
 
 void TConvertApp::Run() {
   TApp::Run();
@@ -107,7 +109,10 @@ bool TConvertApp::UsesIsoDateTimeText() const {
 
 bool TConvertApp::Initialize() {
   try {
+    SessionFactory = CreateSessionFactory();
+    SessionFactory->Initialize();
     InitDatabases();
+    PublishSessionFactory(SessionFactory.get());
     IsoDateTimeText() = UsesIsoDateTimeText();
     return true;
   } catch (const std::exception& error) {
@@ -162,6 +167,10 @@ void TVellubase::RunGui() {
   std::cout << "The interactive Vellutab program is not built yet; run vellutab with name=value "
                "arguments (see README.md)."
             << std::endl;
+}
+
+std::unique_ptr<TConvertSessionObjectFactory> TVellubase::CreateSessionFactory() {
+  return std::make_unique<TVellubaseSessionObjectFactory>();
 }
 
 void TVellubase::DetermineSourceDbType() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/log.h"
+#include "model/session_factory.h"
 
 namespace vellutab {
 
@@ -67,8 +68,11 @@ class TConvertApp : public TApp {
 
   virtual void InitDatabases() = 0;
   virtual void DoneDatabases() = 0;
+  virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionFactory() = 0;
   // Whether database readers render date and time fields as ISO text.
   virtual bool UsesIsoDateTimeText() const;
+
+  std::unique_ptr<TConvertSessionObjectFactory> SessionFactory;  // published process-wide
 
  protected:
   using TApp::TApp;
@@ -105,6 +109,7 @@ class TDBConvertApp : public TConvertApp {
 class TVellubase : public TDBConvertApp {
  public:
   void RunGui() override;
+  std::unique_ptr<TConvertSessionObjectFactory> CreateSessionFactory() override;
   void DetermineSourceDbType() override;
 
  protected:

@@ -37,9 +37,12 @@ TEST(Application, CommandLineRunNeverStartsTheInteractiveSideAndEndsTheObject) {
   EXPECT_EQ(app->DestDbType, "Access");
   EXPECT_EQ(app->SourceDbType, "");
   EXPECT_EQ(app->AppName, "app_tests");
+  EXPECT_EQ(&SessionFactory(), app->SessionFactory.get());
+  EXPECT_TRUE(SessionFactory().IsSessionFile("run.xlf"));
   app->Run();
   EXPECT_FALSE(IsGuiMode());
   EXPECT_THROW(TApp::Instance(), Error);
+  EXPECT_THROW(SessionFactory(), Error);
   SetProcessArguments({});
 }
 

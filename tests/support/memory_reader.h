@@ -14,9 +14,11 @@ class MemoryReader : public TDataReader {
   MemoryReader(std::vector<std::string> names, std::vector<std::vector<std::string>> rows)
       : names_(std::move(names)), rows_(std::move(rows)) {}
 
+  // Opens positioned on the first record.
   void Open() override {
     ++open_count;
     open_ = true;
+    SetRecordIndex(1);
   }
   void Close() override { open_ = false; }
   void GotoIndex(int index) override { SetRecordIndex(index); }
@@ -35,6 +37,10 @@ class MemoryReader : public TDataReader {
   std::string_view ClassName() const override { return "TMemoryReader"; }
 
   bool IsOpen() const { return open_; }
+  void SetRows(std::vector<std::string> names, std::vector<std::vector<std::string>> rows) {
+    names_ = std::move(names);
+    rows_ = std::move(rows);
+  }
 
   int open_count = 0;
   std::string bad_file_name;
