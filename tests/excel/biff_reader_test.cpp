@@ -1,0 +1,417 @@
+#include "excel/native/biff_reader.h"
+
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nettle/arcfour.h>
+#include <nettle/md5.h>
+
+#include "excel/native/biff_decrypt.h"
+#include "excel/native/native_excel_object.h"
+#include "platform/error.h"
+#include "workbook_fixture.h"
+
+namespace vellutab {
+namespace {
+
+using testing_fixture::BiffWriter;
+using testing_fixture::Bytes;
+using testing_fixture::CompoundFile;
+using testing_fixture::PutU16;
+using testing_fixture::SimpleWorkbook;
+using testing_fixture::WriteTempFile;
+
+const LocaleSettings& Us() {
+  static const LocaleSettings locale = *BuiltInLocale("en-US");
+  return locale;
+}
+
+std::string LoadError(const Bytes& file_bytes, const std::string& name = "bad.xls") {
+  const std::string path = WriteTempFile(name, file_bytes);
+  TNativeExcelObject book(Us());
+  try {
+    book.Load(path);
+  } catch (const Error& e) {
+    const std::string prefix = "Can not read file \"" + path + "\" as Excel file: ";
+    const std::string message = e.what();
+    EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+    return message.substr(prefix.size());
+  }
+  return "";
+}
+
+// A workbook with one sheet of every cell kind, a chart sheet between two worksheets, an empty
+// third worksheet holding only formatted blanks, shared strings split over CONTINUE and a date
+// format.
+Bytes RichWorkbook(bool date1904) {
+  BiffWriter globals;
+  globals.Bof(0x0005);
+  if (date1904) globals.DateMode1904();
+  globals.Format(164, "yyyy-mm-dd")
+      .Xf(0)
+      .Xf(164)
+      .Xf(22)
+      .BoundSheet("Data")
+      .BoundSheet("Chart", 2)
+      .BoundSheet("Second")
+      .BoundSheet("Empty")
+      .Sst({"Order ID", "Amount", "a long shared string split across records", "tail"}, 2, 10)
+      .Eof();
+  BiffWriter data;
+  data.Bof(0x0010)
+      .LabelSst(0, 0, 0)
+      .LabelSst(0, 1, 1)
+      .LabelSst(0, 2, 2)
+      .LabelSst(0, 3, 3)
+      .Number(1, 0, 1234.5678)
+      .Rk(1, 1, (static_cast<std::uint32_t>(1200455) << 2) | 2 | 1)  // 12004.55
+      .MulRk(1, 2, {(7u << 2) | 2, (0x3FF00000u)})                   // 7 and 1.0
+      .Number(2, 0, 43855, 1)
+      .Number(2, 1, 43855.5, 2)
+      .BoolErr(2, 2, 1, false)
+      .BoolErr(2, 3, 0x07, true)
+      .FormulaNumber(3, 0, 2.9999999999999996)
+      .FormulaSpecial(3, 1, 0)
+      .Record(0x04BC, Bytes(10, 0))  // SHRFMLA between a formula and its STRING
+      .String("abc")
+      .FormulaSpecial(3, 2, 1, 1)
+      .FormulaSpecial(3, 3, 2, 0x2A)
+      .FormulaSpecial(4, 0, 3)
+      .LabelSst(4, 1, 99)  // past the table: ignored
+      .Label(4, 2, "label text")
+      .Blank(6, 7)
+      .Bof(0x0020)  // an embedded chart: no sheet of its own
+      .Number(0, 0, 5)
+      .Eof()
+      .Eof();
+  BiffWriter chart;
+  chart.Bof(0x0020).Eof();
+  BiffWriter second;
+  second.Bof(0x0010).Number(4, 2, 1).Eof();
+  BiffWriter empty;
+  empty.Bof(0x0010).Blank(0, 0, 1).Eof();
+  Bytes stream = globals.Data();
+  for (const BiffWriter* part : {&data, &chart, &second, &empty}) {
+    stream.insert(stream.end(), part->Data().begin(), part->Data().end());
+  }
+  return stream;
+}
+
+TEST(BiffReader, ReadsEveryCellKindOfAWorkbook) {
+  const std::string path = WriteTempFile("rich.xls", CompoundFile(RichWorkbook(false)));
+  TNativeExcelObject book(Us());
+  book.Load(path);
+  EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"Data", "Second"}));
+  EXPECT_EQ(book.RowCounts().at("Empty"), 0);
+  EXPECT_EQ(book.TotalRowCount(), 5 + 5);
+  EXPECT_EQ(book.HeaderTexts().at("Data"),
+            (std::vector<std::string>{"Order ID", "Amount",
+                                      "a long shared string split across records", "tail"}));
+  // Data starting at C5 still counts from row 1, with empty header texts.
+  EXPECT_EQ(book.HeaderTexts().at("Second"), (std::vector<std::string>{"", "", ""}));
+
+  book.SelectSheet(0);
+  EXPECT_TRUE(book.FirstRowLooksLikeHeader());
+  struct Case {
+    int row;
+    int col;
+    const char* display;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {2, 1, "1234.5678", "1234.5678"},
+      {2, 2, "12004.55", "12004.55"},
+      {2, 3, "7", "7"},
+      {2, 4, "1", "1"},
+      {3, 1, "2020-01-25", "43855"},
+      {3, 2, "1/25/2020 12:00:00 PM", "43855.5"},
+      {3, 3, "TRUE", "TRUE"},
+      {3, 4, "#DIV/0!", "#DIV/0!"},
+      {4, 1, "3", "3"},
+      {4, 2, "abc", "abc"},
+      {4, 3, "TRUE", "TRUE"},
+      {4, 4, "#N/A", "#N/A"},
+      {5, 1, "", ""},
+      {5, 2, "", ""},
+      {5, 3, "label text", "label text"},
+      {7, 8, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    EXPECT_EQ(book.CellDisplayText(c.row, c.col), c.display);
+    EXPECT_EQ(book.CellText(c.row, c.col), c.plain);
+  }
+  EXPECT_EQ(book.CellVariant(2, 1), TCellVariant(1234.5678));
+  EXPECT_EQ(book.CellVariant(3, 3), TCellVariant(true));
+  EXPECT_EQ(book.CellVariant(9, 9), TCellVariant(std::int32_t{0}));
+}
+
+TEST(BiffReader, DateMode1904ShiftsDates) {
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(CompoundFile(RichWorkbook(true)));
+  EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 2), "2024-01-26");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(0, 2), "43855");
+}
+
+TEST(BiffReader, ReadsTheSameStreamOutsideACompoundFileAndUnderAnyExtension) {
+  const Bytes plain = RichWorkbook(false);
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(plain);
+  EXPECT_EQ(book.SheetCount(), 3u);
+  const std::string path = WriteTempFile("binary.xlsx", CompoundFile(plain));
+  book.LoadFromFile(path);
+  EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 1), "1234.5678");
+}
+
+TEST(BiffReader, ReadsBiff5Streams) {
+  // BIFF5: the "Book" stream, 8-bit texts, BOF version 0x0500.
+  BiffWriter w;
+  Bytes sheet_name;
+  sheet_name.resize(4, 0);
+  sheet_name.push_back(0);
+  sheet_name.push_back(0);
+  sheet_name.push_back(5);
+  for (const char c : std::string("Caf\xE9s"))
+    sheet_name.push_back(static_cast<std::uint8_t>(c));
+  Bytes label;
+  PutU16(label, 0);
+  PutU16(label, 0);
+  PutU16(label, 0);
+  PutU16(label, 3);
+  for (const char c : std::string("\xE0-z"))
+    label.push_back(static_cast<std::uint8_t>(c));
+  w.Bof(0x0005, 0x0500).Record(0x0085, sheet_name).Eof();
+  w.Bof(0x0010, 0x0500).Record(0x0204, label).Number(0, 1, 2.5).Eof();
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(CompoundFile(w.Data(), "Book"));
+  ASSERT_EQ(book.SheetCount(), 1u);
+  EXPECT_EQ(book.Sheet(0).Name(), "Caf\u00E9s");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(0, 0), "\u00E0-z");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(1, 0), "2.5");
+}
+
+TEST(BiffReader, ReadsSingleSheetBiff2To4Files) {
+  // BIFF4: BOF 0x0409, FORMAT records numbered in order, XF naming them, 0x02xx cell records.
+  Bytes bof;
+  PutU16(bof, 0);
+  PutU16(bof, 0x0010);
+  Bytes format;
+  PutU16(format, 0);
+  format.push_back(5);
+  for (const char c : std::string("0.000"))
+    format.push_back(static_cast<std::uint8_t>(c));
+  Bytes xf{0, 0};  // font, format 0
+  Bytes number;
+  PutU16(number, 1);
+  PutU16(number, 1);
+  PutU16(number, 0);
+  testing_fixture::PutF64(number, 2.5);
+  BiffWriter biff4;
+  biff4.Record(0x0409, bof).Record(0x041E, format).Record(0x0443, xf).Record(0x0203, number).Eof();
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(biff4.Data());
+  ASSERT_EQ(book.SheetCount(), 1u);
+  EXPECT_EQ(book.Sheet(0).Name(), "Sheet1");
+  EXPECT_EQ(book.Sheet(0).CellDisplayText(1, 1), "2.500");
+
+  // BIFF2: cells with three attribute bytes, the second naming the number format.
+  Bytes integer;
+  PutU16(integer, 0);
+  PutU16(integer, 0);
+  integer.insert(integer.end(), {0, 0, 0});
+  PutU16(integer, 42);
+  Bytes label;
+  PutU16(label, 0);
+  PutU16(label, 1);
+  label.insert(label.end(), {0, 0, 0});
+  label.push_back(2);
+  label.insert(label.end(), {'h', 'i'});
+  BiffWriter biff2;
+  biff2.Record(0x0009, bof).Record(0x0002, integer).Record(0x0004, label).Eof();
+  book.LoadFromBytes(biff2.Data());
+  EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 0), "42");
+  EXPECT_EQ(book.Sheet(0).CellDisplayText(1, 0), "hi");
+
+  BiffWriter workbook4;
+  Bytes workbook_bof;
+  PutU16(workbook_bof, 0);
+  PutU16(workbook_bof, 0x0100);
+  workbook4.Record(0x0409, workbook_bof).Eof();
+  EXPECT_THROW(book.LoadFromBytes(workbook4.Data()), Error);
+}
+
+Bytes WithFatCycle() {
+  Bytes file = CompoundFile(SimpleWorkbook({{"S", {}}}));
+  // FAT entry of the stream's first sector (2) points back to itself.
+  const std::size_t fat = 512;
+  file[fat + 4 * 2] = 2;
+  file[fat + 4 * 2 + 1] = 0;
+  file[fat + 4 * 2 + 2] = 0;
+  file[fat + 4 * 2 + 3] = 0;
+  return file;
+}
+
+Bytes WithHugeStreamSize() {
+  Bytes file = CompoundFile(SimpleWorkbook({{"S", {}}}));
+  const std::size_t size_field = 512 * 2 + 128 + 120;
+  file[size_field + 3] = 0x7F;
+  return file;
+}
+
+Bytes RecordPastTheEnd() {
+  Bytes stream = SimpleWorkbook({{"S", {}}});
+  BiffWriter broken;
+  broken.Record(0x0203, Bytes(14, 0));
+  Bytes tail = broken.Data();
+  tail[2] = 0xFF;  // declared length 0x00FF, only 14 bytes present
+  tail[3] = 0x00;
+  stream.insert(stream.end() - 4, tail.begin(), tail.end());
+  stream.resize(stream.size() - 4);
+  return CompoundFile(stream);
+}
+
+Bytes SheetOfType(std::uint16_t type) {
+  BiffWriter w;
+  w.Bof(0x0005).BoundSheet("M").Eof().Bof(type).Eof();
+  return CompoundFile(w.Data());
+}
+
+Bytes BadRecordId() {
+  BiffWriter w;
+  w.Bof(0x0005).Record(0x8001, {}).Eof();
+  return CompoundFile(w.Data());
+}
+
+Bytes LargeGlobalsBof() {
+  BiffWriter w;
+  Bytes bof;
+  PutU16(bof, 0x0600);
+  PutU16(bof, 0x0005);
+  bof.resize(300, 0);
+  w.Record(0x0809, bof).Eof();
+  return CompoundFile(w.Data());
+}
+
+TEST(BiffReader, DamagedFilesFailWithTheirMessages) {
+  const Bytes good = CompoundFile(SimpleWorkbook({{"S", {}}}));
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"truncated header", Bytes(good.begin(), good.begin() + 300),
+       "Damaged compound file: header too short"},
+      {"truncated sectors", Bytes(good.begin(), good.begin() + 1024),
+       "Damaged compound file: sector chain leaves the file"},
+      {"FAT cycle", WithFatCycle(), "Damaged compound file: sector chain has a cycle"},
+      {"huge stream size", WithHugeStreamSize(),
+       "Damaged compound file: stream larger than the file"},
+      {"record past the stream", RecordPastTheEnd(),
+       "Error on reading record # 5, 0203 Offs: 00000039\rRecord length past the end of the "
+       "stream"},
+      {"no workbook stream", CompoundFile(SimpleWorkbook({{"S", {}}}), "Other"),
+       "The file is not an Excel workbook"},
+      {"not a workbook at all", Bytes{'h', 'e', 'l', 'l', 'o'},
+       "The file is not an Excel workbook"},
+      {"module sheet", SheetOfType(0x0006),
+       "Error on reading record # 4, 0809 Offs: 00000025\rInvalid sheet type in file"},
+      {"macro sheet", SheetOfType(0x0040),
+       "Error on reading record # 4, 0809 Offs: 00000025\rInvalid sheet type in file"},
+      {"BIFF4 workbook", SheetOfType(0x0100),
+       "Error on reading record # 4, 0809 Offs: 00000025\rBIFF4 Workbook unhandled"},
+      {"large BOF", LargeGlobalsBof(),
+       "Error on reading record # 1, 0809 Offs: 00000000\rInvalid BOF size"},
+      {"record id", BadRecordId(), "Bad record in file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadError(c.file), c.message);
+  }
+}
+
+TEST(BiffReader, AnXmlPackageNamedXlsIsReadAsBinaryAndFails) {
+  const Bytes zip{0x50, 0x4B, 0x03, 0x04, 0, 0, 0, 0};
+  EXPECT_EQ(LoadError(zip, "package.xls"), "The file is not an Excel workbook");
+}
+
+// RC4 protection with the default password, made here the way Excel makes it.
+Bytes EncryptedWorkbook(const char* password) {
+  const std::array<std::uint8_t, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  std::array<std::uint8_t, 32> verifier{};
+  for (std::size_t i = 0; i < 16; ++i)
+    verifier[i] = static_cast<std::uint8_t>(100 + i);
+  md5_ctx md5;
+  md5_init(&md5);
+  md5_update(&md5, 16, verifier.data());
+  md5_digest(&md5, 16, verifier.data() + 16);
+
+  std::vector<std::uint8_t> utf16;
+  for (const char* p = password; *p; ++p)
+    utf16.insert(utf16.end(), {static_cast<std::uint8_t>(*p), 0});
+  std::uint8_t h0[16];
+  md5_init(&md5);
+  md5_update(&md5, utf16.size(), utf16.data());
+  md5_digest(&md5, 16, h0);
+  std::vector<std::uint8_t> buffer;
+  for (int i = 0; i < 16; ++i) {
+    buffer.insert(buffer.end(), h0, h0 + 5);
+    buffer.insert(buffer.end(), salt.begin(), salt.end());
+  }
+  std::uint8_t h1[16];
+  md5_init(&md5);
+  md5_update(&md5, buffer.size(), buffer.data());
+  md5_digest(&md5, 16, h1);
+  const std::uint8_t block0[9] = {h1[0], h1[1], h1[2], h1[3], h1[4], 0, 0, 0, 0};
+  std::uint8_t key[16];
+  md5_init(&md5);
+  md5_update(&md5, 9, block0);
+  md5_digest(&md5, 16, key);
+  arcfour_ctx rc4;
+  arcfour_set_key(&rc4, 16, key);
+  arcfour_crypt(&rc4, 32, verifier.data(), verifier.data());
+
+  Bytes filepass;
+  PutU16(filepass, 1);
+  PutU16(filepass, 1);
+  PutU16(filepass, 1);
+  filepass.insert(filepass.end(), salt.begin(), salt.end());
+  filepass.insert(filepass.end(), verifier.begin(), verifier.end());
+
+  BiffWriter globals;
+  globals.Bof(0x0005).Record(0x002F, filepass);
+  const std::size_t start = globals.Data().size();
+  Bytes sheet_body;
+  BiffWriter cells;
+  for (std::uint16_t r = 0; r < 200; ++r)
+    cells.Number(r, 0, r + 0.25);  // spans several blocks
+  Bytes stream = globals.Data();
+  const Bytes rest = SimpleWorkbook({{"Secret", cells.Data()}});
+  stream.insert(stream.end(), rest.begin() + 20, rest.end());  // drop the second globals BOF
+  // The cipher is its own inverse: applying it with the default password encrypts. Other
+  // passwords fail at the verifier, before any record is read.
+  if (std::string(password) == kDefaultWorkbookPassword) DecryptBiffStream(filepass, stream, start);
+  return CompoundFile(stream);
+}
+
+TEST(BiffDecrypt, ReadsWorkbooksProtectedWithTheDefaultPassword) {
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(EncryptedWorkbook(kDefaultWorkbookPassword));
+  ASSERT_EQ(book.SheetCount(), 1u);
+  EXPECT_EQ(book.Sheet(0).Name(), "Secret");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(0, 199), "199.25");
+}
+
+TEST(BiffDecrypt, ReportsOtherPasswordsAndKinds) {
+  EXPECT_EQ(LoadError(EncryptedWorkbook("secret")),
+            "Error on reading record # 2, 002F Offs: 00000014\rEFile is encrypted, password is "
+            "missing.");
+  BiffWriter xor_protected;
+  xor_protected.Bof(0x0005).Record(0x002F, {0, 0, 1, 2, 3, 4}).Eof();
+  EXPECT_EQ(LoadError(CompoundFile(xor_protected.Data())),
+            "Error on reading record # 2, 002F Offs: 00000014\rEUnknown type of encryption");
+}
+
+}  // namespace
+}  // namespace vellutab

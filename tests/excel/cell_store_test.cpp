@@ -1,0 +1,144 @@
+#include "excel/native/cell_store.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "excel/native/workbook.h"
+
+namespace vellutab {
+namespace {
+
+TEST(CompactNumber, PicksTheSmallestExactCode) {
+  struct Case {
+    double value;
+    std::uint8_t code;
+    double read_back;
+  };
+  const Case cases[] = {
+      {0, cellcode::kFloat64, 0},
+      {1e-9, cellcode::kFloat64, 1e-9},
+      {-0.5, cellcode::kFloat64, -0.5},
+      {5, cellcode::kInt8, 5},
+      {-128, cellcode::kInt8, -128},
+      {200, cellcode::kInt16, 200},
+      {-32768, cellcode::kInt16, -32768},
+      {70000, cellcode::kInt32, 70000},
+      {2147483647, cellcode::kInt32, 2147483647},
+      {-2147483646, cellcode::kInt32, -2147483646},
+      {-2147483647, cellcode::kFloat64, -2147483647},
+      {3e9, cellcode::kFloat64, 3e9},
+      {2.9999999999999996, cellcode::kInt8, 3},
+      {12.5, cellcode::kHundredths, 12.5},
+      {1234.5678, cellcode::kTenThousandths, 1234.5678},
+      {0.1 + 0.2 + 1, cellcode::kHundredths, 1.3},
+      {1.123456789, cellcode::kFloat64, 1.123456789},
+      {1.0000000000001, cellcode::kInt8, 1},
+      {3.14159265358979, cellcode::kFloat64, 3.14159265359},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const TCompactNumber compact = CompactNumber(c.value);
+    EXPECT_EQ(compact.Code, c.code);
+    EXPECT_DOUBLE_EQ(compact.Value(), c.read_back);
+  }
+}
+
+TEST(CellStore, KeepsCellsInOrderAndReplacesDuplicates) {
+  TCellStore store;
+  store.SetNumber(5, 300, 1, 1.5);
+  store.SetNumber(2, 300, std::nullopt, 2);
+  store.SetString(3, 300, 0, 70000);
+  store.SetBoolean(0, 2, 0, true);
+  store.SetFormulaString(1, 2, 0, "abc");
+  store.SetError(2, 2, 0, TCellError::NA);
+  store.SetNumber(2, 300, 0, 7);  // replaces
+  store.SetBlank(TCellStore::kMaxColumn + 1, 0, 0);
+  store.SetBlank(0, TCellStore::kMaxRow + 1, 0);
+  EXPECT_EQ(store.CellCount(), 6u);
+
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
+  store.ForEach([&](const TCell& cell) { order.emplace_back(cell.Row, cell.Column); });
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{2, 0},   {2, 1},   {2, 2},
+                                                                      {300, 2}, {300, 3}, {300, 5}};
+  EXPECT_EQ(order, expected);
+
+  EXPECT_EQ(store.Find(2, 300)->Number, 7);
+  EXPECT_EQ(store.Find(3, 300)->StringIndex, 70000u);
+  EXPECT_EQ(store.Find(1, 2)->Text, "abc");
+  EXPECT_EQ(store.Find(2, 2)->Error, TCellError::NA);
+  EXPECT_FALSE(store.Find(4, 300).has_value());
+  EXPECT_FALSE(store.Find(0, 299).has_value());
+  EXPECT_FALSE(store.Find(0, 100000).has_value());
+  // Going backwards in a row after a lookup still finds the cell.
+  EXPECT_EQ(store.Find(5, 300)->Number, 1.5);
+  EXPECT_EQ(*store.Find(5, 300)->Format, 1u);
+  EXPECT_FALSE(store.Find(2, 300)->Format.has_value() && *store.Find(2, 300)->Format != 0);
+}
+
+TEST(NativeSheet, UsedRangeIgnoresBlankCells) {
+  const LocaleSettings locale = *BuiltInLocale("en-US");
+  TNativeWorkbook book(locale);
+  TNativeSheet& sheet = book.AddSheet("S");
+  sheet.Cells().SetBlank(9, 20, 0);
+  sheet.CalcDimensions();
+  EXPECT_EQ(sheet.LastRow(), -1);
+  EXPECT_EQ(sheet.LastCol(), -1);
+  sheet.Cells().SetNumber(2, 4, 0, 1);
+  sheet.Cells().SetNumber(3, 6, 0, 1);
+  sheet.CalcDimensions();
+  EXPECT_EQ(sheet.FirstRow(), 4);
+  EXPECT_EQ(sheet.LastRow(), 6);
+  EXPECT_EQ(sheet.FirstCol(), 2);
+  EXPECT_EQ(sheet.LastCol(), 3);
+}
+
+TEST(NativeSheet, CellValuesByKind) {
+  const LocaleSettings locale = *BuiltInLocale("de-DE");
+  TNativeWorkbook book(locale);
+  book.AddCellFormat(0);
+  book.AddCellFormat(14);
+  const std::uint32_t hello = book.AddSharedString("hello");
+  TNativeSheet& sheet = book.AddSheet("S");
+  TCellStore& cells = sheet.Cells();
+  cells.SetNumber(0, 0, 0, 1234.5);
+  cells.SetNumber(1, 0, 1, 43855);
+  cells.SetBoolean(2, 0, 0, false);
+  cells.SetError(3, 0, 0, TCellError::DivZero);
+  cells.SetString(4, 0, 0, hello);
+  cells.SetBlank(5, 0, 0);
+  cells.SetFormulaNumber(6, 0, std::nullopt, 0.5);
+  struct Case {
+    std::uint32_t col;
+    const char* plain;
+    const char* display;
+    TCellVariant variant;
+  };
+  const Case cases[] = {
+      {0, "1234,5", "1234,5", 1234.5},
+      {1, "43855", "25.01.2020", 43855.0},
+      {2, "FALSE", "FALSE", false},
+      {3, "#DIV/0!", "#DIV/0!", std::string("#DIV/0!")},
+      {4, "hello", "hello", std::string("hello")},
+      {5, "", "", std::int32_t{0}},
+      {6, "0,5", "0,5", 0.5},
+      {7, "", "", std::int32_t{0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    EXPECT_EQ(sheet.CellPlainText(c.col, 0), c.plain);
+    EXPECT_EQ(sheet.CellDisplayText(c.col, 0), c.display);
+    EXPECT_EQ(sheet.CellVariant(c.col, 0), c.variant);
+  }
+}
+
+TEST(CellErrors, MapBiffBytesAndTexts) {
+  EXPECT_STREQ(CellErrorText(CellErrorFromBiff(0x2A)), "#N/A");
+  EXPECT_STREQ(CellErrorText(CellErrorFromBiff(0x00)), "#NULL!");
+  EXPECT_STREQ(CellErrorText(CellErrorFromBiff(0x99)), "_ERROR_ERROR_");
+  EXPECT_EQ(CellErrorFromText("#NAME?"), TCellError::Name);
+  EXPECT_FALSE(CellErrorFromText("#WTF").has_value());
+}
+
+}  // namespace
+}  // namespace vellutab

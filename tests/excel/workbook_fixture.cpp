@@ -1,0 +1,320 @@
+#include "workbook_fixture.h"
+
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace vellutab::testing_fixture {
+
+void PutU16(Bytes& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void PutU32(Bytes& out, std::uint32_t value) {
+  PutU16(out, value & 0xFFFF);
+  PutU16(out, value >> 16);
+}
+
+void PutF64(Bytes& out, double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutU32(out, static_cast<std::uint32_t>(bits));
+  PutU32(out, static_cast<std::uint32_t>(bits >> 32));
+}
+
+void PutString16(Bytes& out, std::string_view latin1, bool wide) {
+  out.push_back(wide ? 1 : 0);
+  for (const char c : latin1) {
+    out.push_back(static_cast<std::uint8_t>(c));
+    if (wide) out.push_back(0);
+  }
+}
+
+BiffWriter& BiffWriter::Record(std::uint16_t id, const Bytes& body) {
+  PutU16(data_, id);
+  PutU16(data_, static_cast<std::uint32_t>(body.size()));
+  data_.insert(data_.end(), body.begin(), body.end());
+  return *this;
+}
+
+BiffWriter& BiffWriter::Bof(std::uint16_t type, std::uint16_t version) {
+  Bytes body;
+  PutU16(body, version);
+  PutU16(body, type);
+  PutU32(body, 0);
+  PutU32(body, 0);
+  PutU32(body, 0);
+  return Record(0x0809, body);
+}
+
+BiffWriter& BiffWriter::BoundSheet(std::string_view name, std::uint8_t type) {
+  Bytes body;
+  PutU32(body, 0);
+  body.push_back(0);
+  body.push_back(type);
+  body.push_back(static_cast<std::uint8_t>(name.size()));
+  PutString16(body, name);
+  return Record(0x0085, body);
+}
+
+BiffWriter& BiffWriter::Format(std::uint16_t id, std::string_view text) {
+  Bytes body;
+  PutU16(body, id);
+  PutU16(body, static_cast<std::uint32_t>(text.size()));
+  PutString16(body, text);
+  return Record(0x041E, body);
+}
+
+BiffWriter& BiffWriter::Xf(std::uint16_t number_format) {
+  Bytes body;
+  PutU16(body, 0);
+  PutU16(body, number_format);
+  body.resize(20, 0);
+  return Record(0x00E0, body);
+}
+
+BiffWriter& BiffWriter::Sst(const std::vector<std::string>& strings, std::size_t split_string,
+                            std::size_t split_chars) {
+  Bytes body;
+  PutU32(body, static_cast<std::uint32_t>(strings.size()));
+  PutU32(body, static_cast<std::uint32_t>(strings.size()));
+  Bytes continued;
+  bool split_done = false;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    Bytes& out = split_done ? continued : body;
+    const std::string& s = strings[i];
+    PutU16(out, static_cast<std::uint32_t>(s.size()));
+    if (i == split_string && split_chars > 0 && split_chars < s.size()) {
+      // The first part wide, the rest in a CONTINUE record that switches to single bytes.
+      PutString16(out, s.substr(0, split_chars), true);
+      continued.push_back(0);
+      for (const char c : s.substr(split_chars))
+        continued.push_back(static_cast<std::uint8_t>(c));
+      split_done = true;
+    } else {
+      PutString16(out, s, true);
+    }
+  }
+  Record(0x00FC, body);
+  if (split_done) Record(0x003C, continued);
+  return *this;
+}
+
+BiffWriter& BiffWriter::LabelSst(std::uint16_t row, std::uint16_t col, std::uint32_t index,
+                                 std::uint16_t xf) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, xf);
+  PutU32(body, index);
+  return Record(0x00FD, body);
+}
+
+BiffWriter& BiffWriter::Label(std::uint16_t row, std::uint16_t col, std::string_view text) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, 0);
+  PutU16(body, static_cast<std::uint32_t>(text.size()));
+  PutString16(body, text);
+  return Record(0x0204, body);
+}
+
+BiffWriter& BiffWriter::Number(std::uint16_t row, std::uint16_t col, double value,
+                               std::uint16_t xf) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, xf);
+  PutF64(body, value);
+  return Record(0x0203, body);
+}
+
+BiffWriter& BiffWriter::Rk(std::uint16_t row, std::uint16_t col, std::uint32_t rk,
+                           std::uint16_t xf) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, xf);
+  PutU32(body, rk);
+  return Record(0x027E, body);
+}
+
+BiffWriter& BiffWriter::MulRk(std::uint16_t row, std::uint16_t first_col,
+                              const std::vector<std::uint32_t>& rks, std::uint16_t xf) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, first_col);
+  for (const std::uint32_t rk : rks) {
+    PutU16(body, xf);
+    PutU32(body, rk);
+  }
+  PutU16(body, static_cast<std::uint32_t>(first_col + rks.size() - 1));
+  return Record(0x00BD, body);
+}
+
+BiffWriter& BiffWriter::Blank(std::uint16_t row, std::uint16_t col, std::uint16_t xf) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, xf);
+  return Record(0x0201, body);
+}
+
+BiffWriter& BiffWriter::BoolErr(std::uint16_t row, std::uint16_t col, std::uint8_t value,
+                                bool error) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, 0);
+  body.push_back(value);
+  body.push_back(error ? 1 : 0);
+  return Record(0x0205, body);
+}
+
+namespace {
+Bytes FormulaHead(std::uint16_t row, std::uint16_t col) {
+  Bytes body;
+  PutU16(body, row);
+  PutU16(body, col);
+  PutU16(body, 0);
+  return body;
+}
+void FormulaTail(Bytes& body) {
+  PutU16(body, 0);  // grbit
+  PutU32(body, 0);  // chn
+  PutU16(body, 0);  // no tokens
+}
+}  // namespace
+
+BiffWriter& BiffWriter::FormulaNumber(std::uint16_t row, std::uint16_t col, double value) {
+  Bytes body = FormulaHead(row, col);
+  PutF64(body, value);
+  FormulaTail(body);
+  return Record(0x0006, body);
+}
+
+BiffWriter& BiffWriter::FormulaSpecial(std::uint16_t row, std::uint16_t col, std::uint8_t kind,
+                                       std::uint8_t value) {
+  Bytes body = FormulaHead(row, col);
+  const Bytes result{kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
+  body.insert(body.end(), result.begin(), result.end());
+  FormulaTail(body);
+  return Record(0x0006, body);
+}
+
+BiffWriter& BiffWriter::String(std::string_view text) {
+  Bytes body;
+  PutU16(body, static_cast<std::uint32_t>(text.size()));
+  PutString16(body, text);
+  return Record(0x0207, body);
+}
+
+Bytes CompoundFile(const Bytes& stream, std::string_view stream_name) {
+  constexpr std::size_t kSector = 512;
+  constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+  const std::size_t stream_sectors = (stream.size() + kSector - 1) / kSector;
+  std::size_t fat_sectors = 1;
+  while (fat_sectors * 128 < fat_sectors + 1 + stream_sectors)
+    ++fat_sectors;
+  if (fat_sectors > 109) throw std::runtime_error("test stream too large");
+  const std::size_t total = fat_sectors + 1 + stream_sectors;
+
+  Bytes out(24, 0);
+  const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  for (std::size_t i = 0; i < 8; ++i)
+    out[i] = signature[i];
+  PutU16(out, 0x3E);    // minor version
+  PutU16(out, 3);       // major version
+  PutU16(out, 0xFFFE);  // byte order
+  PutU16(out, 9);       // sector shift
+  PutU16(out, 6);       // mini sector shift
+  out.resize(44, 0);
+  PutU32(out, static_cast<std::uint32_t>(fat_sectors));
+  PutU32(out, static_cast<std::uint32_t>(fat_sectors));  // directory sector
+  PutU32(out, 0);
+  PutU32(out, 0);  // mini stream cut-off 0: every stream in regular sectors
+  PutU32(out, kEnd);
+  PutU32(out, 0);
+  PutU32(out, kEnd);
+  PutU32(out, 0);
+  for (std::size_t i = 0; i < 109; ++i) {
+    PutU32(out, i < fat_sectors ? static_cast<std::uint32_t>(i) : 0xFFFFFFFF);
+  }
+  // FAT.
+  Bytes fat;
+  for (std::size_t i = 0; i < fat_sectors * 128; ++i) {
+    std::uint32_t entry = 0xFFFFFFFF;
+    if (i < fat_sectors) {
+      entry = 0xFFFFFFFD;
+    } else if (i == fat_sectors) {
+      entry = kEnd;
+    } else if (i < total) {
+      entry = i + 1 < total ? static_cast<std::uint32_t>(i + 1) : kEnd;
+    }
+    PutU32(fat, entry);
+  }
+  out.insert(out.end(), fat.begin(), fat.end());
+  // Directory: root and the stream.
+  auto entry = [&](std::string_view name, std::uint8_t type, std::uint32_t child,
+                   std::uint32_t start, std::uint32_t size) {
+    Bytes e;
+    for (const char c : name)
+      PutU16(e, static_cast<std::uint8_t>(c));
+    e.resize(64, 0);
+    PutU16(e, name.empty() ? 0 : static_cast<std::uint32_t>(2 * name.size() + 2));
+    e.push_back(type);
+    e.push_back(1);
+    PutU32(e, 0xFFFFFFFF);
+    PutU32(e, 0xFFFFFFFF);
+    PutU32(e, child);
+    e.resize(116, 0);
+    PutU32(e, start);
+    PutU32(e, size);
+    PutU32(e, 0);
+    out.insert(out.end(), e.begin(), e.end());
+  };
+  entry("Root Entry", 5, 1, kEnd, 0);
+  entry(stream_name, 2, 0xFFFFFFFF, static_cast<std::uint32_t>(fat_sectors + 1),
+        static_cast<std::uint32_t>(stream.size()));
+  entry("", 0, 0xFFFFFFFF, 0, 0);
+  entry("", 0, 0xFFFFFFFF, 0, 0);
+  out.insert(out.end(), stream.begin(), stream.end());
+  out.resize(kSector * (total + 1), 0);
+  return out;
+}
+
+Bytes SimpleWorkbook(const std::vector<std::pair<std::string, Bytes>>& sheets,
+                     const Bytes& globals_extra) {
+  BiffWriter w;
+  w.Bof(0x0005);
+  Bytes out = w.Data();
+  out.insert(out.end(), globals_extra.begin(), globals_extra.end());
+  BiffWriter names;
+  for (const auto& [name, body] : sheets)
+    names.BoundSheet(name);
+  names.Eof();
+  out.insert(out.end(), names.Data().begin(), names.Data().end());
+  for (const auto& [name, body] : sheets) {
+    BiffWriter sheet;
+    sheet.Bof(0x0010);
+    out.insert(out.end(), sheet.Data().begin(), sheet.Data().end());
+    out.insert(out.end(), body.begin(), body.end());
+    BiffWriter end;
+    end.Eof();
+    out.insert(out.end(), end.Data().begin(), end.Data().end());
+  }
+  return out;
+}
+
+std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+}  // namespace vellutab::testing_fixture
