@@ -1,9 +1,8 @@
 #include "workbook_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 namespace vellutab::testing_fixture {
 
@@ -310,7 +309,7 @@ Bytes SimpleWorkbook(const std::vector<std::pair<std::string, Bytes>>& sheets,
 }
 
 std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
