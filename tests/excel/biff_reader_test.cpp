@@ -305,6 +305,9 @@ TEST(BiffReader, DamagedFilesFailWithTheirMessages) {
        "Damaged compound file: header too short"},
       {"truncated sectors", Bytes(good.begin(), good.begin() + 1024),
        "Damaged compound file: sector chain leaves the file"},
+      // Found by fuzzing: a directory sector cut short by the end of the file.
+      {"file ends inside the directory", Bytes(good.begin(), good.begin() + 1024 + 200),
+       "The file is not an Excel workbook"},
       {"FAT cycle", WithFatCycle(), "Damaged compound file: sector chain has a cycle"},
       {"huge stream size", WithHugeStreamSize(),
        "Damaged compound file: stream larger than the file"},

@@ -101,14 +101,15 @@ TCompoundFile::TCompoundFile(std::span<const std::uint8_t> data) : data_(data) {
   const std::vector<std::uint32_t> dir_chain =
       Chain(fat_, header.U32At(kFirstDirSector), sector_count_);
   for (const std::uint32_t s : dir_chain) {
-    const ByteReader sector(Sector(s));
-    for (std::size_t off = 0; off + kDirEntrySize <= sector_size_; off += kDirEntrySize) {
+    const auto bytes = Sector(s);  // the file's last sector may be cut short
+    const ByteReader sector(bytes);
+    for (std::size_t off = 0; off + kDirEntrySize <= bytes.size(); off += kDirEntrySize) {
       DirEntry entry;
       const std::size_t name_bytes = std::min<std::size_t>(sector.U16At(off + 64), 64);
       for (std::size_t i = 0; i + 2 < name_bytes; i += 2) {  // the last unit is the NUL
         entry.name += static_cast<char16_t>(sector.U16At(off + i));
       }
-      ByteReader fields(Sector(s).subspan(off, kDirEntrySize));
+      ByteReader fields(bytes.subspan(off, kDirEntrySize));
       fields.Seek(66);
       entry.type = fields.U8();
       fields.Seek(68);
