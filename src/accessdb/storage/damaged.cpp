@@ -6,7 +6,7 @@
 
 namespace vellutab::accessdb {
 
-void ThrowDamaged(std::string_view what, std::uint32_t page, std::source_location where) {
+void ThrowDamaged(std::string_view what, std::uint32_t page, SourcePlace where) {
   std::string message = "The Access file is damaged: ";
   message += what;
   message += " (";
@@ -14,13 +14,13 @@ void ThrowDamaged(std::string_view what, std::uint32_t page, std::source_locatio
     message += "page " + std::to_string(page) + ", ";
   }
   // Only the file name: the build folder is of no interest in a log line.
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
   message += "noticed at ";
   message += file;
-  message += ":" + std::to_string(where.line()) + ")";
+  message += ":" + std::to_string(where.line) + ")";
   throw Error(message);
 }
 

@@ -1,0 +1,36 @@
+// Feeds arbitrary bytes to the Access page readers as a whole database file: header, catalog,
+// table definitions, rows, long values, usage maps, indexes and saved queries. Anything but
+// vellutab::Error escaping, and any memory error, is a finding.
+//
+// Seed corpus: the sample databases in ../shared/testdata/access. Example:
+//   build-fuzz/fuzz/accessdb/accessdb_fuzzer -max_len=600000 -timeout=10 corpus/ seeds/
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "accessdb/csv_export.h"
+#include "accessdb/read_check.h"
+#include "accessdb/saved_queries.h"
+#include "accessdb/storage/database.h"
+#include "platform/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vellutab::accessdb;
+  try {
+    OpenOptions options;
+    options.cache_pages = 32;  // small, so eviction paths run too
+    auto database = Database::Open(
+        std::make_unique<MemoryFile>(std::vector<std::uint8_t>(data, data + size)), options);
+    ReadEverything(*database);
+    for (const auto& name : database->UserTableNames()) {
+      std::ostringstream out;
+      ExportCsv(*database->OpenTable(name), out);
+    }
+    ReadSavedQueries(*database);
+  } catch (const vellutab::Error&) {
+    // A clear error is the expected end of a damaged file.
+  }
+  return 0;
+}
