@@ -41,9 +41,10 @@ int TDateFormatDetector::DetectIndex(std::string_view text) const {
   // One buffer per thread: detection runs for every cell of a column when asked per record.
   thread_local std::string subject;
   PrepareSubject(text, subject);
+  const std::bitset<256> present = BytesOf(subject);
   const auto rows = DateFormatRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (DateFormatMayMatch(i, subject) && DateFormatPattern(i).Matches(subject)) {
+    if (DateFormatMayMatch(i, subject, present) && DateFormatPattern(i).Matches(subject)) {
       return static_cast<int>(i);
     }
   }

@@ -85,15 +85,15 @@ const std::vector<PieceKind>& RowPieces(int row) {
 
 // Row of a table name, ignoring letter case.
 int TableRowOf(std::string_view name) {
-  static const std::unordered_map<std::string, int> rows = [] {
-    std::unordered_map<std::string, int> map;
+  static const CaseInsensitiveMap<int> rows = [] {
+    CaseInsensitiveMap<int> map;
     const auto all = DateFormatRows();
     for (std::size_t i = 0; i < all.size(); ++i) {
-      map.emplace(text::LowerCase(all[i].name), static_cast<int>(i));
+      map.emplace(std::string(all[i].name), static_cast<int>(i));
     }
     return map;
   }();
-  const auto it = rows.find(text::LowerCase(name));
+  const auto it = rows.find(name);
   return it == rows.end() ? -1 : it->second;
 }
 
@@ -121,7 +121,7 @@ void TDateFormatParser::Initialize() {
   display_rows_.clear();
   const auto rows = DateFormatRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    display_rows_.emplace(text::LowerCase(TranslateFormatName(rows[i].name)), static_cast<int>(i));
+    display_rows_.emplace(TranslateFormatName(rows[i].name), static_cast<int>(i));
   }
   special_formats_.clear();
   InitSpecialFormats();
@@ -196,7 +196,7 @@ std::string TDateFormatParser::DetectColumnFormat(const SampleRows& sample, std:
 }
 
 int TDateFormatParser::RowOf(std::string_view format) const {
-  const auto it = display_rows_.find(text::LowerCase(format));
+  const auto it = display_rows_.find(format);
   if (it != display_rows_.end()) return it->second;
   return TableRowOf(format);
 }

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "valueparse/date_locale_translator.h"
 #include "valueparse/date_time_parts.h"
 #include "valueparse/field_type.h"
+#include "valueparse/name_lookup.h"
 
 namespace vellutab {
 
@@ -117,7 +117,7 @@ class TDateFormatParser {
   LocaleSettings locale_;
   TDateFormatDetector detector_;
   TDateLocaleTranslator translator_;
-  std::unordered_map<std::string, int> display_rows_;  // lower-cased translated name -> row
+  CaseInsensitiveMap<int> display_rows_;  // translated name -> row
   std::vector<std::string> special_formats_;
   std::vector<std::string> format_names_;
   std::unordered_set<std::string> month_formats_;

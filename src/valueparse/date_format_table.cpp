@@ -163,10 +163,123 @@ constexpr std::array<DateFormatRow, 88>
             {"Excel DateTime", R"re(^(\d{1,5})\.(\d*)$)re"},  // 88
         }};
 
+// Characters a pattern needs literally in every match: those outside groups and classes that
+// carry no quantifier allowing them to be absent.
+std::bitset<256> RequiredBytes(std::string_view pattern) {
+  std::bitset<256> bytes;
+  int depth = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    int literal = -1;
+    if (c == '\\' && i + 1 < pattern.size()) {
+      const char next = pattern[++i];
+      // \d, \s, \w and the like are classes; an escaped punctuation mark is itself.
+      if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) literal = next;
+    } else if (c == '[') {
+      i = pattern.find(']', i + 2);
+      if (i == std::string_view::npos) break;
+    } else if (c == '{') {
+      i = pattern.find('}', i);  // a repeat count, not characters of the subject
+      if (i == std::string_view::npos) break;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c != '^' && c != '$' && c != '.' && c != '|' && c != '?' && c != '*' && c != '+' &&
+               c != '{') {
+      literal = static_cast<unsigned char>(c);
+    }
+    if (literal < 0 || depth != 0) continue;
+    const char after = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (after == '?' || after == '*' || after == '{') continue;
+    bytes.set(static_cast<std::size_t>(literal) & 0xFF);
+  }
+  return bytes;
+}
+
+std::bitset<256> EscapeClass(char escaped) {
+  std::bitset<256> bytes;
+  const auto set_range = [&bytes](char from, char to) {
+    for (int b = from; b <= to; ++b)
+      bytes.set(static_cast<std::size_t>(b));
+  };
+  switch (escaped) {
+    case 'd':
+      set_range('0', '9');
+      break;
+    case 's':
+      for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+        bytes.set(static_cast<unsigned char>(c));
+      }
+      break;
+    case 'w':
+      set_range('0', '9');
+      set_range('A', 'Z');
+      set_range('a', 'z');
+      bytes.set('_');
+      break;
+    default:
+      bytes.set(static_cast<unsigned char>(escaped));
+  }
+  return bytes;
+}
+
+// Bytes a character class "[...]" starting at `open` admits; `end` receives the position of its
+// closing bracket.
+std::bitset<256> ClassBytes(std::string_view pattern, std::size_t open, std::size_t& end) {
+  std::bitset<256> bytes;
+  std::size_t i = open + 1;
+  const bool negated = i < pattern.size() && pattern[i] == '^';
+  if (negated) ++i;
+  int previous = -1;
+  for (; i < pattern.size() && pattern[i] != ']'; ++i) {
+    if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+      bytes |= EscapeClass(pattern[++i]);
+      previous = -1;
+    } else if (pattern[i] == '-' && previous >= 0 && i + 1 < pattern.size() &&
+               pattern[i + 1] != ']') {
+      for (int b = previous; b <= static_cast<unsigned char>(pattern[i + 1]); ++b) {
+        bytes.set(static_cast<std::size_t>(b));
+      }
+      ++i;
+      previous = -1;
+    } else {
+      previous = static_cast<unsigned char>(pattern[i]);
+      bytes.set(static_cast<std::size_t>(previous));
+    }
+  }
+  end = i;
+  return negated ? ~bytes : bytes;
+}
+
+// Every byte some part of the pattern can match; a subject with any other byte cannot match.
+std::bitset<256> AllowedBytes(std::string_view pattern) {
+  std::bitset<256> bytes;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      bytes |= EscapeClass(pattern[++i]);
+    } else if (c == '[') {
+      bytes |= ClassBytes(pattern, i, i);
+    } else if (c == '{') {
+      i = pattern.find('}', i);
+      if (i == std::string_view::npos) break;
+    } else if (c == '.') {
+      bytes.set();
+    } else if (c != '^' && c != '$' && c != '(' && c != ')' && c != '|' && c != '?' && c != '*' &&
+               c != '+') {
+      bytes.set(static_cast<unsigned char>(c));
+    }
+  }
+  return bytes;
+}
+
 struct CompiledRows {
   std::vector<TPcrePattern> patterns;
   std::vector<std::size_t> min_lengths;
   std::vector<std::bitset<256>> first_bytes;
+  std::vector<std::bitset<256>> required_bytes;
+  std::vector<std::bitset<256>> allowed_bytes;
 };
 
 const CompiledRows& Compiled() {
@@ -181,6 +294,14 @@ const CompiledRows& Compiled() {
       const std::string_view body =
           row.pattern.starts_with('^') ? row.pattern.substr(1) : row.pattern;
       r.first_bytes.push_back(TPcrePattern(body).FirstBytes());
+      r.required_bytes.push_back(RequiredBytes(row.pattern));
+      // Only a pattern anchored at both ends must account for every byte of the subject.
+      std::bitset<256> allowed;
+      allowed.set();
+      if (row.pattern.starts_with('^') && row.pattern.ends_with('$')) {
+        allowed = AllowedBytes(row.pattern);
+      }
+      r.allowed_bytes.push_back(allowed);
     }
     return r;
   }();
@@ -197,9 +318,19 @@ const TPcrePattern& DateFormatPattern(std::size_t index) {
   return Compiled().patterns[index];
 }
 
-bool DateFormatMayMatch(std::size_t index, std::string_view subject) {
+std::bitset<256> BytesOf(std::string_view subject) {
+  std::bitset<256> bytes;
+  for (const char c : subject)
+    bytes.set(static_cast<unsigned char>(c));
+  return bytes;
+}
+
+bool DateFormatMayMatch(std::size_t index, std::string_view subject,
+                        const std::bitset<256>& present) {
   const CompiledRows& rows = Compiled();
   if (subject.size() < rows.min_lengths[index]) return false;
+  if ((rows.required_bytes[index] & ~present).any()) return false;
+  if ((present & ~rows.allowed_bytes[index]).any()) return false;
   if (subject.empty()) return true;
   return rows.first_bytes[index][static_cast<unsigned char>(subject.front())];
 }

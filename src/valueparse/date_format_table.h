@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <span>
 #include <string_view>
 
@@ -20,8 +21,13 @@ std::span<const DateFormatRow> DateFormatRows();
 // index i belongs to row i.
 const TPcrePattern& DateFormatPattern(std::size_t index);
 
-// True when the pattern of row `index` may match `subject`: a cheap test on its length and first
-// byte that spares most calls into the regular expression library.
-bool DateFormatMayMatch(std::size_t index, std::string_view subject);
+// The bytes that occur in `subject`.
+std::bitset<256> BytesOf(std::string_view subject);
+
+// True when the pattern of row `index` may match `subject`, whose bytes are `present`: a cheap
+// test on its length, its first byte and the literal characters the pattern needs, which spares
+// most calls into the regular expression library.
+bool DateFormatMayMatch(std::size_t index, std::string_view subject,
+                        const std::bitset<256>& present);
 
 }  // namespace vellutab

@@ -81,18 +81,64 @@ std::string FieldValueText(TFieldType type, const FieldValue& value) {
   }
 }
 
+namespace {
+
+// Appends `value` with at least `width` digits, zero-padded; these texts are built for every
+// converted cell, so no printf.
+void AppendPadded(std::string& out, int value, int width) {
+  if (value < 0) {
+    out += '-';
+    value = -value;
+  }
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = count; i < width; ++i)
+    out += '0';
+  while (count > 0)
+    out += digits[--count];
+}
+
+void AppendDate(std::string& out, const DateTimeParts& value) {
+  AppendPadded(out, value.year, 4);
+  out += '-';
+  AppendPadded(out, value.month, 2);
+  out += '-';
+  AppendPadded(out, value.day, 2);
+}
+
+void AppendTime(std::string& out, const DateTimeParts& value, const std::string& separator) {
+  AppendPadded(out, value.hour, 2);
+  out += separator;
+  AppendPadded(out, value.minute, 2);
+  out += separator;
+  AppendPadded(out, value.second, 2);
+}
+
+}  // namespace
+
 std::string DateText(const DateTimeParts& value) {
-  return Printed("%.4d-%.2d-%.2d", value.year, value.month, value.day);
+  std::string out;
+  AppendDate(out, value);
+  return out;
 }
 
 std::string TimeText(const DateTimeParts& value, const LocaleSettings& locale) {
-  const std::string& sep = locale.TimeSeparator;
-  return Printed("%.2d", value.hour) + sep + Printed("%.2d", value.minute) + sep +
-         Printed("%.2d", value.second);
+  std::string out;
+  AppendTime(out, value, locale.TimeSeparator);
+  return out;
 }
 
 std::string DateTimeText(const DateTimeParts& value, const LocaleSettings& locale) {
-  return DateText(value) + " " + TimeText(value, locale);
+  std::string out;
+  out.reserve(19 + 2 * locale.TimeSeparator.size());
+  AppendDate(out, value);
+  out += ' ';
+  AppendTime(out, value, locale.TimeSeparator);
+  return out;
 }
 
 std::string FormatElapsed(double milliseconds) {
