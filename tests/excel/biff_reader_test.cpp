@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nettle/arcfour.h>
 #include <nettle/md5.h>
+#include <nettle/sha1.h>
 
 #include "excel/native/biff_decrypt.h"
 #include "excel/native/native_excel_object.h"
@@ -339,8 +340,8 @@ TEST(BiffReader, AnXmlPackageNamedXlsIsReadAsBinaryAndFails) {
   EXPECT_EQ(LoadError(zip, "package.xls"), "The file is not an Excel workbook");
 }
 
-// RC4 protection with the default password, made here the way Excel makes it.
-Bytes EncryptedWorkbook(const char* password) {
+// RC4 protection, made here the way Excel makes it.
+Bytes Rc4Filepass(const char* password) {
   const std::array<std::uint8_t, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   std::array<std::uint8_t, 32> verifier{};
   for (std::size_t i = 0; i < 16; ++i)
@@ -381,11 +382,68 @@ Bytes EncryptedWorkbook(const char* password) {
   PutU16(filepass, 1);
   filepass.insert(filepass.end(), salt.begin(), salt.end());
   filepass.insert(filepass.end(), verifier.begin(), verifier.end());
+  return filepass;
+}
 
+// The same with the CryptoAPI key derivation (SHA-1, 128-bit keys).
+Bytes CryptoApiFilepass(const char* password) {
+  const std::array<std::uint8_t, 16> salt{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  std::array<std::uint8_t, 36> verifier{};
+  for (std::size_t i = 0; i < 16; ++i)
+    verifier[i] = static_cast<std::uint8_t>(50 + i);
+  sha1_ctx sha;
+  sha1_init(&sha);
+  sha1_update(&sha, 16, verifier.data());
+  sha1_digest(&sha, 20, verifier.data() + 16);
+  std::vector<std::uint8_t> utf16;
+  for (const char* p = password; *p; ++p) {
+    utf16.insert(utf16.end(), {static_cast<std::uint8_t>(*p), 0});
+  }
+  std::uint8_t h0[20];
+  sha1_init(&sha);
+  sha1_update(&sha, salt.size(), salt.data());
+  sha1_update(&sha, utf16.size(), utf16.data());
+  sha1_digest(&sha, 20, h0);
+  const std::uint8_t zero[4] = {0, 0, 0, 0};
+  std::uint8_t key[20];
+  sha1_init(&sha);
+  sha1_update(&sha, 20, h0);
+  sha1_update(&sha, 4, zero);
+  sha1_digest(&sha, 20, key);
+  arcfour_ctx rc4;
+  arcfour_set_key(&rc4, 16, key);
+  arcfour_crypt(&rc4, verifier.size(), verifier.data(), verifier.data());
+
+  Bytes header;
+  testing_fixture::PutU32(header, 0x24);    // flags
+  testing_fixture::PutU32(header, 0);       // extra size
+  testing_fixture::PutU32(header, 0x6801);  // RC4
+  testing_fixture::PutU32(header, 0x8004);  // SHA-1
+  testing_fixture::PutU32(header, 128);     // key bits
+  testing_fixture::PutU32(header, 1);
+  testing_fixture::PutU32(header, 0);
+  testing_fixture::PutU32(header, 0);
+  PutU16(header, 0);  // empty provider name
+  Bytes filepass;
+  PutU16(filepass, 1);
+  PutU16(filepass, 4);
+  PutU16(filepass, 2);
+  testing_fixture::PutU32(filepass, 0x24);
+  testing_fixture::PutU32(filepass, static_cast<std::uint32_t>(header.size()));
+  filepass.insert(filepass.end(), header.begin(), header.end());
+  testing_fixture::PutU32(filepass, 16);
+  filepass.insert(filepass.end(), salt.begin(), salt.end());
+  filepass.insert(filepass.end(), verifier.begin(), verifier.begin() + 16);
+  testing_fixture::PutU32(filepass, 20);
+  filepass.insert(filepass.end(), verifier.begin() + 16, verifier.end());
+  return filepass;
+}
+
+Bytes EncryptedWorkbook(const char* password, bool crypto_api = false) {
+  const Bytes filepass = crypto_api ? CryptoApiFilepass(password) : Rc4Filepass(password);
   BiffWriter globals;
   globals.Bof(0x0005).Record(0x002F, filepass);
   const std::size_t start = globals.Data().size();
-  Bytes sheet_body;
   BiffWriter cells;
   for (std::uint16_t r = 0; r < 200; ++r)
     cells.Number(r, 0, r + 0.25);  // spans several blocks
@@ -399,17 +457,22 @@ Bytes EncryptedWorkbook(const char* password) {
 }
 
 TEST(BiffDecrypt, ReadsWorkbooksProtectedWithTheDefaultPassword) {
-  TNativeWorkbook book(Us());
-  book.LoadFromBytes(EncryptedWorkbook(kDefaultWorkbookPassword));
-  ASSERT_EQ(book.SheetCount(), 1u);
-  EXPECT_EQ(book.Sheet(0).Name(), "Secret");
-  EXPECT_EQ(book.Sheet(0).CellPlainText(0, 199), "199.25");
+  for (const bool crypto_api : {false, true}) {
+    SCOPED_TRACE(crypto_api);
+    TNativeWorkbook book(Us());
+    book.LoadFromBytes(EncryptedWorkbook(kDefaultWorkbookPassword, crypto_api));
+    ASSERT_EQ(book.SheetCount(), 1u);
+    EXPECT_EQ(book.Sheet(0).Name(), "Secret");
+    EXPECT_EQ(book.Sheet(0).CellPlainText(0, 199), "199.25");
+  }
 }
 
 TEST(BiffDecrypt, ReportsOtherPasswordsAndKinds) {
-  EXPECT_EQ(LoadError(EncryptedWorkbook("secret")),
-            "Error on reading record # 2, 002F Offs: 00000014\rEFile is encrypted, password is "
-            "missing.");
+  for (const bool crypto_api : {false, true}) {
+    EXPECT_EQ(LoadError(EncryptedWorkbook("secret", crypto_api)),
+              "Error on reading record # 2, 002F Offs: 00000014\rEFile is encrypted, password is "
+              "missing.");
+  }
   BiffWriter xor_protected;
   xor_protected.Bof(0x0005).Record(0x002F, {0, 0, 1, 2, 3, 4}).Eof();
   EXPECT_EQ(LoadError(CompoundFile(xor_protected.Data())),
