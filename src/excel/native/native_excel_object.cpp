@@ -20,6 +20,7 @@ TNativeExcelObject::TNativeExcelObject(const LocaleSettings& locale)
 TNativeExcelObject::~TNativeExcelObject() = default;
 
 void TNativeExcelObject::OpenWorkbook() {
+  current_known_ = false;
   try {
     workbook_->LoadFromFile(FileName());
   } catch (const std::exception& e) {
@@ -70,6 +71,17 @@ std::vector<std::string> TNativeExcelObject::ReadHeader(int sheet) {
 
 void TNativeExcelObject::SelectSheet(int sheet) {
   SetCurrentSheet(sheet);
+  current_known_ = false;
+}
+
+const TNativeSheet* TNativeExcelObject::Current() {
+  // Opening a workbook and selecting a sheet forget the answer; loading calls no cell operation
+  // between opening and dropping empty sheets, so the list is settled when this runs.
+  if (!current_known_) {
+    current_ = ListedSheet(CurrentSheet());
+    current_known_ = true;
+  }
+  return current_;
 }
 
 TCellVariant TNativeExcelObject::CellVariant(std::int32_t row, std::int32_t column) {

@@ -32,9 +32,12 @@ class TNativeExcelObject : public TExcelObject {
  private:
   // The workbook sheet behind a listed sheet; null when there is none.
   TNativeSheet* ListedSheet(int sheet) const;
-  const TNativeSheet* Current() const { return ListedSheet(CurrentSheet()); }
+  // The current sheet, looked up once per selection.
+  const TNativeSheet* Current();
 
   std::unique_ptr<TNativeWorkbook> workbook_;
+  const TNativeSheet* current_ = nullptr;
+  bool current_known_ = false;
 };
 
 }  // namespace vellutab

@@ -121,6 +121,7 @@ void TNativeWorkbook::LoadFromBytes(std::vector<std::uint8_t> bytes) {
 }
 
 void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
+  Clear();
   const std::string content = files::ReadWholeFile(file_name);
   std::vector<std::uint8_t> bytes(content.begin(), content.end());
   const std::size_t dot = file_name.find_last_of("./");
