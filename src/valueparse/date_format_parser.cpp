@@ -130,8 +130,8 @@ void TDateFormatParser::Initialize() {
   for (const DateFormatRow& row : rows)
     format_names_.push_back(TranslateFormatName(row.name));
   last_format_.clear();
-  last_row_ = -1;
   last_special_index_ = -1;
+  last_excel_ = false;
   last_raw_format_.clear();
 }
 
@@ -214,38 +214,51 @@ std::string TDateFormatParser::RawFormatName(std::string_view format) const {
   return std::string(DateFormatRows()[static_cast<std::size_t>(row)].name);
 }
 
+std::string IsoDateTimeText(const DateFields& fields) {
+  static const LocaleSettings& iso = InvariantLocale();
+  if (fields.has_date && fields.has_time) return DateTimeText(fields.parts, iso);
+  if (fields.has_time) return TimeText(fields.parts, iso);
+  return DateText(fields.parts);
+}
+
+namespace {
+
+bool IsExcelFormat(std::string_view format) {
+  return text::SameText(format, "Excel DateTime") || text::SameText(format, "Excel Date") ||
+         text::SameText(format, "Excel Time");
+}
+
+}  // namespace
+
 std::string TDateFormatParser::ConvertValue(std::string_view text, std::string_view format) {
   current_value_.assign(text);
   if (text.empty()) return current_value_;
-  int row = -1;
+  bool excel = false;
   if (text::SameText(format, "detect per record")) {
-    row = detector_.DetectIndex(text);
-    current_format_.assign(row < 0 ? TDateFormatDetector::kCannotDetect
-                                   : DateFormatRows()[static_cast<std::size_t>(row)].name);
+    current_format_.assign(detector_.Detect(text));
     current_special_index_ = SpecialIndexOf(current_format_);
+    excel = IsExcelFormat(current_format_);
   } else {
     if (format != last_format_ || last_format_.empty()) {
       last_format_.assign(format);
-      last_row_ = RowOf(format);
       last_raw_format_ = RawFormatName(format);
       last_special_index_ = SpecialIndexOf(last_raw_format_);
+      last_excel_ = IsExcelFormat(last_raw_format_);
     }
-    row = last_row_;
     current_format_.assign(last_raw_format_);
     current_special_index_ = last_special_index_;
+    excel = last_excel_;
   }
   if (current_special_index_ >= 0) {
     ConvertSpecial();
-  } else if (text::SameText(current_format_, "Excel DateTime") ||
-             text::SameText(current_format_, "Excel Date") ||
-             text::SameText(current_format_, "Excel Time")) {
-    ConvertExcel(row);
+  } else if (excel) {
+    ConvertExcel();
   }
   PostProcess();
   return current_value_;
 }
 
-void TDateFormatParser::ConvertExcel(int) {
+void TDateFormatParser::ConvertExcel() {
   // A text that is no number would otherwise become a made-up date; the Excel forms are written
   // with "." whatever the regional settings say, so that is tried when the locale reading fails.
   std::optional<double> number = StrToFloat(current_value_, locale_);

@@ -25,6 +25,10 @@ struct DateFields {
   bool has_time = false;
 };
 
+// "yyyy-mm-dd", "hh:nn:ss" or "yyyy-mm-dd hh:nn:ss" of matched fields, by the parts the format
+// carries: a text the database reads the same way whatever its regional settings.
+std::string IsoDateTimeText(const DateFields& fields);
+
 // Turns date texts of a named format into what the database accepts, names the formats of texts
 // and columns, and translates format names for display. The base class rewrites only the Excel
 // day-number forms; subclasses for a database kind add their own rewrites.
@@ -72,9 +76,10 @@ class TDateFormatParser {
   // one that is no number.
   std::string ConvertValue(std::string_view text, std::string_view format);
 
-  // The date and time of `text` under `format`, matched case-sensitively against the format's
-  // pattern. Returns 1900-01-01 00:00:00 when the text does not fit; raises Error "Invalid
-  // argument to date encode" when the fields form no valid date or time.
+  // The date and time of `text` under `format` (a table name or its translated name), matched
+  // case-sensitively against the format's pattern. Returns 1900-01-01 00:00:00 when the text does
+  // not fit; raises Error "Invalid argument to date encode" when the fields form no valid date or
+  // time.
   DateTimeParts ParseDateTime(std::string_view text, std::string_view format) const;
   // Like ParseDateTime but for values about to be written: a text that does not fit the format
   // raises Error instead of giving a default date.
@@ -112,7 +117,7 @@ class TDateFormatParser {
   // Row index of a table or translated format name; -1 when unknown.
   int RowOf(std::string_view format) const;
   int SpecialIndexOf(std::string_view format) const;
-  void ConvertExcel(int row);
+  void ConvertExcel();
 
   LocaleSettings locale_;
   TDateFormatDetector detector_;
@@ -130,7 +135,7 @@ class TDateFormatParser {
   std::string last_format_;
   std::string last_raw_format_;
   int last_special_index_ = -1;
-  int last_row_ = -1;
+  bool last_excel_ = false;
 };
 
 }  // namespace vellutab

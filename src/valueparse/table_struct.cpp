@@ -118,13 +118,11 @@ bool TTableStruct::HasAutoDetectDateFormat() const {
   return false;
 }
 
-std::string TTableStruct::DateColumnFormat(const std::string& raw_format,
-                                           bool yymmdd_counts) const {
+std::string TTableStruct::DateColumnFormat(const std::string& raw_format) const {
   if (text::SameText(raw_format, TDateFormatParser::kCannotDetectUpper)) return {};
   if (text::FindText(raw_format, "EXCEL") != std::string::npos) return {};
-  // Six digits of a year and month, and (for field types) six of a short date, are more often
-  // plain numbers than dates.
-  if (raw_format == "yyyymm" || (!yymmdd_counts && raw_format == "yymmdd")) return {};
+  // Six digits of a year and month or of a short date are more often plain numbers than dates.
+  if (raw_format == "yyyymm" || raw_format == "yymmdd") return {};
   return date_parser_->TranslateFormatName(raw_format);
 }
 
@@ -146,8 +144,7 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const SampleRows& sample) {
       field_types_[name] = TFieldType::ftMemo;
       continue;
     }
-    const std::string display = DateColumnFormat(date_parser_->DetectColumnRawFormat(sample, i),
-                                                 /*yymmdd_counts=*/false);
+    const std::string display = DateColumnFormat(date_parser_->DetectColumnRawFormat(sample, i));
     if (!display.empty()) {
       field_types_[name] = display.find("ff") != std::string::npos ? TFieldType::ftTimeStamp
                                                                    : TFieldType::ftDateTime;
@@ -192,8 +189,7 @@ void TTableStruct::ReadSourceSampleForToFile(const SampleRows& sample) {
     if (i >= column_count) {
       throw Error(ColumnError("ReadSourceSampleForToFile", name, i, column_count));
     }
-    const std::string display = DateColumnFormat(date_parser_->DetectColumnRawFormat(sample, i),
-                                                 /*yymmdd_counts=*/false);
+    const std::string display = DateColumnFormat(date_parser_->DetectColumnRawFormat(sample, i));
     if (!display.empty()) {
       SetDateFormat(name, display);
     } else if (AllTestedValues(sample, i, [](const std::string& v) {

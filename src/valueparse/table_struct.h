@@ -81,7 +81,7 @@ class TTableStruct {
 
  private:
   // The display name of a detected table format that makes a date column, or empty.
-  std::string DateColumnFormat(const std::string& raw_format, bool yymmdd_counts) const;
+  std::string DateColumnFormat(const std::string& raw_format) const;
 
   LocaleSettings locale_;
   std::string database_type_;

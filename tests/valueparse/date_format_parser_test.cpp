@@ -171,6 +171,11 @@ TEST(DateFormatParser, MatchedFieldsTellWhichPartsTheFormatCarries) {
   ASSERT_TRUE(time);
   EXPECT_FALSE(time->has_date);
   EXPECT_TRUE(time->has_time);
+
+  // The order-free text a writer can hand to the database.
+  EXPECT_EQ(IsoDateTimeText(*date), "2020-04-03");
+  EXPECT_EQ(IsoDateTimeText(*both), "2020-04-03 18:05:00");
+  EXPECT_EQ(IsoDateTimeText(*time), "10:30:00");
 }
 
 TEST(DateLocaleTranslator, TranslatesMonthNamesAndAmPmWordsOfTheLocale) {
