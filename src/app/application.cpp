@@ -32,7 +32,9 @@ bool& IsoDateTimeText() {
 TApp::TApp(std::vector<std::string> arguments, std::string_view executable_path)
     : AppName(paths::AppNameFromPath(executable_path)), arguments_(std::move(arguments)) {}
 
-TApp::~TApp() = default;
+TApp::~TApp() {
+  if (IsGui) SetGuiMode(false);
+}
 
 bool TApp::IsCommandLine() const {
   return !arguments_.empty();
@@ -67,6 +69,7 @@ void TApp::Run() {
     return;
   }
   IsGui = true;
+  SetGuiMode(true);
   FileAppender = std::make_unique<TFileLogAppender>(paths::AppDataDir(AppName) + "exception.log");
   FileAppender->SetThresholdError();
   GetLogger().AddAppender(*FileAppender);
@@ -198,10 +201,6 @@ TDBConvertApp& DBConvertApp() {
   auto* app = dynamic_cast<TDBConvertApp*>(CurrentApp().get());
   if (app == nullptr) throw Error("TDBConvertApp not create.");
   return *app;
-}
-
-bool IsGuiMode() {
-  return CurrentApp() && CurrentApp()->IsGui;
 }
 
 bool UsesIsoDateTimeTextSetting() {

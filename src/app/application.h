@@ -7,6 +7,7 @@
 
 #include "log/log.h"
 #include "model/session_factory.h"
+#include "platform/run_mode.h"
 
 namespace vellutab {
 
@@ -130,9 +131,6 @@ class TVellutab : public TVellubase {
 // The current application object as a TDBConvertApp; raises "TDBConvertApp not create." when there
 // is none.
 TDBConvertApp& DBConvertApp();
-
-// True when an application object exists and runs the interactive program.
-bool IsGuiMode();
 
 // Whether database readers render date and time fields as ISO text, as the application object
 // said when it was made.

@@ -1,4 +1,4 @@
-#include "model_test_environment.h"
+#include "support/session_test_environment.h"
 
 namespace {
 

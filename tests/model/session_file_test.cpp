@@ -2,8 +2,8 @@
 
 #include "model/session.h"
 #include "model/session_factory.h"
-#include "model_doubles.h"
 #include "platform/settings_store.h"
+#include "support/session_doubles.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {

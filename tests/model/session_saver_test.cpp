@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/session_factory.h"
-#include "model_doubles.h"
+#include "support/session_doubles.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class CsvFileReader : public MemoryReader {
 
   void Open() override {
     if (!files::FileExists(path)) throw Error("Can not find file: " + path);
+    if (files::ReadWholeFile(path).starts_with("BROKEN")) throw Error("Broken workbook: " + path);
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : codepage::SplitLines(files::ReadWholeFile(path))) {
       std::vector<std::string> cells;
@@ -41,6 +43,8 @@ class CsvFileReader : public MemoryReader {
     MemoryReader::Open();
   }
   std::string SourceText() override { return "From File: " + path; }
+  std::string BadFileName() override { return paths::ChangeFileExt(path, "") + "_bad.csv"; }
+  bool HasHeader() override { return true; }
   std::string_view ClassName() const override { return "TCsvFileReader"; }
 
   std::string path;
@@ -65,7 +69,9 @@ class TTestSourceOptions : public TSourceOptions {
   std::string SourceFileName() override { return paths::ExtractFileName(SourceFile); }
   void SetDataFile(const std::string& path) override { SourceFile = path; }
   void SetParam(const std::string&, const std::string&) override {}
-  void GetParam(const std::string&, std::string&) override {}
+  void GetParam(const std::string& name, std::string& value) override {
+    if (name == "datafile") value = SourceFile;
+  }
   std::string_view ClassName() const override { return "TExcelSourceOptions"; }
 
   std::string SourceFile;
@@ -107,6 +113,53 @@ class TTestFolderChoice : public TSourceSetChoiceOptions {
   std::vector<std::string> files_;
 };
 
+// Stores records in memory. A record holding the value "bad" is rejected by Write, "setbad" by
+// SetValue; the flags make the finishing steps fail.
+class RecordingWriter : public TDataWriter {
+ public:
+  explicit RecordingWriter(std::vector<std::string>& fields) : fields_(fields) {}
+
+  std::vector<std::string> FieldNames() override { return fields_; }
+  void BeforeWork() override { ++before_work; }
+  void AfterWork() override {
+    ++after_work;
+    if (fail_after_work) throw Error("Commit failed");
+    committed.insert(committed.end(), pending.begin(), pending.end());
+    pending.clear();
+  }
+  void CommitItem() override {
+    ++commit_item;
+    committed.insert(committed.end(), pending.begin(), pending.end());
+    pending.clear();
+  }
+  void NewRecord() override { record.assign(fields_.size(), ""); }
+  void SetValue(int index, const std::string& value) override {
+    if (value == "setbad") throw Error("Bad value");
+    record.at(static_cast<std::size_t>(index)) = value;
+  }
+  void Write() override {
+    if (on_write) on_write();
+    for (const std::string& value : record) {
+      if (value == "bad") throw Error("Rejected record");
+    }
+    pending.push_back(record);
+  }
+  std::string TargetText() override { return "To Table: T"; }
+  std::string_view ClassName() const override { return "TRecordingWriter"; }
+
+  std::vector<std::string> record;
+  std::vector<std::vector<std::string>> pending;
+  std::vector<std::vector<std::string>> committed;
+  int before_work = 0;
+  int after_work = 0;
+  int commit_item = 0;
+  bool fail_after_work = false;
+  std::function<void()> on_write;
+
+ private:
+  std::vector<std::string>& fields_;
+};
+
 class TTestDestOptions : public TDestOptions {
  public:
   void SaveToFile(TMyIniFile& ini, std::string_view section) override {
@@ -119,14 +172,15 @@ class TTestDestOptions : public TDestOptions {
     const auto* o = SameClass(*this, other);
     return o != nullptr && TDestOptions::SameAs(other) && o->DestTable == DestTable;
   }
-  void CreateWriters() override {}
-  void PrepareWriter() override {}
+  void CreateWriters() override { writer = std::make_unique<RecordingWriter>(DestFields); }
+  void PrepareWriter() override { DataWriter = writer.get(); }
   std::string DestDescription() override { return DestTable.empty() ? "" : "Table " + DestTable; }
   std::string DestName() override { return DestTable; }
   void SetDefaultFieldFormats() override {}
   std::string_view ClassName() const override { return "TTableDestOptions"; }
 
   std::string DestTable;
+  std::unique_ptr<RecordingWriter> writer;
 };
 
 inline void RegisterTestKinds() {

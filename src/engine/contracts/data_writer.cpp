@@ -4,6 +4,7 @@ namespace vellutab {
 
 void TDataWriter::BeforeWork() {}
 void TDataWriter::AfterWork() {}
+void TDataWriter::CommitItem() {}
 void TDataWriter::NewRecord() {}
 void TDataWriter::SetValue(int /*index*/, const std::string& /*value*/) {}
 void TDataWriter::Write() {}

@@ -35,6 +35,9 @@ class TDataWriter {
   virtual void InitBySourceTableStruct(TTableStruct& table_struct);
   virtual bool NeedsSourceSample();
   virtual void ReadSourceSample(const SampleRows& samples);
+  // Makes the rows written so far durable, when several items share the destination and the
+  // current item has ended; the destination stays open for the next item.
+  virtual void CommitItem();
 
   // Name of the most derived class, for Describe texts.
   virtual std::string_view ClassName() const = 0;
