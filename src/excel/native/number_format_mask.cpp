@@ -1,6 +1,7 @@
 #include "excel/native/number_format_mask.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -312,10 +313,12 @@ void FormatFixed(double value, int decimals, bool thousands, const LocaleSetting
   int exponent = 0;    // the first digit's place value is 10^exponent
   if (value != 0 && std::isfinite(value)) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string_view sci(buffer);
+    // to_chars gives the same correctly rounded digits as printf's %.14e, several times faster.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, 14);
+    const std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = sci.find('e');
-    exponent = std::atoi(buffer + e + 1);
+    exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
     for (const char c : sci.substr(0, e)) {
       if (c >= '0' && c <= '9') digits += c;
     }
