@@ -105,11 +105,6 @@ std::optional<int> ToInt(std::string_view digits) {
   return value;
 }
 
-const LocaleSettings& InvariantLocale() {
-  static const LocaleSettings locale = *BuiltInLocale("en-US");
-  return locale;
-}
-
 }  // namespace
 
 TDateFormatParser::TDateFormatParser(const LocaleSettings& locale)

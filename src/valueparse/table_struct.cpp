@@ -40,11 +40,6 @@ std::size_t IndexOf(const std::vector<std::string>& names, std::string_view name
   return names.size();
 }
 
-const LocaleSettings& InvariantLocale() {
-  static const LocaleSettings locale = *BuiltInLocale("en-US");
-  return locale;
-}
-
 }  // namespace
 
 bool IsInt32Text(std::string_view text) {

@@ -9,6 +9,11 @@
 
 namespace vellutab {
 
+const LocaleSettings& InvariantLocale() {
+  static const LocaleSettings locale = *BuiltInLocale("en-US");
+  return locale;
+}
+
 bool IsNullWord(std::string_view text) {
   return text == "null" || text == "(null)";
 }

@@ -9,6 +9,9 @@
 
 namespace vellutab {
 
+// Settings that read and write numbers with "." and times with ":", whatever the user's.
+const LocaleSettings& InvariantLocale();
+
 // "null" and "(null)", in exactly that letter case.
 bool IsNullWord(std::string_view text);
 // The empty text, "-", "--" and "N/A" in any letter case.
