@@ -21,6 +21,7 @@ using testing_fixture::Bytes;
 using testing_fixture::CompoundFile;
 using testing_fixture::PutU16;
 using testing_fixture::SimpleWorkbook;
+using testing_fixture::TempFileRemover;
 using testing_fixture::WriteTempFile;
 
 const LocaleSettings& Us() {
@@ -30,6 +31,7 @@ const LocaleSettings& Us() {
 
 std::string LoadError(const Bytes& file_bytes, const std::string& name = "bad.xls") {
   const std::string path = WriteTempFile(name, file_bytes);
+  const TempFileRemover remover{path};
   TNativeExcelObject book(Us());
   try {
     book.Load(path);
@@ -101,6 +103,7 @@ Bytes RichWorkbook(bool date1904) {
 
 TEST(BiffReader, ReadsEveryCellKindOfAWorkbook) {
   const std::string path = WriteTempFile("rich.xls", CompoundFile(RichWorkbook(false)));
+  const TempFileRemover remover{path};
   TNativeExcelObject book(Us());
   book.Load(path);
   EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"Data", "Second"}));
@@ -161,6 +164,7 @@ TEST(BiffReader, ReadsTheSameStreamOutsideACompoundFileAndUnderAnyExtension) {
   book.LoadFromBytes(plain);
   EXPECT_EQ(book.SheetCount(), 3u);
   const std::string path = WriteTempFile("binary.xlsx", CompoundFile(plain));
+  const TempFileRemover remover{path};
   book.LoadFromFile(path);
   EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 1), "1234.5678");
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace vellutab::testing_fixture {
 
 void PutU16(Bytes& out, std::uint32_t value) {
@@ -309,11 +311,20 @@ Bytes SimpleWorkbook(const std::vector<std::pair<std::string, Bytes>>& sheets,
 }
 
 std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  // Test cases run as parallel processes: the process id and a counter keep their files apart.
+  static int counter = 0;
+  const std::string unique =
+      "vellutab_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" + name;
+  const std::string path = (std::filesystem::temp_directory_path() / unique).string();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+TempFileRemover::~TempFileRemover() {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
 }
 
 }  // namespace vellutab::testing_fixture

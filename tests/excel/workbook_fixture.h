@@ -57,7 +57,14 @@ Bytes CompoundFile(const Bytes& stream, std::string_view stream_name = "Workbook
 Bytes SimpleWorkbook(const std::vector<std::pair<std::string, Bytes>>& sheets,
                      const Bytes& globals_extra = {});
 
-// Writes the bytes to a fresh file under the test temporary folder and returns its path.
+// Writes the bytes to a fresh file of a unique name (ending in `name`) in the temporary folder
+// and returns its path.
 std::string WriteTempFile(const std::string& name, const Bytes& bytes);
+
+// Deletes the file when it goes out of scope.
+struct TempFileRemover {
+  std::string path;
+  ~TempFileRemover();
+};
 
 }  // namespace vellutab::testing_fixture
