@@ -1,19 +1,11 @@
 #include "app/settings.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-
 #include "platform/code_page.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/locale_settings.h"
 #include "platform/paths.h"
-#include "platform/settings_store.h"
-#include "platform/system_info.h"
-#include "platform/text.h"
 
 namespace vellutab {
 namespace {
@@ -24,11 +16,6 @@ constexpr int kMaxReadBuffer = 65535;
 TProgramConfig& ConfigSlot() {
   static TProgramConfig config;
   return config;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 }  // namespace
@@ -73,40 +60,6 @@ void SaveDefaultFieldType(const std::string& field_type) {
     }
   }
   TMyIniFile(file_name).WriteString("DBImport", "DefaultFieldType", field_type);
-}
-
-std::string ReadRegString(std::string_view key, std::string_view name) {
-  return SettingsStore::User().ReadOrCreate(key, name);
-}
-
-void WriteRegString(std::string_view key, std::string_view name, std::string_view value) {
-  SettingsStore::User().WriteValue(key, name, value);
-}
-
-bool TextToBool(std::string_view text) {
-  return text == "-1" || text::SameText(text, "True");
-}
-
-std::string BoolToText(bool value) {
-  return value ? "-1" : "0";
-}
-
-std::string ProgramVersionText(const std::string& path) {
-  if (path.empty()) return {};
-  char text[160];
-  if (SameFile(path, paths::ExecutablePath())) {
-    std::snprintf(text, sizeof text, "v%d.%d.%d build %d", VELLUTAB_VERSION_MAJOR,
-                  VELLUTAB_VERSION_MINOR, VELLUTAB_VERSION_RELEASE, VELLUTAB_VERSION_BUILD);
-    return text;
-  }
-  // Version resources of other programs are not read; say why there is no version.
-  const int code = files::FileExists(path) ? ENODATA : ENOENT;
-  std::snprintf(text, sizeof text, "GetFileVersionInfo failed: (%d) %s", code, std::strerror(code));
-  return text;
-}
-
-std::string ProgramBitness(const std::string& path) {
-  return sysinfo::ExecutableBitness(path);
 }
 
 }  // namespace vellutab

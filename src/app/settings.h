@@ -36,20 +36,4 @@ const TProgramConfig& ProgramConfig();
 // Sets "DefaultFieldType" and writes it to "config.ini", creating the file when missing.
 void SaveDefaultFieldType(const std::string& field_type);
 
-// A value of the settings store under a key path; reading creates the key and leaves an empty
-// value behind when the value was missing.
-std::string ReadRegString(std::string_view key, std::string_view name);
-void WriteRegString(std::string_view key, std::string_view name, std::string_view value);
-
-// Booleans kept as text: written "-1" / "0", read as true only for "-1" or "True" in any case.
-bool TextToBool(std::string_view text);
-std::string BoolToText(bool value);
-
-// The file version of a program file, "v<major>.<minor>.<release> build <build>"; for this
-// program's own executable it is the compiled-in version. Otherwise
-// "GetFileVersionInfo failed: (<code>) <reason>"; empty for an empty path.
-std::string ProgramVersionText(const std::string& path);
-// "x64" for a 64-bit executable, otherwise (also for a missing file) "x86".
-std::string ProgramBitness(const std::string& path);
-
 }  // namespace vellutab

@@ -188,4 +188,20 @@ void SettingsStore::AddRecent(std::string_view key, std::string_view item, std::
   });
 }
 
+std::string ReadRegString(std::string_view key, std::string_view name) {
+  return SettingsStore::User().ReadOrCreate(key, name);
+}
+
+void WriteRegString(std::string_view key, std::string_view name, std::string_view value) {
+  SettingsStore::User().WriteValue(key, name, value);
+}
+
+bool TextToBool(std::string_view text) {
+  return text == "-1" || text::SameText(text, "True");
+}
+
+std::string BoolToText(bool value) {
+  return value ? "-1" : "0";
+}
+
 }  // namespace vellutab

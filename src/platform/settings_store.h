@@ -46,4 +46,13 @@ class SettingsStore {
   std::string file_name_;
 };
 
+// The per-user store's value of a key path; reading creates the key and leaves an empty value
+// behind when the value was missing.
+std::string ReadRegString(std::string_view key, std::string_view name);
+void WriteRegString(std::string_view key, std::string_view name, std::string_view value);
+
+// Booleans kept as text: written "-1" / "0", read as true only for "-1" or "True" in any case.
+bool TextToBool(std::string_view text);
+std::string BoolToText(bool value);
+
 }  // namespace vellutab

@@ -12,7 +12,4 @@ std::string ComputerName();
 std::string CurrentUserName();
 bool IsUserAnAdmin();  // the effective user is root
 
-// "x64" for a 64-bit ELF or PE executable; "x86" otherwise, also when the file cannot be read.
-std::string ExecutableBitness(const std::string& path);
-
 }  // namespace vellutab::sysinfo

@@ -104,5 +104,20 @@ TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
+TEST(SettingsStore, TextBooleans) {
+  struct Case {
+    const char* text;
+    bool value;
+  };
+  const Case cases[] = {{"-1", true},     {"True", true}, {"TRUE", true}, {"0", false},
+                        {"False", false}, {"1", false},   {"yes", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextToBool(c.text), c.value);
+  }
+  EXPECT_EQ(BoolToText(true), "-1");
+  EXPECT_EQ(BoolToText(false), "0");
+}
+
 }  // namespace
 }  // namespace vellutab
