@@ -41,8 +41,9 @@ const std::string& BigWorkbook() {
     Bytes stream = globals.Data();
     stream.insert(stream.end(), sheet.Data().begin(), sheet.Data().end());
     return vellutab::testing_fixture::WriteTempFile(
-        "vellutab_bench_65535x10.xls", vellutab::testing_fixture::CompoundFile(stream));
+        "bench_65535x10.xls", vellutab::testing_fixture::CompoundFile(stream));
   }();
+  static const vellutab::testing_fixture::TempFileRemover remover{path};
   return path;
 }
 
