@@ -28,9 +28,61 @@ std::vector<std::string> SortedLines(const std::string& text) {
   return lines;
 }
 
-// mdbtools prints nothing for the types it does not know; blank ours the same way there.
-bool MdbToolsReads(ColumnType type) {
-  return type != ColumnType::kDateTimeExtended && type != ColumnType::kBigInt;
+// mdbtools prints nothing for the types it does not know and misreads calculated columns (it takes
+// their header for the value); those columns are left out of the comparison.
+bool MdbToolsReads(const ColumnDefinition& column) {
+  return column.type != ColumnType::kDateTimeExtended && column.type != ColumnType::kBigInt &&
+         !column.IsCalculated();
+}
+
+using Records = std::vector<std::vector<std::string>>;
+
+// Records of CSV text as mdb-export writes it (quoted fields may hold commas, quotes, newlines).
+Records ParseCsv(const std::string& text) {
+  Records records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += "\"\"";
+        ++i;
+      } else if (c == '"') {
+        field += c;
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      field += c;
+      quoted = true;
+    } else if (c == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      record.push_back(std::move(field));
+      field.clear();
+      records.push_back(std::move(record));
+      record.clear();
+    } else {
+      field += c;
+    }
+  }
+  return records;
+}
+
+// The records with the given columns of the data rows emptied, data rows sorted.
+Records Comparable(Records records, const std::vector<bool>& compared) {
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    auto& record = records[r];
+    for (std::size_t i = 0; i < record.size() && i < compared.size(); ++i) {
+      if (!compared[i]) record[i].clear();
+    }
+  }
+  if (!records.empty()) std::sort(records.begin() + 1, records.end());
+  return records;
 }
 
 std::string ExportForComparison(const Table& table) {
@@ -42,7 +94,7 @@ std::string ExportForComparison(const Table& table) {
   for (TableCursor cursor = table.Scan(); cursor.Next();) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) out << ',';
-      if (!MdbToolsReads(columns[i].type)) continue;
+      if (!MdbToolsReads(columns[i])) continue;
       Value value = cursor.Get(i);
       // mdbtools cannot show dates before 1899-12-30; it prints an empty calendar instead.
       if (value.kind == ValueKind::kDateTime && value.real < 0) {
@@ -83,11 +135,14 @@ TEST_P(SampleDatabase, AgreesWithMdbTools) {
     auto exported =
         RunCommand("mdb-export " + ShellQuote(file.path) + " " + ShellQuote(name) + " 2>/dev/null");
     ASSERT_TRUE(exported.has_value());
-    std::string ours = ExportForComparison(*table);
-    // The header line fixes column names and order; rows are compared as a multiset because
+    std::vector<bool> compared;
+    for (const auto& column : table->Definition().columns) {
+      compared.push_back(MdbToolsReads(column));
+    }
+    // The header record fixes column names and order; rows are compared as a multiset because
     // mdbtools lists moved (overflow) rows where their bytes lie, we where the row was made.
-    EXPECT_EQ(ours.substr(0, ours.find('\n')), exported->substr(0, exported->find('\n')));
-    EXPECT_EQ(SortedLines(ours), SortedLines(*exported));
+    EXPECT_EQ(Comparable(ParseCsv(ExportForComparison(*table)), compared),
+              Comparable(ParseCsv(*exported), compared));
   }
 }
 

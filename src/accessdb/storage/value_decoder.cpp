@@ -32,6 +32,15 @@ Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const Column
   if (!slice.present) return value;
 
   ByteReader reader(slice.bytes, page);
+  if (column.IsCalculated()) {
+    // ACE keeps a calculated column's result behind a 16-byte header and a 4-byte length.
+    std::uint32_t length = reader.U32(kCalculatedLengthOffset);
+    if (length == 0) return value;
+    ColumnSlice inner{true, reader.Bytes(kCalculatedDataOffset, length)};
+    ColumnDefinition plain = column;
+    plain.extra_flags = static_cast<std::uint8_t>(plain.extra_flags & ~kColumnCalculated);
+    return DecodeValue(cache, plain, inner, page);
+  }
   std::size_t needed = FixedValueSize(column.type);
   // Variable-length storage of fixed-size types (ACE does that) may leave a value empty.
   if (needed > 0 && slice.bytes.empty() && !column.IsFixed()) return value;

@@ -7,6 +7,11 @@
 
 namespace vellutab::accessdb {
 
+// Calculated columns (ACE 14+) store their result as: 16 bytes of header, a 4-byte length, then
+// the value in the result type's usual form.
+inline constexpr std::size_t kCalculatedLengthOffset = 16;
+inline constexpr std::size_t kCalculatedDataOffset = 20;
+
 // The value of `column` from its slice of a row on page `page`; long values are read through
 // `cache`. Decimal: sign byte (0x80 negative) then four 32-bit little-endian words, most
 // significant first. Raises the damaged-file error when the bytes are too short for the type.
