@@ -58,6 +58,28 @@ TEST(DamagedFiles, ByteFlipsEndInAnErrorOrAReadableFile) {
   }
 }
 
+TEST(DamagedFiles, AFailingReadAnywhereEndsInAnError) {
+  auto samples = testing::SampleFiles();
+  auto found = std::find_if(samples.begin(), samples.end(),
+                            [](const auto& f) { return f.name == "queryTestV2003.mdb"; });
+  if (found == samples.end()) GTEST_SKIP() << "sample absent";
+  const std::vector<std::uint8_t> original = Load(found->path);
+  for (std::uint64_t failing = 1;; ++failing) {
+    auto file = std::make_unique<FaultInjectingFile>(std::make_unique<MemoryFile>(original));
+    file->FailReadNumber(failing);
+    file->LimitReads(1000);  // short reads on top
+    try {
+      OpenOptions options;
+      options.cache_pages = 16;
+      auto database = Database::Open(std::move(file), options);
+      ReadEverything(*database);
+      break;  // the failing read lies beyond the last read: every earlier one was covered
+    } catch (const Error& error) {
+      EXPECT_STREQ(error.what(), "Injected read failure") << "read " << failing;
+    }
+  }
+}
+
 TEST(DamagedFiles, TruncatedAndBrokenStructuresGiveTheDamagedMessage) {
   auto samples = testing::SampleFiles();
   auto found = std::find_if(samples.begin(), samples.end(),

@@ -2,6 +2,9 @@
 // the exported text must agree.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,60 @@ std::string ExportForComparison(const Table& table) {
   return out.str();
 }
 
+// The type as mdb-schema's "access" backend names it.
+std::string MdbSchemaType(const ColumnDefinition& column) {
+  char unknown[32];
+  switch (column.type) {
+    case ColumnType::kBoolean:
+      return "Boolean";
+    case ColumnType::kByte:
+      return "Byte";
+    case ColumnType::kInteger:
+      return "Integer";
+    case ColumnType::kLong:
+      return "Long Integer";
+    case ColumnType::kCurrency:
+      return "Currency";
+    case ColumnType::kSingle:
+      return "Single";
+    case ColumnType::kDouble:
+      return "Double";
+    case ColumnType::kDateTime:
+      return "DateTime";
+    case ColumnType::kText:
+      return "Text (" + std::to_string(column.length / 2) + ")";
+    case ColumnType::kMemo:
+      return "Memo/Hyperlink (255)";
+    case ColumnType::kGuid:
+      return "Replication ID";
+    default:
+      std::snprintf(unknown, sizeof unknown, "Unknown_%04X", static_cast<unsigned>(column.type));
+      return unknown;
+  }
+}
+
+// Column name -> type text for one table from `mdb-schema FILE access`.
+std::map<std::string, std::string> MdbSchemaColumns(const std::string& schema,
+                                                    const std::string& table) {
+  std::map<std::string, std::string> columns;
+  std::size_t start = schema.find("CREATE TABLE [" + table + "]");
+  if (start == std::string::npos) return columns;
+  std::istringstream in(schema.substr(start, schema.find(");", start) - start));
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() < 2 || line[0] != '\t' || line[1] != '[') continue;
+    std::size_t close = line.find(']');
+    std::string type = line.substr(line.find_first_not_of('\t', close + 1));
+    for (const char* tail : {", ", " NOT NULL"}) {
+      if (type.size() >= std::strlen(tail) &&
+          type.compare(type.size() - std::strlen(tail), std::string::npos, tail) == 0) {
+        type.resize(type.size() - std::strlen(tail));
+      }
+    }
+    columns[line.substr(2, close - 2)] = type;
+  }
+  return columns;
+}
+
 class SampleDatabase : public ::testing::TestWithParam<SampleFile> {};
 
 TEST_P(SampleDatabase, AgreesWithMdbTools) {
@@ -124,9 +181,18 @@ TEST_P(SampleDatabase, AgreesWithMdbTools) {
   std::sort(tables.begin(), tables.end());
   EXPECT_EQ(tables, expected_tables);
 
+  auto schema = RunCommand("mdb-schema " + ShellQuote(file.path) + " access 2>/dev/null");
+  ASSERT_TRUE(schema.has_value());
+
   for (const auto& name : tables) {
     SCOPED_TRACE(name);
     auto table = database->OpenTable(name);
+    std::map<std::string, std::string> types;
+    for (const auto& column : table->Definition().columns) {
+      types[column.name] = MdbSchemaType(column);
+    }
+    EXPECT_EQ(types, MdbSchemaColumns(*schema, name));
+
     std::size_t scanned = 0;
     for (TableCursor cursor = table->Scan(); cursor.Next();)
       ++scanned;

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "accessdb/csv_export.h"
+#include "accessdb/read_check.h"
 #include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/usage_map.h"
 #include "accessdb/storage/value.h"
 
 namespace vellutab::accessdb::tool {
@@ -88,6 +90,8 @@ void PrintInfo(Database& database, std::ostream& out) {
   out << "Password set: " << (header.password.empty() ? "no" : "yes") << '\n';
   out << "Pages encoded: " << (header.PagesEncoded() ? "yes" : "no") << '\n';
   out << "Pages: " << database.Pages().PageCount() << '\n';
+  // Page 1 row 0 is the file's global map, in which a set bit marks a free page.
+  out << "Free pages: " << ReadUsageMap(database.Pages(), RowPointer{1, 0}).size() << '\n';
 }
 
 void PrintTables(Database& database, std::ostream& out) {
@@ -113,6 +117,11 @@ void PrintQueries(Database& database, std::ostream& out) {
   for (const auto& query : ReadSavedQueries(database)) {
     out << query.name << '\n' << query.sql << "\n\n";
   }
+}
+
+void PrintCheck(Database& database, std::ostream& out) {
+  std::size_t rows = ReadEverything(database);
+  out << "OK: " << database.Catalog().size() << " catalog entries, " << rows << " rows read\n";
 }
 
 void PrintIndex(Database& database, const std::string& table_name, std::ostream& out) {

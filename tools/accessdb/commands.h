@@ -13,6 +13,7 @@ void PrintTables(Database& database, std::ostream& out);
 void PrintSchema(Database& database, const std::string& table_name, std::ostream& out);
 void PrintExport(Database& database, const std::string& table_name, std::ostream& out);
 void PrintQueries(Database& database, std::ostream& out);
+void PrintCheck(Database& database, std::ostream& out);
 void PrintIndex(Database& database, const std::string& table_name, std::ostream& out);
 
 }  // namespace vellutab::accessdb::tool

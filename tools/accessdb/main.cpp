@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "  schema FILE [TABLE]  columns and indexes\n"
     "  export FILE TABLE    rows as CSV (mdb-export style)\n"
     "  queries FILE         saved queries as SQL\n"
-    "  index FILE TABLE     index entries with decoded keys\n";
+    "  index FILE TABLE     index entries with decoded keys\n"
+    "  check FILE           read every row, value and index entry\n";
 
 }  // namespace
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       tool::PrintExport(*database, table, std::cout);
     } else if (command == "queries") {
       tool::PrintQueries(*database, std::cout);
+    } else if (command == "check") {
+      tool::PrintCheck(*database, std::cout);
     } else if (command == "index" && !table.empty()) {
       tool::PrintIndex(*database, table, std::cout);
     } else {
