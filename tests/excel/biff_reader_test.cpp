@@ -158,6 +158,19 @@ TEST(BiffReader, DateMode1904ShiftsDates) {
   EXPECT_EQ(book.Sheet(0).CellPlainText(0, 2), "43855");
 }
 
+TEST(BiffReader, ReadsEveryCompoundFileLayout) {
+  using testing_fixture::CfbLayout;
+  for (const CfbLayout layout :
+       {CfbLayout::kVersion3, CfbLayout::kVersion4, CfbLayout::kMiniStream}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    TNativeWorkbook book(Us());
+    book.LoadFromBytes(CompoundFile(RichWorkbook(false), "Workbook", layout));
+    ASSERT_EQ(book.SheetCount(), 3u);
+    EXPECT_EQ(book.Sheet(0).CellPlainText(3, 0), "tail");
+    EXPECT_EQ(book.Sheet(1).CellPlainText(2, 4), "1");
+  }
+}
+
 TEST(BiffReader, ReadsTheSameStreamOutsideACompoundFileAndUnderAnyExtension) {
   const Bytes plain = RichWorkbook(false);
   TNativeWorkbook book(Us());

@@ -213,52 +213,66 @@ BiffWriter& BiffWriter::String(std::string_view text) {
   return Record(0x0207, body);
 }
 
-Bytes CompoundFile(const Bytes& stream, std::string_view stream_name) {
-  constexpr std::size_t kSector = 512;
+Bytes CompoundFile(const Bytes& stream, std::string_view stream_name, CfbLayout layout) {
+  const bool v4 = layout == CfbLayout::kVersion4;
+  const bool mini = layout == CfbLayout::kMiniStream;
+  const std::size_t sector = v4 ? 4096 : 512;
+  const std::size_t per_fat = sector / 4;
   constexpr std::uint32_t kEnd = 0xFFFFFFFE;
-  const std::size_t stream_sectors = (stream.size() + kSector - 1) / kSector;
+  constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  constexpr std::size_t kMini = 64;
+  if (mini && stream.size() >= 4096) throw std::runtime_error("too large for the mini stream");
+  // In the mini layout the regular data sectors hold the mini stream (the stream padded to
+  // 64-byte mini sectors).
+  const std::size_t data_bytes = mini ? (stream.size() + kMini - 1) / kMini * kMini : stream.size();
+  const std::size_t data_sectors = (data_bytes + sector - 1) / sector;
+  const std::size_t extra = mini ? 1 : 0;  // the mini FAT sector
   std::size_t fat_sectors = 1;
-  while (fat_sectors * 128 < fat_sectors + 1 + stream_sectors)
+  while (fat_sectors * per_fat < fat_sectors + 1 + extra + data_sectors)
     ++fat_sectors;
   if (fat_sectors > 109) throw std::runtime_error("test stream too large");
-  const std::size_t total = fat_sectors + 1 + stream_sectors;
+  const auto dir_sector = static_cast<std::uint32_t>(fat_sectors);
+  const auto mini_fat_sector = static_cast<std::uint32_t>(fat_sectors + 1);
+  const auto first_data = static_cast<std::uint32_t>(fat_sectors + 1 + extra);
+  const std::size_t total = first_data + data_sectors;
 
   Bytes out(24, 0);
   const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   for (std::size_t i = 0; i < 8; ++i)
     out[i] = signature[i];
-  PutU16(out, 0x3E);    // minor version
-  PutU16(out, 3);       // major version
-  PutU16(out, 0xFFFE);  // byte order
-  PutU16(out, 9);       // sector shift
-  PutU16(out, 6);       // mini sector shift
-  out.resize(44, 0);
+  PutU16(out, 0x3E);         // minor version
+  PutU16(out, v4 ? 4 : 3);   // major version
+  PutU16(out, 0xFFFE);       // byte order
+  PutU16(out, v4 ? 12 : 9);  // sector shift
+  PutU16(out, 6);            // mini sector shift
+  out.resize(40, 0);
+  PutU32(out, v4 ? 1 : 0);  // directory sectors (version 4 only)
   PutU32(out, static_cast<std::uint32_t>(fat_sectors));
-  PutU32(out, static_cast<std::uint32_t>(fat_sectors));  // directory sector
+  PutU32(out, dir_sector);
   PutU32(out, 0);
-  PutU32(out, 0);  // mini stream cut-off 0: every stream in regular sectors
-  PutU32(out, kEnd);
-  PutU32(out, 0);
+  PutU32(out, mini ? 4096 : 0);  // cut-off 0 keeps every stream in regular sectors
+  PutU32(out, mini ? mini_fat_sector : kEnd);
+  PutU32(out, mini ? 1 : 0);
   PutU32(out, kEnd);
   PutU32(out, 0);
   for (std::size_t i = 0; i < 109; ++i) {
-    PutU32(out, i < fat_sectors ? static_cast<std::uint32_t>(i) : 0xFFFFFFFF);
+    PutU32(out, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
   }
+  out.resize(sector, 0);
   // FAT.
-  Bytes fat;
-  for (std::size_t i = 0; i < fat_sectors * 128; ++i) {
-    std::uint32_t entry = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < fat_sectors * per_fat; ++i) {
+    std::uint32_t entry = kFree;
     if (i < fat_sectors) {
       entry = 0xFFFFFFFD;
-    } else if (i == fat_sectors) {
+    } else if (i == dir_sector || (mini && i == mini_fat_sector)) {
       entry = kEnd;
-    } else if (i < total) {
+    } else if (i >= first_data && i < total) {
       entry = i + 1 < total ? static_cast<std::uint32_t>(i + 1) : kEnd;
     }
-    PutU32(fat, entry);
+    PutU32(out, entry);
   }
-  out.insert(out.end(), fat.begin(), fat.end());
   // Directory: root and the stream.
+  const std::size_t dir_start = out.size();
   auto entry = [&](std::string_view name, std::uint8_t type, std::uint32_t child,
                    std::uint32_t start, std::uint32_t size) {
     Bytes e;
@@ -268,8 +282,8 @@ Bytes CompoundFile(const Bytes& stream, std::string_view stream_name) {
     PutU16(e, name.empty() ? 0 : static_cast<std::uint32_t>(2 * name.size() + 2));
     e.push_back(type);
     e.push_back(1);
-    PutU32(e, 0xFFFFFFFF);
-    PutU32(e, 0xFFFFFFFF);
+    PutU32(e, kFree);
+    PutU32(e, kFree);
     PutU32(e, child);
     e.resize(116, 0);
     PutU32(e, start);
@@ -277,13 +291,20 @@ Bytes CompoundFile(const Bytes& stream, std::string_view stream_name) {
     PutU32(e, 0);
     out.insert(out.end(), e.begin(), e.end());
   };
-  entry("Root Entry", 5, 1, kEnd, 0);
-  entry(stream_name, 2, 0xFFFFFFFF, static_cast<std::uint32_t>(fat_sectors + 1),
-        static_cast<std::uint32_t>(stream.size()));
-  entry("", 0, 0xFFFFFFFF, 0, 0);
-  entry("", 0, 0xFFFFFFFF, 0, 0);
+  entry("Root Entry", 5, 1, mini ? first_data : kEnd,
+        static_cast<std::uint32_t>(mini ? data_bytes : 0));
+  entry(stream_name, 2, kFree, mini ? 0 : first_data, static_cast<std::uint32_t>(stream.size()));
+  out.resize(dir_start + sector, 0);
+  if (mini) {
+    const std::size_t mini_sectors = data_bytes / kMini;
+    for (std::size_t i = 0; i < per_fat; ++i) {
+      PutU32(out, i < mini_sectors
+                      ? (i + 1 < mini_sectors ? static_cast<std::uint32_t>(i + 1) : kEnd)
+                      : kFree);
+    }
+  }
   out.insert(out.end(), stream.begin(), stream.end());
-  out.resize(kSector * (total + 1), 0);
+  out.resize(sector * (total + 1), 0);
   return out;
 }
 

@@ -50,8 +50,15 @@ class BiffWriter {
   Bytes data_;
 };
 
-// A version-3 compound file holding one stream under the root (in regular sectors).
-Bytes CompoundFile(const Bytes& stream, std::string_view stream_name = "Workbook");
+enum class CfbLayout {
+  kVersion3,   // 512-byte sectors, the stream in regular sectors
+  kVersion4,   // 4096-byte sectors
+  kMiniStream  // 512-byte sectors, the stream (under 4096 bytes) in the mini stream
+};
+
+// A compound file holding one stream under the root.
+Bytes CompoundFile(const Bytes& stream, std::string_view stream_name = "Workbook",
+                   CfbLayout layout = CfbLayout::kVersion3);
 
 // A workbook stream with the globals and the given sheet bodies (records between BOF and EOF).
 Bytes SimpleWorkbook(const std::vector<std::pair<std::string, Bytes>>& sheets,
