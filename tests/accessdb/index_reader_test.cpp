@@ -15,7 +15,6 @@ bool Reversible(ColumnType type, bool ace) {
   switch (type) {
     case ColumnType::kText:
     case ColumnType::kMemo:
-    case ColumnType::kDateTimeExtended:
       return false;
     case ColumnType::kDecimal:
       return ace;

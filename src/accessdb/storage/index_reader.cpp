@@ -267,7 +267,22 @@ Value DecodeColumnKey(KeyReader& key, const ColumnDefinition& column, bool desce
         value.bytes.assign(bytes.begin(), bytes.end());
       }
       break;
-    default: {  // Text, Memo, Date/Time Extended: weights, not values
+    case ColumnType::kDateTimeExtended: {
+      // Five 8-byte groups each followed by 0x09, the precision digit, then a trailer: one 0x00
+      // ascending, eight bytes ending in 0xFD descending.
+      std::string text;
+      for (int group = 0; group < 5; ++group) {
+        auto bytes = key.Take(8, descending);
+        text.append(bytes.begin(), bytes.end());
+        if (key.TakeByte() != 0x09) key.Fail("an extended date key lacks its group mark");
+      }
+      text += static_cast<char>(key.Take(1, descending)[0]);
+      key.Take(descending ? 8 : 1, false);
+      value.kind = ValueKind::kDateTimeExtended;
+      value.bytes = std::move(text);
+      break;
+    }
+    default: {  // Text, Memo: collation weights, not values
       auto bytes = key.TakeThroughZero();
       if (descending && !key.AtEnd() && key.PeekByte() == 0x00) bytes.push_back(key.TakeByte());
       value.kind = ValueKind::kBinary;

@@ -25,7 +25,8 @@
 //   flipped for positives, all bits inverted for negatives. GUID/Binary: 8-byte groups, each
 //   followed by 9 when more follow, else by the count of real bytes in the last group. Text/Memo:
 //   collation weights ended by 0x00 (not reversible). Decimal (ACE): sign byte 0xFF then the
-//   magnitude; negatives inverted.
+//   magnitude; negatives inverted. Date/Time Extended: the stored digits in five 8-byte groups,
+//   each followed by 0x09, then the precision digit and a trailer.
 
 #include <cstdint>
 #include <functional>
@@ -59,8 +60,8 @@ struct IndexEntry {
 void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
                const std::function<bool(const IndexEntry&)>& visit);
 
-// One decoded value per index column, in the index's column order. Text, Memo, Date/Time Extended
-// and Jet 4 Decimal keys are not reversible: they come back as kBinary holding the key bytes.
+// One decoded value per index column, in the index's column order. Text, Memo and Jet 4 Decimal
+// keys are not reversible: they come back as kBinary holding the key bytes.
 // Raises the damaged-file error when the key is shorter than its columns need.
 std::vector<Value> DecodeIndexKey(const TableDefinition& table, const RealIndexDefinition& index,
                                   std::span<const std::uint8_t> key, bool ace);
