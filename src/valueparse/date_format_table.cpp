@@ -174,7 +174,9 @@ std::bitset<256> RequiredBytes(std::string_view pattern) {
     if (c == '\\' && i + 1 < pattern.size()) {
       const char next = pattern[++i];
       // \d, \s, \w and the like are classes; an escaped punctuation mark is itself.
-      if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) literal = next;
+      if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) {
+        literal = static_cast<unsigned char>(next);
+      }
     } else if (c == '[') {
       i = pattern.find(']', i + 2);
       if (i == std::string_view::npos) break;
@@ -199,7 +201,7 @@ std::bitset<256> RequiredBytes(std::string_view pattern) {
 
 std::bitset<256> EscapeClass(char escaped) {
   std::bitset<256> bytes;
-  const auto set_range = [&bytes](char from, char to) {
+  const auto set_range = [&bytes](unsigned char from, unsigned char to) {
     for (int b = from; b <= to; ++b)
       bytes.set(static_cast<std::size_t>(b));
   };

@@ -112,8 +112,8 @@ bool TPcrePattern::Search(std::string_view subject, TRegexMatch& match) const {
   // rc 0 means the vector was too small; every slot it has is filled then.
   if (rc == 0 || rc > TRegexMatch::kMaxGroups) rc = TRegexMatch::kMaxGroups;
   const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(ThreadMatchData());
-  for (int i = 0; i < rc; ++i) {
-    match.spans_[static_cast<std::size_t>(i)] = {vector[2 * i], vector[2 * i + 1]};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(rc); ++i) {
+    match.spans_[i] = {vector[2 * i], vector[2 * i + 1]};
   }
   match.count_ = rc;
   return true;
