@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/locale_settings.h"
+#include "platform/text.h"
 #include "valueparse/date_format_parser.h"
 #include "valueparse/field_type.h"
 
@@ -102,10 +103,7 @@ bool AllTestedValues(const SampleRows& sample, std::size_t column, Test test) {
   for (const auto& row : sample) {
     if (column >= row.size()) continue;
     const std::string& value = row[column];
-    if (value.empty() || (value.size() == 3 && (value[0] | 0x20) == 'n' && value[1] == '/' &&
-                          (value[2] | 0x20) == 'a')) {
-      continue;
-    }
+    if (value.empty() || text::SameText(value, "N/A")) continue;
     if (!test(value)) return false;
     tested = true;
   }
