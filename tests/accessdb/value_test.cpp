@@ -4,6 +4,7 @@
 
 #include "accessdb/csv_export.h"
 #include "accessdb/storage/value_decoder.h"
+#include "platform/error.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -60,6 +61,54 @@ TEST(Value, ExtendedDatesAsText) {
   EXPECT_EQ(ExtendedDateText("0000000000000000000:0000000000001234567:7"),
             "0001-01-01 00:00:00.1234567");
   EXPECT_EQ(ExtendedDateText("garbage"), "garbage");
+}
+
+TEST(ValueDecoder, DecodesTheStoredFormOfEveryFixedType) {
+  MemoryFile file;
+  PageCache cache(file, 4096);
+  struct Case {
+    const char* label;
+    ColumnType type;
+    std::vector<std::uint8_t> stored;
+    std::string expected_csv;
+  };
+  const Case cases[] = {
+      {"Byte is unsigned", ColumnType::kByte, {0xFF}, "255"},
+      {"Integer", ColumnType::kInteger, {0xFE, 0xFF}, "-2"},
+      {"Long", ColumnType::kLong, {0x00, 0x00, 0x00, 0x80}, "-2147483648"},
+      {"Large Number", ColumnType::kBigInt, {1, 0, 0, 0, 0, 0, 0, 0x80}, "-9223372036854775807"},
+      {"Currency", ColumnType::kCurrency, {0x98, 0x88, 0, 0, 0, 0, 0, 0}, "3.4968"},
+      {"Single", ColumnType::kSingle, {0x00, 0x00, 0xC0, 0xBF}, "-1.5"},
+      {"Double", ColumnType::kDouble, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, "1"},
+      {"Date/Time",
+       ColumnType::kDateTime,
+       {0, 0, 0, 0, 0x40, 0xA7, 0xDA, 0x40},
+       "\"09/21/74 00:00:00\""},
+      {"GUID",
+       ColumnType::kGuid,
+       {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE,
+        0xFF},
+       "\"{00112233-4455-6677-8899-AABBCCDDEEFF}\""},
+      // Sign byte, then four little-endian words, most significant first: -(2^32 + 5) / 100.
+      {"Decimal",
+       ColumnType::kDecimal,
+       {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0},
+       "-42949673.01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ColumnDefinition column;
+    column.type = c.type;
+    column.flags = kColumnFixed;
+    column.length = static_cast<std::uint16_t>(c.stored.size());
+    column.precision = 18;
+    column.scale = 2;
+    Value value = DecodeValue(cache, column, ColumnSlice{true, c.stored}, 1);
+    EXPECT_EQ(CsvField(column, value), c.expected_csv);
+    // One byte short is damage, not a wrong value.
+    std::vector<std::uint8_t> shorter(c.stored.begin(), c.stored.end() - 1);
+    EXPECT_THROW(DecodeValue(cache, column, ColumnSlice{true, shorter}, 1), Error);
+  }
 }
 
 TEST(CsvExport, FormatsValuesLikeMdbExport) {
