@@ -41,7 +41,7 @@ std::string DateText(double ole_date) {
 
 }  // namespace
 
-std::string CsvField(const ColumnDefinition& column, const Value& value) {
+std::string CsvField([[maybe_unused]] const ColumnDefinition& column, const Value& value) {
   char text[64];
   switch (value.kind) {
     case ValueKind::kNull:
@@ -69,7 +69,6 @@ std::string CsvField(const ColumnDefinition& column, const Value& value) {
     case ValueKind::kDateTimeExtended:
       return Quoted(ExtendedDateText(value.bytes));
   }
-  (void)column;
   return {};
 }
 
