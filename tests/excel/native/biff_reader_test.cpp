@@ -161,7 +161,7 @@ TEST(BiffReader, DateMode1904ShiftsDates) {
 TEST(BiffReader, ReadsEveryCompoundFileLayout) {
   using testing_fixture::CfbLayout;
   for (const CfbLayout layout :
-       {CfbLayout::kVersion3, CfbLayout::kVersion4, CfbLayout::kMiniStream}) {
+       {CfbLayout::kVersion3, CfbLayout::kVersion4, CfbLayout::kMiniStream, CfbLayout::kDifat}) {
     SCOPED_TRACE(static_cast<int>(layout));
     TNativeWorkbook book(Us());
     book.LoadFromBytes(CompoundFile(RichWorkbook(false), "Workbook", layout));

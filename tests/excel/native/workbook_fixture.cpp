@@ -227,13 +227,18 @@ Bytes CompoundFile(const Bytes& stream, std::string_view stream_name, CfbLayout 
   const std::size_t data_bytes = mini ? (stream.size() + kMini - 1) / kMini * kMini : stream.size();
   const std::size_t data_sectors = (data_bytes + sector - 1) / sector;
   const std::size_t extra = mini ? 1 : 0;  // the mini FAT sector
-  std::size_t fat_sectors = 1;
-  while (fat_sectors * per_fat < fat_sectors + 1 + extra + data_sectors)
+  // The DIFAT layout declares more FAT sectors than the header holds, so a DIFAT sector follows.
+  std::size_t fat_sectors = layout == CfbLayout::kDifat ? 110 : 1;
+  std::size_t difat_sectors = 0;
+  for (;;) {
+    difat_sectors = fat_sectors > 109 ? (fat_sectors - 109 + per_fat - 2) / (per_fat - 1) : 0;
+    if (fat_sectors * per_fat >= fat_sectors + difat_sectors + 1 + extra + data_sectors) break;
     ++fat_sectors;
-  if (fat_sectors > 109) throw std::runtime_error("test stream too large");
-  const auto dir_sector = static_cast<std::uint32_t>(fat_sectors);
-  const auto mini_fat_sector = static_cast<std::uint32_t>(fat_sectors + 1);
-  const auto first_data = static_cast<std::uint32_t>(fat_sectors + 1 + extra);
+  }
+  const auto first_difat = static_cast<std::uint32_t>(fat_sectors);
+  const auto dir_sector = static_cast<std::uint32_t>(fat_sectors + difat_sectors);
+  const auto mini_fat_sector = static_cast<std::uint32_t>(dir_sector + 1);
+  const auto first_data = static_cast<std::uint32_t>(dir_sector + 1 + extra);
   const std::size_t total = first_data + data_sectors;
 
   Bytes out(24, 0);
@@ -253,8 +258,8 @@ Bytes CompoundFile(const Bytes& stream, std::string_view stream_name, CfbLayout 
   PutU32(out, mini ? 4096 : 0);  // cut-off 0 keeps every stream in regular sectors
   PutU32(out, mini ? mini_fat_sector : kEnd);
   PutU32(out, mini ? 1 : 0);
-  PutU32(out, kEnd);
-  PutU32(out, 0);
+  PutU32(out, difat_sectors > 0 ? first_difat : kEnd);
+  PutU32(out, static_cast<std::uint32_t>(difat_sectors));
   for (std::size_t i = 0; i < 109; ++i) {
     PutU32(out, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
   }
@@ -264,12 +269,22 @@ Bytes CompoundFile(const Bytes& stream, std::string_view stream_name, CfbLayout 
     std::uint32_t entry = kFree;
     if (i < fat_sectors) {
       entry = 0xFFFFFFFD;
+    } else if (i < dir_sector) {
+      entry = 0xFFFFFFFC;  // DIFAT sector
     } else if (i == dir_sector || (mini && i == mini_fat_sector)) {
       entry = kEnd;
     } else if (i >= first_data && i < total) {
       entry = i + 1 < total ? static_cast<std::uint32_t>(i + 1) : kEnd;
     }
     PutU32(out, entry);
+  }
+  // DIFAT sectors: the FAT sector numbers past the first 109, then the next DIFAT sector.
+  for (std::size_t d = 0; d < difat_sectors; ++d) {
+    for (std::size_t i = 0; i + 1 < per_fat; ++i) {
+      const std::size_t fat = 109 + d * (per_fat - 1) + i;
+      PutU32(out, fat < fat_sectors ? static_cast<std::uint32_t>(fat) : kFree);
+    }
+    PutU32(out, d + 1 < difat_sectors ? static_cast<std::uint32_t>(first_difat + d + 1) : kEnd);
   }
   // Directory: root and the stream.
   const std::size_t dir_start = out.size();

@@ -51,9 +51,10 @@ class BiffWriter {
 };
 
 enum class CfbLayout {
-  kVersion3,   // 512-byte sectors, the stream in regular sectors
-  kVersion4,   // 4096-byte sectors
-  kMiniStream  // 512-byte sectors, the stream (under 4096 bytes) in the mini stream
+  kVersion3,    // 512-byte sectors, the stream in regular sectors
+  kVersion4,    // 4096-byte sectors
+  kMiniStream,  // 512-byte sectors, the stream (under 4096 bytes) in the mini stream
+  kDifat        // more FAT sectors than the header lists, so the DIFAT chain is used
 };
 
 // A compound file holding one stream under the root.
