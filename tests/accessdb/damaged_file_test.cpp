@@ -1,6 +1,7 @@
 // Damaged files end in vellutab::Error, never in a crash, a hang or another exception. Run these
 // under the sanitizer build to catch reads that the bounds checks miss.
 
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -42,13 +43,22 @@ TEST(DamagedFiles, ByteFlipsEndInAnErrorOrAReadableFile) {
     SCOPED_TRACE(file.name);
     const std::vector<std::uint8_t> original = Load(file.path);
     ASSERT_TRUE(ReadsCleanly(original, file.password));
-    const std::size_t pages = original.size() / 4096;
+    // Pages grouped by type, so table definitions and index pages get as many hits as the far
+    // more numerous data pages (encoded files hide their types; they fall into one group).
+    std::map<std::uint8_t, std::vector<std::size_t>> pages_by_type;
+    for (std::size_t page = 1; page < original.size() / 4096; ++page) {
+      pages_by_type[original[page * 4096]].push_back(page);
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    for (auto& [type, pages] : pages_by_type)
+      groups.push_back(pages);
     for (int round = 0; round < 150; ++round) {
       std::vector<std::uint8_t> damaged = original;
-      // Hit the structured start of a page most of the time: headers, slot tables, TDEF headers.
-      std::size_t page = 1 + random() % (pages - 1);
+      const auto& group = groups[random() % groups.size()];
+      std::size_t page = group[random() % group.size()];
       int flips = 1 + static_cast<int>(random() % 4);
       for (int i = 0; i < flips; ++i) {
+        // Mostly the structured start of a page: headers, slot tables, TDEF headers.
         std::size_t within = random() % 3 == 0 ? random() % 4096 : random() % 96;
         damaged[page * 4096 + within] ^= static_cast<std::uint8_t>(1 + random() % 255);
       }
