@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "excel/excel_classes.h"
 #include "log/log.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // A broken config.ini leaves the defaults in force; the run goes on.
     GetLogger().Error(error.what());
   }
+  RegisterExcelClasses();
   SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (TVellutab* app = TVellutab::Instance()) app->Run();
   return 0;

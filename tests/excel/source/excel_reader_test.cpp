@@ -21,7 +21,8 @@ class MemoryExcelObject : public TExcelObject {
   void OpenWorkbook() override {}
   bool IsEmptySheet(int sheet) override { return sheets_[Index(sheet)].second.empty(); }
   void ReadSheetNames() override {
-    for (const auto& [name, rows] : sheets_) MutableSheetNames().push_back(name);
+    for (const auto& [name, rows] : sheets_)
+      MutableSheetNames().push_back(name);
   }
   std::int32_t ReadRowCount(int sheet) override {
     return static_cast<std::int32_t>(sheets_[Index(sheet)].second.size());
@@ -62,7 +63,8 @@ MemoryExcelObject::Sheet Rows(int count, const std::string& prefix, int columns 
   MemoryExcelObject::Sheet rows;
   for (int r = 1; r <= count; ++r) {
     std::vector<std::string> row;
-    for (int c = 1; c <= columns; ++c) row.push_back(prefix + std::to_string(r) + "." + std::to_string(c));
+    for (int c = 1; c <= columns; ++c)
+      row.push_back(prefix + std::to_string(r) + "." + std::to_string(c));
     rows.push_back(row);
   }
   return rows;
@@ -96,7 +98,7 @@ TEST(ExcelReader, SheetOptionsFindSheetsWithOrWithoutTheirDollar) {
     const char* option;
     const char* selected;
   };
-  const Case cases[] = {{"Sheet1", "Sheet1"}, {"sheet1", "Sheet1"}, {"Sheet1$", "Sheet1"},
+  const Case cases[] = {{"Sheet1", "Sheet1"},  {"sheet1", "Sheet1"},   {"Sheet1$", "Sheet1"},
                         {"Sheet2", "Sheet2$"}, {"SHEET2$", "Sheet2$"}, {"", "Sheet1"},
                         {"all", "Sheet1"}};
   for (const Case& c : cases) {
@@ -123,9 +125,9 @@ TEST(ExcelReader, HeaderRowIsSkippedAndPositionsAreSheetRows) {
   f.reader->Open();
   EXPECT_EQ(f.reader->RecordCount(), 3);
   EXPECT_EQ(f.reader->FieldName(1), "b1.2");
-  EXPECT_EQ(ReadAll(*f.reader), (std::vector<std::string>{"b2.1@ Sheet Sheet2 Row 2",
-                                                           "b3.1@ Sheet Sheet2 Row 3",
-                                                           "b4.1@ Sheet Sheet2 Row 4"}));
+  EXPECT_EQ(ReadAll(*f.reader),
+            (std::vector<std::string>{"b2.1@ Sheet Sheet2 Row 2", "b3.1@ Sheet Sheet2 Row 3",
+                                      "b4.1@ Sheet Sheet2 Row 4"}));
   f.reader->SetHasHeader(false);
   f.reader->Open();
   EXPECT_EQ(f.reader->RecordCount(), 4);
@@ -177,8 +179,10 @@ TEST(ExcelReader, FileChecksBadFileNamesAndHeaderGuess) {
     const char* name;
     const char* bad;
   };
-  const Case cases[] = {{"book.xlsx", "book_bad.csv"}, {"book.xls", "book_bad.csv"},
-                        {"book.xlsb", "book_bad.txt"}, {"book.XLSX", "book_bad.txt"},
+  const Case cases[] = {{"book.xlsx", "book_bad.csv"},
+                        {"book.xls", "book_bad.csv"},
+                        {"book.xlsb", "book_bad.txt"},
+                        {"book.XLSX", "book_bad.txt"},
                         {"book.xlsm", "book_bad.txt"}};
   for (const Case& c : cases) {
     testing::WriteFile(dir.File(c.name), "x");

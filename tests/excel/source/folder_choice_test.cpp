@@ -1,11 +1,13 @@
-#include "excel/folder_choice_options.h"
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "excel/excel_source_options.h"
+#include "excel/folder_choice_options.h"
+#include "log/log.h"
+#include "platform/error.h"
 #include "platform/ini_file.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {
@@ -18,7 +20,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Names(const TFolderScanner& scanner, const std::string& folder) {
   std::vector<std::string> names;
-  for (const std::string& file : scanner.Files) names.push_back(file.substr(folder.size() + 1));
+  for (const std::string& file : scanner.Files)
+    names.push_back(file.substr(folder.size() + 1));
   return names;
 }
 
@@ -79,12 +82,15 @@ TEST(FolderChoice, ExtStandsInForAnEmptyFilterAndItemPathsAreRelative) {
     const char* keys;
     const char* filter;
   };
-  const Case cases[] = {{"Ext=csv", "*.csv"}, {"Ext=all", "*.*"}, {"", "*.*"},
-                        {"Ext=ALL", "*.ALL"}, {"Filter=*.xls\r\nExt=csv", "*.xls"}};
+  const Case cases[] = {{"Ext=csv", "*.csv"},
+                        {"Ext=all", "*.*"},
+                        {"", "*.*"},
+                        {"Ext=ALL", "*.ALL"},
+                        {"Filter=*.xls\r\nExt=csv", "*.xls"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    WriteFile(dir.File("s.xln"), "[Load]\r\nDataFolder=" + dir.File("in") +
-                                     "\r\nRecursive=1\r\n" + c.keys + "\r\n");
+    WriteFile(dir.File("s.xln"),
+              "[Load]\r\nDataFolder=" + dir.File("in") + "\r\nRecursive=1\r\n" + c.keys + "\r\n");
     TFolderChoiceOptions choice;
     choice.LoadFromFile(TMyIniFile(dir.File("s.xln")), "Load");
     EXPECT_EQ(choice.Filter, c.filter);
@@ -110,7 +116,8 @@ TEST(FolderChoice, MovesSucceededWorkbooksWithoutReplacingAnything) {
   TempDir dir;
   fs::create_directories(dir.File("in"));
   fs::create_directories(dir.File("done"));
-  for (const char* name : {"a.xls", "b.xls", "c.xls"}) WriteFile(dir.File("in/") + name, name);
+  for (const char* name : {"a.xls", "b.xls", "c.xls"})
+    WriteFile(dir.File("in/") + name, name);
   WriteFile(dir.File("done/b.xls"), "older b");
   TFolderChoiceOptions choice;
   choice.DataFolder = dir.File("in");
@@ -172,8 +179,8 @@ TEST(ExcelSourceOptions, SheetValuesRoundTripThroughASessionFile) {
     const char* sheet;
     const char* loaded;
   };
-  const Case cases[] = {{"Sheet1", "Sheet1"}, {"'My Sheet'", "My Sheet"}, {"Data$", "Data$"},
-                        {"ALL", "ALL"}};
+  const Case cases[] = {
+      {"Sheet1", "Sheet1"}, {"'My Sheet'", "My Sheet"}, {"Data$", "Data$"}, {"ALL", "ALL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sheet);
     TExcelSourceOptions saved;
@@ -195,6 +202,37 @@ TEST(ExcelSourceOptions, SheetValuesRoundTripThroughASessionFile) {
   EXPECT_FALSE(old.Header);
   EXPECT_EQ(UnquoteSheet("'abc"), "abc");
   EXPECT_EQ(UnquoteSheet("''"), "");
+}
+
+// Keeps the lines a logger receives.
+class LineRecorder : public TLogAppender {
+ public:
+  void Append(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+TEST(ExcelSourceOptions, CommandLineLoadFetchesTheWorkbookFromItsAddressFirst) {
+  testing::LoopbackServer server;
+  TempDir dir;
+  LineRecorder recorder;
+  GetLogger("cmdline").AddAppender(recorder);
+  WriteFile(dir.File("s.xlf"), "[Load]\r\nSourceFile=" + dir.File("copy.xls") +
+                                   "\r\nSourceUrl=" + server.Url("/ok") + "\r\n");
+  TExcelSourceOptions options;
+  options.LoadFromFile(TMyIniFile(dir.File("s.xlf")), "Load");
+  EXPECT_EQ(testing::ReadFile(dir.File("copy.xls")), "hello");
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{
+                                "[info]\tStart download", "[info]\tFrom " + server.Url("/ok"),
+                                "[info]\tTo " + dir.File("copy.xls"), "[info]\tEnd download"}));
+  options.SourceUrl = server.Url("/missing");
+  try {
+    options.BeforePrepare();
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Download exception: ", 0), 0U);
+  }
+  EXPECT_EQ(recorder.lines.back(), "[info]\tEnd download");
+  GetLogger("cmdline").RemoveAppender(recorder);
 }
 
 }  // namespace
