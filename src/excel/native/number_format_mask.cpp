@@ -451,6 +451,8 @@ std::string RenderNumber(const TFormatSection& section, double value,
 std::string RenderExponent(const TFormatSection& section, double value,
                            const LocaleSettings& locale) {
   const auto& items = section.Items;
+  int integer_digits = 0;
+  bool leading_optional = false;  // "##0.0E+0": engineering notation
   int fraction_digits = 0;
   int exponent_digits = 0;
   bool in_fraction = false;
@@ -468,24 +470,50 @@ std::string RenderExponent(const TFormatSection& section, double value,
       in_fraction = false;
       marker = item.Text;
     } else if (IsDigitItem(item.Kind)) {
-      seen_digit = true;
       if (in_exponent) {
         ++exponent_digits;
       } else if (in_fraction) {
         ++fraction_digits;
+      } else {
+        if (integer_digits == 0) leading_optional = item.Kind == K::OptionalDigit;
+        ++integer_digits;
       }
+      seen_digit = true;
     } else if (item.Kind == K::LiteralChar || item.Kind == K::LiteralText) {
-      (seen_digit ? suffix : prefix) += item.Text;
+      // Literals between the digits (the blank of "# #0.0E+0") are not part of the number.
+      if (!seen_digit) {
+        prefix += item.Text;
+      } else if (in_exponent && exponent_digits > 0) {
+        suffix += item.Text;
+      }
     }
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", fraction_digits, value);
-  const std::string_view sci(buffer);
-  const std::size_t e = sci.find('e');
-  std::string mantissa(sci.substr(0, e));
+  // Engineering formats ("##0.0E+0") keep the exponent a multiple of their integer places; a
+  // format with several zero places ("00.0E+0") shows that many integer digits; others one.
+  const int step = integer_digits > 1 && leading_optional ? integer_digits : 1;
+  const int shown = integer_digits > 1 && !leading_optional ? integer_digits : 1;
+  int exponent = 0;
+  std::string mantissa;
+  const double magnitude = std::fabs(value);
+  char buffer[400];
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (magnitude != 0 && std::isfinite(magnitude)) {
+      const int power = static_cast<int>(std::floor(std::log10(magnitude))) + attempt;
+      exponent = step > 1 ? (power >= 0 ? power / step : -((-power + step - 1) / step)) * step
+                          : power - (shown - 1);
+    }
+    const long double scaled =
+        static_cast<long double>(value) / std::pow(10.0L, static_cast<long double>(exponent));
+    std::snprintf(buffer, sizeof buffer, "%.*Lf", fraction_digits, scaled);
+    mantissa = buffer;
+    // Rounding may carry into one more integer digit (9.96 shown as 10.0): take the next power.
+    const std::size_t integer_length =
+        mantissa.find('.') == std::string::npos ? mantissa.size() : mantissa.find('.');
+    const std::size_t allowed = static_cast<std::size_t>(step > 1 ? step : shown) + (value < 0);
+    if (integer_length <= allowed || magnitude == 0) break;
+  }
   const std::size_t point = mantissa.find('.');
   if (point != std::string::npos) mantissa.replace(point, 1, locale.DecimalSeparator);
-  const int exponent = std::atoi(buffer + e + 1);
   std::string out = prefix + mantissa + marker.substr(0, 1);
   if (exponent < 0) {
     out += '-';
