@@ -9,6 +9,7 @@ std::size_t ReadEverything(Database& database) {
   for (const auto& entry : database.Catalog()) {
     if (entry.BaseType() != static_cast<std::int16_t>(ObjectType::kTable)) continue;
     auto table = database.OpenTable(entry.name);
+    table->Properties();
     for (TableCursor cursor = table->Scan(); cursor.Next();) {
       cursor.Row();
       ++rows;

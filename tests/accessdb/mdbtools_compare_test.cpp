@@ -165,6 +165,67 @@ std::map<std::string, std::string> MdbSchemaColumns(const std::string& schema,
   return columns;
 }
 
+using PropertyText = std::map<std::string, std::map<std::string, std::string>>;
+
+// Blocks and properties as `mdb-prop FILE TABLE` prints them; GUIDs are left out (mdb-prop
+// prints them in a shape of its own).
+PropertyText MdbPropBlocks(const std::string& text) {
+  PropertyText blocks;
+  std::string block;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("name: ", 0) == 0) {
+      block = line.substr(6) == "(none)" ? "" : line.substr(6);
+      blocks[block];
+    } else if (!line.empty() && line[0] == '\t') {
+      std::size_t colon = line.find(": ");
+      std::string value = line.substr(colon + 2);
+      std::string name = line.substr(1, colon - 1);
+      if (name == "GUID" || value.rfind("{", 0) == 0) continue;
+      blocks[block][name] = value;
+    }
+  }
+  return blocks;
+}
+
+PropertyText OurPropertyBlocks(const Table& table) {
+  PropertyText blocks;
+  for (const auto& block : table.Properties()) {
+    auto& properties = blocks[block.name];
+    for (const auto& property : block.properties) {
+      const Value& v = property.value;
+      if (property.name == "GUID") continue;
+      char number[64];
+      switch (v.kind) {
+        case ValueKind::kGuid:
+          continue;
+        case ValueKind::kSingle:
+          std::snprintf(number, sizeof number, "%.8g", v.real);
+          properties[property.name] = number;
+          break;
+        case ValueKind::kBoolean:
+          properties[property.name] = v.integer ? "yes" : "no";
+          break;
+        case ValueKind::kInteger:
+          properties[property.name] = std::to_string(v.integer);
+          break;
+        case ValueKind::kBinary:
+          properties[property.name] =
+              "(binary data of length " + std::to_string(v.bytes.size()) + ")";
+          break;
+        case ValueKind::kDouble:
+          std::snprintf(number, sizeof number, "%.16g", v.real);
+          properties[property.name] = number;
+          break;
+        default:
+          properties[property.name] = v.bytes;
+          break;
+      }
+    }
+  }
+  return blocks;
+}
+
 class SampleDatabase : public ::testing::TestWithParam<SampleFile> {};
 
 TEST_P(SampleDatabase, AgreesWithMdbTools) {
@@ -201,6 +262,11 @@ TEST_P(SampleDatabase, AgreesWithMdbTools) {
     auto exported =
         RunCommand("mdb-export " + ShellQuote(file.path) + " " + ShellQuote(name) + " 2>/dev/null");
     ASSERT_TRUE(exported.has_value());
+    if (auto printed = RunCommand("mdb-prop " + ShellQuote(file.path) + " " + ShellQuote(name) +
+                                  " 2>/dev/null")) {
+      EXPECT_EQ(OurPropertyBlocks(*table), MdbPropBlocks(*printed));
+    }
+
     std::vector<bool> compared;
     for (const auto& column : table->Definition().columns) {
       compared.push_back(MdbToolsReads(column));

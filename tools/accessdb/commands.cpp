@@ -47,8 +47,23 @@ void PrintTableSchema(const Table& table, std::ostream& out) {
   const auto& definition = table.Definition();
   out << "Table " << table.Name() << " (" << definition.row_count << " rows, definition page "
       << definition.page << ")\n";
+  auto properties = table.Properties();
+  auto column_property = [&](const std::string& column, const char* name) -> const Property* {
+    for (const auto& block : properties) {
+      if (block.name == column) return block.Find(name);
+    }
+    return nullptr;
+  };
   for (const auto& column : definition.columns) {
-    out << "  " << column.name << "  " << ColumnText(column) << '\n';
+    out << "  " << column.name << "  " << ColumnText(column);
+    if (const Property* required = column_property(column.name, "Required");
+        required != nullptr && required->value.integer != 0) {
+      out << " required";
+    }
+    if (const Property* description = column_property(column.name, "Description")) {
+      out << "  -- " << description->value.bytes;
+    }
+    out << '\n';
   }
   for (const auto& index : definition.logical_indexes) {
     const auto& real = definition.real_indexes[index.real_index];

@@ -16,6 +16,7 @@ std::vector<CatalogEntry> ReadCatalog(PageCache& cache) {
               type = column("Type"), flags = column("Flags");
   auto database = objects.ColumnIndex("Database");
   auto foreign = objects.ColumnIndex("ForeignName");
+  auto properties = objects.ColumnIndex("LvProp");
 
   std::vector<CatalogEntry> entries;
   for (TableCursor cursor = objects.Scan(); cursor.Next();) {
@@ -27,6 +28,7 @@ std::vector<CatalogEntry> ReadCatalog(PageCache& cache) {
     entry.flags = static_cast<std::uint32_t>(cursor.Get(flags).integer);
     if (database) entry.database = cursor.Get(*database).bytes;
     if (foreign) entry.foreign_name = cursor.Get(*foreign).bytes;
+    if (properties) entry.properties = cursor.Get(*properties).bytes;
     entries.push_back(std::move(entry));
   }
   return entries;

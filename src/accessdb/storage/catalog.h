@@ -4,7 +4,7 @@
 // container and Access document. Columns used here: Id (table objects: their TDEF page),
 // ParentId, Name, Type (1 table, 4 linked ODBC, 5 query, 6 linked Access table, 8 relationship),
 // Flags (0x80000000 and 0x00000002 system, 0x00000008 hidden), Database and ForeignName (linked
-// tables).
+// tables), LvProp (properties).
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +43,7 @@ struct CatalogEntry {
   std::uint32_t flags = 0;
   std::string database;      // linked tables
   std::string foreign_name;  // linked tables
+  std::string properties;    // LvProp blob (see properties.h); may be empty
 
   // Type with Access's high bits masked off (the catalog keeps flags there).
   std::int16_t BaseType() const { return static_cast<std::int16_t>(type & 0x7F); }

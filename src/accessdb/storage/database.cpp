@@ -65,7 +65,7 @@ std::unique_ptr<Table> Database::OpenTable(std::string_view name) {
     if (entry.BaseType() == static_cast<std::int16_t>(ObjectType::kTable) &&
         text::SameText(entry.name, name)) {
       return std::make_unique<Table>(*cache_, ReadTableDefinition(*cache_, entry.DefinitionPage()),
-                                     entry.name);
+                                     entry.name, entry.properties);
     }
   }
   throw Error("Table \"" + std::string(name) + "\" not found.");

@@ -7,8 +7,16 @@
 
 namespace vellutab::accessdb {
 
-Table::Table(PageCache& cache, TableDefinition definition, std::string name)
-    : cache_(cache), definition_(std::move(definition)), name_(std::move(name)) {}
+Table::Table(PageCache& cache, TableDefinition definition, std::string name, std::string properties)
+    : cache_(cache),
+      definition_(std::move(definition)),
+      name_(std::move(name)),
+      properties_(std::move(properties)) {}
+
+std::vector<PropertyBlock> Table::Properties() const {
+  return DecodeProperties(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(properties_.data()), properties_.size()));
+}
 
 std::vector<PageNumber> Table::DataPages() const {
   std::vector<PageNumber> pages;

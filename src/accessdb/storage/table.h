@@ -8,6 +8,7 @@
 
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/page_types.h"
+#include "accessdb/storage/properties.h"
 #include "accessdb/storage/row_layout.h"
 #include "accessdb/storage/table_definition.h"
 #include "accessdb/storage/value.h"
@@ -51,8 +52,9 @@ class TableCursor {
 // One table: its definition and access to its rows.
 class Table {
  public:
-  // `cache` is not owned and must outlive the table.
-  Table(PageCache& cache, TableDefinition definition, std::string name);
+  // `cache` is not owned and must outlive the table. `properties` is the catalog's LvProp blob.
+  Table(PageCache& cache, TableDefinition definition, std::string name,
+        std::string properties = {});
 
   const std::string& Name() const { return name_; }
   const TableDefinition& Definition() const { return definition_; }
@@ -68,6 +70,10 @@ class Table {
   // Position in Definition().columns of the column with this name (ASCII case ignored).
   std::optional<std::size_t> ColumnIndex(std::string_view name) const;
 
+  // The table's and its columns' properties (Required, DefaultValue, Description, ...); the
+  // table's own block has an empty name. Raises the damaged-file error on a malformed blob.
+  std::vector<PropertyBlock> Properties() const;
+
   // Data pages of this table, in file order.
   std::vector<PageNumber> DataPages() const;
 
@@ -75,6 +81,7 @@ class Table {
   PageCache& cache_;
   TableDefinition definition_;
   std::string name_;
+  std::string properties_;
 };
 
 }  // namespace vellutab::accessdb

@@ -1,0 +1,44 @@
+#pragma once
+
+// Property blobs (MSysObjects.LvProp): Access's table and column properties such as Required,
+// DefaultValue, Description, Format (mdbtools HACKING "Properties"; Jackcess PropertyMaps):
+//
+//   offset  size  meaning
+//   0       4     "MR2\0"
+//   4       ...   chunks: [4 chunk length incl. these 6 bytes][2 chunk type][body]
+//   chunk type 0x80: the name pool, repeated [2 byte length][UTF-16LE name]
+//   chunk type 0x00 (the object) / 0x01 (a column): [4 length][2 name length][UTF-16LE name],
+//     then entries [2 entry length][1 DDL flag][1 data type][2 name-pool index]
+//     [2 value length][value]
+// Values use the column type codes; Yes/No is one byte, Memo is plain UTF-16LE text.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "accessdb/storage/column_type.h"
+#include "accessdb/storage/value.h"
+
+namespace vellutab::accessdb {
+
+struct Property {
+  std::string name;
+  ColumnType type = ColumnType::kText;
+  bool ddl = false;  // set through DDL (cannot be removed in the Access UI)
+  Value value;
+};
+
+struct PropertyBlock {
+  std::string name;  // the column's name; empty for the object itself
+  std::vector<Property> properties;
+
+  // The property of this name (ASCII case ignored), or null.
+  const Property* Find(std::string_view property_name) const;
+};
+
+// Decodes a property blob. An empty blob has no blocks. Raises the damaged-file error when the
+// blob is malformed.
+std::vector<PropertyBlock> DecodeProperties(std::span<const std::uint8_t> blob);
+
+}  // namespace vellutab::accessdb
