@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "excel/native/biff_reader.h"
+#include "excel/native/xlsx_reader.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/number_text.h"
@@ -132,10 +133,10 @@ void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
   const bool zip = bytes.size() >= 4 && bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == 0x03 &&
                    bytes[3] == 0x04;
   if (!binary_by_name && zip) {
-    // The XML workbook reader joins this library later; until then such files are refused.
-    throw Error("XML workbooks are not supported yet");
+    ReadXmlWorkbook(std::move(bytes), *this);
+  } else {
+    LoadFromBytes(std::move(bytes));
   }
-  LoadFromBytes(std::move(bytes));
   file_name_ = file_name;
 }
 

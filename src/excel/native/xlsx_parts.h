@@ -1,0 +1,57 @@
+#pragma once
+
+// Readers of the SpreadsheetML parts of an XML workbook (ECMA-376 Part 1, "SpreadsheetML"),
+// each over a streamed part. Elements and attributes read (all others are skipped):
+//
+//   part            element                 attributes / content
+//   styles          numFmts/numFmt          numFmtId, formatCode
+//                   cellXfs/xf              numFmtId (the cell format's number format)
+//   sharedStrings   sst                     uniqueCount (a size hint only)
+//                   si/t, si/r/t            text of one entry; si/rPh (phonetic runs) left out
+//   workbook        workbookPr              date1904 ("1" or "true")
+//                   sheets/sheet            name, sheetId, state, r:id (relationship id)
+//   worksheet       sheetData/row           r (1-based row; absent: the row after the last)
+//                   row/c                   r (A1 reference, "$" allowed; absent: the column after
+//                                           the last cell of the row), s (cell format), t (type)
+//                   c/v                     cached value; c/f formula (t="array" with ref spreads
+//                                           the formula over its range); c/is inline string
+//
+// Malformed XML ends a part where it breaks, keeping what was read before it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "excel/native/workbook.h"
+#include "excel/native/xml_tokenizer.h"
+
+namespace vellutab {
+
+// Upper bounds that keep a hostile workbook from exhausting memory; past them the load fails.
+inline constexpr std::uint64_t kMaxWorkbookCells = 64'000'000;
+inline constexpr std::size_t kMaxSharedStrings = 16'000'000;
+
+struct TXlsxSheetEntry {
+  std::string Name;
+  std::string RelationshipId;
+  std::string State;  // "visible" when absent, "hidden", "veryHidden"
+};
+
+struct TXlsxWorkbookPart {
+  std::vector<TXlsxSheetEntry> Sheets;
+  bool Date1904 = false;
+};
+
+// Number formats and cell formats into the workbook.
+void ReadStylesPart(TXmlSource& source, TNativeWorkbook& workbook);
+// Appends one shared string per si element.
+void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook);
+TXlsxWorkbookPart ReadWorkbookPart(TXmlSource& source);
+// Streams the cells of sheetData into the sheet. `cell_budget` is what the workbook may still
+// store; it shrinks by every cell stored. Raises Error for the formula cells that cannot be read
+// ("Date cells not supported", "Unsupported type of formula cell: ", "Invalid error value") and
+// when the budget runs out.
+void ReadWorksheetPart(TXmlSource& source, TNativeWorkbook& workbook, TNativeSheet& sheet,
+                       std::uint64_t& cell_budget);
+
+}  // namespace vellutab

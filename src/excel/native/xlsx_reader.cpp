@@ -1,0 +1,81 @@
+#include "excel/native/xlsx_reader.h"
+
+#include <string>
+
+#include "excel/native/opc_package.h"
+#include "excel/native/xlsx_parts.h"
+#include "platform/error.h"
+
+namespace vellutab {
+namespace {
+
+constexpr std::string_view kContentTypes = "[Content_Types].xml";
+
+const TOpcRelationship* FindKind(const std::vector<TOpcRelationship>& relationships,
+                                 std::string_view kind) {
+  for (const TOpcRelationship& relationship : relationships) {
+    if (relationship.Kind == kind) return &relationship;
+  }
+  return nullptr;
+}
+
+// The content types the package declares for single parts (Override elements), by part name.
+bool IsChartSheetPart(const TOpcPackage& package, std::string_view part) {
+  const std::unique_ptr<TXmlSource> source = package.OpenPart(kContentTypes);
+  TXmlTokenizer xml(*source);
+  for (TXmlEvent event = xml.Next(); event != TXmlEvent::End; event = xml.Next()) {
+    if (event != TXmlEvent::StartElement || xml.LocalName() != "Override") continue;
+    const auto name = xml.Attribute("PartName");
+    const auto type = xml.Attribute("ContentType");
+    if (name && type && ResolvePartName("", *name) == part) {
+      return type->find("chartsheet") != std::string_view::npos;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReadXmlWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbook) {
+  const TOpcPackage package(std::move(bytes));
+  if (!package.HasPart(kContentTypes)) package.OpenPart(kContentTypes);  // raises the ZIP error
+
+  const std::vector<TOpcRelationship> package_relationships = package.Relationships("");
+  const TOpcRelationship* office_document = nullptr;
+  for (const TOpcRelationship& relationship : package_relationships) {
+    if (relationship.Kind != "officeDocument") continue;
+    if (office_document != nullptr) throw Error("More than one workbook in OPC");
+    office_document = &relationship;
+  }
+  if (office_document == nullptr) throw Error("Can not find workbook in OPC");
+  const std::string workbook_part = office_document->Target;
+  if (!package.HasPart(workbook_part)) package.OpenPart(workbook_part);  // raises the ZIP error
+
+  const std::vector<TOpcRelationship> relationships = package.Relationships(workbook_part);
+  if (const TOpcRelationship* styles = FindKind(relationships, "styles")) {
+    ReadStylesPart(*package.OpenPart(styles->Target), workbook);
+  }
+  if (const TOpcRelationship* strings = FindKind(relationships, "sharedStrings")) {
+    ReadSharedStringsPart(*package.OpenPart(strings->Target), workbook);
+  }
+  const TXlsxWorkbookPart book = ReadWorkbookPart(*package.OpenPart(workbook_part));
+  workbook.SetDateSystem(book.Date1904 ? TDateSystem::d1904 : TDateSystem::d1900);
+
+  std::uint64_t cell_budget = kMaxWorkbookCells;
+  for (const TXlsxSheetEntry& entry : book.Sheets) {
+    const TOpcRelationship* target = nullptr;
+    for (const TOpcRelationship& relationship : relationships) {
+      if (relationship.Id == entry.RelationshipId) target = &relationship;
+    }
+    if (target == nullptr) throw Error("Can not find worksheet in OPC");
+    TNativeSheet& sheet = workbook.AddSheet(entry.Name);
+    const std::unique_ptr<TXmlSource> source = package.OpenPart(target->Target);
+    if (target->Kind == "chartsheet" ||
+        (target->Kind != "worksheet" && IsChartSheetPart(package, target->Target))) {
+      continue;  // a chart sheet is listed but holds no cells
+    }
+    ReadWorksheetPart(*source, workbook, sheet, cell_budget);
+  }
+}
+
+}  // namespace vellutab

@@ -1,0 +1,422 @@
+#include "excel/native/xml_tokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vellutab {
+namespace {
+
+constexpr std::size_t kInitialBuffer = 256u << 10;
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsNameEnd(char c) {
+  return IsSpace(c) || c == '/' || c == '>' || c == '=';
+}
+
+std::size_t PutUtf8(char* out, std::uint32_t code) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// The character an entity reference stands for, written to `out`; 0 when the reference is not one
+// of the predefined entities or a valid character reference (it is then kept as written).
+std::size_t Entity(std::string_view name, char* out) {
+  if (name == "lt") return PutUtf8(out, '<');
+  if (name == "gt") return PutUtf8(out, '>');
+  if (name == "amp") return PutUtf8(out, '&');
+  if (name == "quot") return PutUtf8(out, '"');
+  if (name == "apos") return PutUtf8(out, '\'');
+  if (name.size() < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return 0;
+  std::uint32_t code = 0;
+  for (const char c : digits) {
+    std::uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return 0;
+    }
+    code = code * (hex ? 16 : 10) + digit;
+  }
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return PutUtf8(out, code);
+}
+
+}  // namespace
+
+std::size_t TXmlMemorySource::Read(char* buffer, std::size_t capacity) {
+  const std::size_t size = std::min(capacity, data_.size());
+  if (size > 0) std::memcpy(buffer, data_.data(), size);
+  data_.remove_prefix(size);
+  return size;
+}
+
+TXmlTokenizer::TXmlTokenizer(TXmlSource& source) : source_(&source), buffer_(kInitialBuffer) {}
+
+bool TXmlTokenizer::Fill() {
+  if (source_done_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) {
+    if (buffer_.size() >= kMaxToken) return false;
+    buffer_.resize(std::min(buffer_.size() * 2, kMaxToken));
+  }
+  const std::size_t got = source_->Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (got == 0) {
+    source_done_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+TXmlEvent TXmlTokenizer::Stop() {
+  stopped_ = true;
+  return TXmlEvent::End;
+}
+
+TXmlNs TXmlTokenizer::NamespaceOf(std::string_view uri) {
+  if (uri.empty()) return TXmlNs::None;
+  if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+      uri == "http://purl.oclc.org/ooxml/spreadsheetml/main") {
+    return TXmlNs::Main;
+  }
+  if (uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
+      uri == "http://purl.oclc.org/ooxml/officeDocument/relationships") {
+    return TXmlNs::OfficeRels;
+  }
+  if (uri == "http://schemas.openxmlformats.org/package/2006/relationships") {
+    return TXmlNs::PackageRels;
+  }
+  if (uri == "http://schemas.openxmlformats.org/package/2006/content-types") {
+    return TXmlNs::ContentTypes;
+  }
+  return TXmlNs::Other;
+}
+
+TXmlNs TXmlTokenizer::Resolve(std::string_view prefix) {
+  if (cache_valid_ && prefix == cached_prefix_) return cached_ns_;
+  TXmlNs ns = prefix.empty() ? TXmlNs::None : TXmlNs::Other;
+  if (prefix == "xml") {
+    ns = TXmlNs::Xml;
+  } else {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      if (it->prefix == prefix) {
+        ns = it->ns;
+        break;
+      }
+    }
+  }
+  cached_prefix_.assign(prefix);
+  cached_ns_ = ns;
+  cache_valid_ = true;
+  return ns;
+}
+
+std::size_t TXmlTokenizer::DecodeInPlace(char* p, std::size_t size) {
+  char* out = p;
+  const char* in = p;
+  const char* const end = p + size;
+  while (in < end) {
+    const char c = *in;
+    if (c == '&') {
+      const auto* semicolon =
+          static_cast<const char*>(std::memchr(in, ';', std::min<std::size_t>(end - in, 12)));
+      if (semicolon != nullptr) {
+        char encoded[4];
+        const std::size_t n = Entity(std::string_view(in + 1, semicolon - in - 1), encoded);
+        if (n > 0) {
+          std::memcpy(out, encoded, n);
+          out += n;
+          in = semicolon + 1;
+          continue;
+        }
+      }
+      *out++ = *in++;
+    } else if (c == '\r') {
+      // Line ends reach the application as a single line feed.
+      *out++ = '\n';
+      ++in;
+      if (in < end && *in == '\n') ++in;
+    } else {
+      *out++ = *in++;
+    }
+  }
+  return static_cast<std::size_t>(out - p);
+}
+
+std::optional<std::string_view> TXmlTokenizer::Attribute(std::string_view local, TXmlNs ns) {
+  for (std::size_t i = 0; i < attr_count_; ++i) {
+    Attr& attr = attrs_[i];
+    const std::size_t colon = attr.name.find(':');
+    if (ns == TXmlNs::None) {
+      if (colon != std::string_view::npos || attr.name != local) continue;
+    } else {
+      if (colon == std::string_view::npos || attr.name.substr(colon + 1) != local ||
+          Resolve(attr.name.substr(0, colon)) != ns) {
+        continue;
+      }
+    }
+    if (attr.needs_decoding) {
+      attr.size = DecodeInPlace(attr.value, attr.size);
+      attr.needs_decoding = false;
+    }
+    return std::string_view(attr.value, attr.size);
+  }
+  return std::nullopt;
+}
+
+TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end) {
+  // p is just past '<', end at the closing '>'.
+  char* q = p;
+  while (q < end && !IsNameEnd(*q))
+    ++q;
+  const std::string_view name(p, static_cast<std::size_t>(q - p));
+  if (name.empty()) return Scan::Bad;
+  if (++depth_ > kMaxDepth) return Scan::Bad;
+  attr_count_ = 0;
+  bool empty = false;
+  for (;;) {
+    while (q < end && IsSpace(*q))
+      ++q;
+    if (q == end) break;
+    if (*q == '/') {
+      if (q + 1 != end) return Scan::Bad;
+      empty = true;
+      break;
+    }
+    char* attr_name = q;
+    while (q < end && !IsNameEnd(*q))
+      ++q;
+    const std::string_view qname(attr_name, static_cast<std::size_t>(q - attr_name));
+    while (q < end && IsSpace(*q))
+      ++q;
+    if (qname.empty() || q == end || *q != '=') return Scan::Bad;
+    ++q;
+    while (q < end && IsSpace(*q))
+      ++q;
+    if (q == end || (*q != '"' && *q != '\'')) return Scan::Bad;
+    const char quote = *q++;
+    auto* close = static_cast<char*>(std::memchr(q, quote, static_cast<std::size_t>(end - q)));
+    if (close == nullptr) return Scan::Bad;
+    if (attr_count_ == kMaxAttributes) return Scan::Bad;
+    const auto size = static_cast<std::size_t>(close - q);
+    Attr& attr = attrs_[attr_count_++];
+    attr = Attr{qname, q, size, std::memchr(q, '&', size) != nullptr};
+    q = close + 1;
+    if (qname.size() >= 5 && qname.substr(0, 5) == "xmlns" &&
+        (qname.size() == 5 || qname[5] == ':')) {
+      if (attr.needs_decoding) {
+        attr.size = DecodeInPlace(attr.value, attr.size);
+        attr.needs_decoding = false;
+      }
+      const std::string_view prefix = qname.size() == 5 ? std::string_view() : qname.substr(6);
+      scopes_.push_back(
+          Scope{std::string(prefix), NamespaceOf(std::string_view(attr.value, attr.size)), depth_});
+      cache_valid_ = false;
+    }
+  }
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) {
+    local_ = name;
+    ns_ = Resolve({});
+  } else {
+    local_ = name.substr(colon + 1);
+    ns_ = Resolve(name.substr(0, colon));
+  }
+  pending_end_ = empty;
+  return Scan::Done;
+}
+
+TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event) {
+  char* const p = buffer_.data() + begin_;
+  char* const end = buffer_.data() + end_;
+  const auto available = static_cast<std::size_t>(end - p);
+  const std::string_view rest(p, available);
+  has_event = false;
+  if (available < 2) return Scan::More;
+
+  if (p[1] == '/') {
+    auto* gt = static_cast<char*>(std::memchr(p, '>', available));
+    if (gt == nullptr) return Scan::More;
+    if (depth_ == 0) return Scan::Bad;
+    std::string_view name(p + 2, static_cast<std::size_t>(gt - p - 2));
+    while (!name.empty() && IsSpace(name.back()))
+      name.remove_suffix(1);
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos) {
+      local_ = name;
+      ns_ = Resolve({});
+    } else {
+      local_ = name.substr(colon + 1);
+      ns_ = Resolve(name.substr(0, colon));
+    }
+    begin_ += static_cast<std::size_t>(gt - p) + 1;
+    close_pending_ = true;
+    event = TXmlEvent::EndElement;
+    has_event = true;
+    return Scan::Done;
+  }
+
+  if (p[1] == '?') {
+    const std::size_t close = rest.find("?>", 2);
+    if (close == std::string_view::npos) return Scan::More;
+    begin_ += close + 2;
+    return Scan::Done;
+  }
+
+  if (p[1] == '!') {
+    constexpr std::string_view kComment = "<!--";
+    constexpr std::string_view kCdata = "<![CDATA[";
+    constexpr std::string_view kDoctype = "<!DOCTYPE";
+    const auto starts = [&](std::string_view marker) {
+      return rest.substr(0, marker.size()) == marker.substr(0, std::min(marker.size(), available));
+    };
+    if (starts(kComment)) {
+      if (available < kComment.size()) return Scan::More;
+      const std::size_t close = rest.find("-->", kComment.size());
+      if (close == std::string_view::npos) return Scan::More;
+      begin_ += close + 3;
+      return Scan::Done;
+    }
+    if (starts(kCdata)) {
+      if (available < kCdata.size()) return Scan::More;
+      const std::size_t close = rest.find("]]>", kCdata.size());
+      if (close == std::string_view::npos) return Scan::More;
+      if (depth_ == 0) return Scan::Bad;
+      text_ = rest.substr(kCdata.size(), close - kCdata.size());
+      begin_ += close + 3;
+      event = TXmlEvent::Text;
+      has_event = true;
+      return Scan::Done;
+    }
+    if (starts(kDoctype)) {
+      if (available < kDoctype.size()) return Scan::More;
+      // Skipped whole, internal subset included: nothing in it is ever expanded.
+      int brackets = 0;
+      char quote = 0;
+      for (std::size_t i = kDoctype.size(); i < available; ++i) {
+        const char c = p[i];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '[') {
+          ++brackets;
+        } else if (c == ']') {
+          --brackets;
+        } else if (c == '>' && brackets <= 0) {
+          begin_ += i + 1;
+          return Scan::Done;
+        }
+      }
+      return Scan::More;
+    }
+    return Scan::Bad;
+  }
+
+  // A start tag: find its '>' outside quoted attribute values.
+  char quote = 0;
+  char* gt = nullptr;
+  for (char* q = p + 1; q < end; ++q) {
+    const char c = *q;
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      gt = q;
+      break;
+    } else if (c == '<') {
+      return Scan::Bad;
+    }
+  }
+  if (gt == nullptr) return Scan::More;
+  const Scan scan = ParseStartTag(p + 1, gt);
+  if (scan != Scan::Done) return scan;
+  begin_ += static_cast<std::size_t>(gt - p) + 1;
+  event = TXmlEvent::StartElement;
+  has_event = true;
+  return Scan::Done;
+}
+
+TXmlEvent TXmlTokenizer::Next() {
+  if (stopped_) return TXmlEvent::End;
+  if (pending_end_) {
+    pending_end_ = false;
+    close_pending_ = true;
+    return TXmlEvent::EndElement;
+  }
+  if (close_pending_) {
+    close_pending_ = false;
+    if (!scopes_.empty() && scopes_.back().depth == depth_) {
+      while (!scopes_.empty() && scopes_.back().depth == depth_)
+        scopes_.pop_back();
+      cache_valid_ = false;
+    }
+    --depth_;
+  }
+  for (;;) {
+    if (begin_ == end_ && !Fill()) return Stop();
+    char* const p = buffer_.data() + begin_;
+    const auto available = end_ - begin_;
+    if (*p != '<') {
+      const auto* lt = static_cast<char*>(std::memchr(p, '<', available));
+      if (lt == nullptr) {
+        // Text runs to the next tag; without one the document is cut off (or has trailing text).
+        if (available < kMaxToken && Fill()) continue;
+        return Stop();
+      }
+      const auto size = static_cast<std::size_t>(lt - p);
+      begin_ += size;
+      if (depth_ == 0) continue;  // between prolog items
+      std::size_t text_size = size;
+      if (std::memchr(p, '&', size) != nullptr || std::memchr(p, '\r', size) != nullptr) {
+        text_size = DecodeInPlace(p, size);
+      }
+      text_ = std::string_view(p, text_size);
+      return TXmlEvent::Text;
+    }
+    TXmlEvent event = TXmlEvent::End;
+    bool has_event = false;
+    const Scan scan = ParseMarkup(event, has_event);
+    if (scan == Scan::Bad) return Stop();
+    if (scan == Scan::More) {
+      if (available >= kMaxToken || !Fill()) return Stop();
+      continue;
+    }
+    if (has_event) return event;
+  }
+}
+
+}  // namespace vellutab

@@ -1,0 +1,128 @@
+#pragma once
+
+// A streaming XML tokenizer for the parts of an OPC package ("Extensible Markup Language (XML)
+// 1.0", with "Namespaces in XML 1.0"). It pulls bytes from a source in chunks and hands out one
+// event at a time; names, attribute values and texts are views into its own buffer, valid until
+// the next call of Next.
+//
+// What it does not do, on purpose: no DTD processing (a DOCTYPE is skipped whole), no entity
+// other than the five predefined ones and numeric character references, no encoding other than
+// UTF-8. Depth, attribute count and token size are bounded; input past a bound, or input that is
+// not well formed enough to go on, ends the document quietly (Next returns End).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellutab {
+
+// A source of document bytes. Read fills up to `capacity` bytes and returns how many it wrote;
+// 0 means the end. It may raise Error (a damaged or oversized part).
+class TXmlSource {
+ public:
+  virtual ~TXmlSource() = default;
+  virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+};
+
+// A source over bytes already in memory.
+class TXmlMemorySource : public TXmlSource {
+ public:
+  explicit TXmlMemorySource(std::string_view data) : data_(data) {}
+  std::size_t Read(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string_view data_;
+};
+
+// The namespaces the workbook readers tell apart (transitional and strict spellings fold together).
+enum class TXmlNs : std::uint8_t {
+  None,          // no namespace
+  Other,         // any namespace not listed
+  Main,          // SpreadsheetML main
+  OfficeRels,    // relationship ids inside document parts (r:id)
+  PackageRels,   // relationship parts
+  ContentTypes,  // [Content_Types].xml
+  Xml,           // the reserved xml prefix
+};
+
+enum class TXmlEvent : std::uint8_t { StartElement, EndElement, Text, End };
+
+class TXmlTokenizer {
+ public:
+  static constexpr std::size_t kMaxDepth = 256;
+  static constexpr std::size_t kMaxAttributes = 256;
+  static constexpr std::size_t kMaxToken = 8u << 20;  // one tag or text run
+
+  // The source must outlive the tokenizer.
+  explicit TXmlTokenizer(TXmlSource& source);
+
+  TXmlEvent Next();
+
+  // Element (StartElement, EndElement): local name and namespace; Depth is 1 for the root.
+  std::string_view LocalName() const { return local_; }
+  TXmlNs Namespace() const { return ns_; }
+  std::size_t Depth() const { return depth_; }
+  // True for an element in the SpreadsheetML namespace (or in none) with this local name.
+  bool IsMain(std::string_view local) const {
+    return local_ == local && (ns_ == TXmlNs::Main || ns_ == TXmlNs::None);
+  }
+
+  // Attribute value of the current start element, entities resolved; nothing when absent. An
+  // unprefixed name has no namespace; `ns` other than None looks for a prefixed one.
+  std::optional<std::string_view> Attribute(std::string_view local, TXmlNs ns = TXmlNs::None);
+
+  // Text (Text): character data or a CDATA section, entities resolved. A text may come as several
+  // Text events in a row.
+  std::string_view Text() const { return text_; }
+
+ private:
+  struct Attr {
+    std::string_view name;  // qualified
+    char* value;            // into buffer_, decoded in place on first use
+    std::size_t size;
+    bool needs_decoding;
+  };
+  struct Scope {
+    std::string prefix;
+    TXmlNs ns;
+    std::size_t depth;
+  };
+  enum class Scan : std::uint8_t { Done, More, Bad };
+
+  bool Fill();  // moves the unread bytes forward and reads more; false at the end of the source
+  // Reads the markup at begin_ ('<'): Done with an event in `event`, Done with nothing for
+  // skipped markup (comments, processing instructions, DOCTYPE), More when the token is cut off.
+  Scan ParseMarkup(TXmlEvent& event, bool& has_event);
+  Scan ParseStartTag(char* p, char* end);
+  TXmlNs Resolve(std::string_view prefix);
+  static TXmlNs NamespaceOf(std::string_view uri);
+  static std::size_t DecodeInPlace(char* p, std::size_t size);
+  TXmlEvent Stop();
+
+  TXmlSource* source_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // one past the last byte read
+  bool source_done_ = false;
+  bool stopped_ = false;
+  bool pending_end_ = false;    // an empty element owes its EndElement
+  bool close_pending_ = false;  // the element just ended still counts in depth_ and scopes_
+  std::size_t depth_ = 0;
+
+  std::string_view local_;
+  TXmlNs ns_ = TXmlNs::None;
+  std::string_view text_;
+  std::array<Attr, kMaxAttributes> attrs_{};
+  std::size_t attr_count_ = 0;
+  std::vector<Scope> scopes_;
+  // The last prefix resolved, reused while no scope was opened or closed.
+  std::string cached_prefix_;
+  TXmlNs cached_ns_ = TXmlNs::None;
+  bool cache_valid_ = false;
+};
+
+}  // namespace vellutab
