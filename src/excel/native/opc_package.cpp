@@ -25,7 +25,8 @@ constexpr std::size_t kInputChunk = 64u << 10;
 // libzip's own decompression. Counts what it hands out against the part size limit.
 class TPartSource : public TXmlSource {
  public:
-  TPartSource(zip_t* archive, std::uint64_t index, std::string name) : name_(std::move(name)) {
+  TPartSource(zip_t* archive, std::uint64_t index, std::string name, std::uint64_t max_size)
+      : name_(std::move(name)), max_size_(max_size) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0) MissingFile(name_);
@@ -51,7 +52,7 @@ class TPartSource : public TXmlSource {
   std::size_t Read(char* buffer, std::size_t capacity) override {
     std::size_t produced = deflated_ ? Inflate(buffer, capacity) : Plain(buffer, capacity);
     total_ += produced;
-    if (total_ > TOpcPackage::kMaxPartSize) TooLarge(name_);
+    if (total_ > max_size_) TooLarge(name_);
     return produced;
   }
 
@@ -95,6 +96,7 @@ class TPartSource : public TXmlSource {
   }
 
   std::string name_;
+  std::uint64_t max_size_;
   zip_file_t* file_ = nullptr;
   bool deflated_ = false;
   z_stream stream_{};
@@ -140,7 +142,8 @@ std::string ResolvePartName(std::string_view base_folder, std::string_view targe
   return result;
 }
 
-TOpcPackage::TOpcPackage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+TOpcPackage::TOpcPackage(std::vector<std::uint8_t> bytes, std::uint64_t max_part_size)
+    : bytes_(std::move(bytes)), max_part_size_(max_part_size) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
@@ -170,7 +173,7 @@ std::unique_ptr<TXmlSource> TOpcPackage::OpenPart(std::string_view name) const {
   const std::int64_t index = Locate(name);
   if (index < 0) MissingFile(name);
   return std::make_unique<TPartSource>(archive_, static_cast<std::uint64_t>(index),
-                                       std::string(name));
+                                       std::string(name), max_part_size_);
 }
 
 std::string TOpcPackage::ReadPart(std::string_view name) const {

@@ -38,8 +38,9 @@ class TOpcPackage {
   static constexpr std::uint64_t kMaxPartSize = std::uint64_t{4} << 30;
   static constexpr std::uint64_t kMaxWholePartSize = std::uint64_t{256} << 20;
 
-  // Opens the package held in `bytes`. Raises Error when it is not a readable ZIP archive.
-  explicit TOpcPackage(std::vector<std::uint8_t> bytes);
+  // Opens the package held in `bytes`. Raises Error when it is not a readable ZIP archive. A
+  // streamed part that inflates beyond `max_part_size` raises Error when it gets there.
+  explicit TOpcPackage(std::vector<std::uint8_t> bytes, std::uint64_t max_part_size = kMaxPartSize);
   ~TOpcPackage();
   TOpcPackage(const TOpcPackage&) = delete;
   TOpcPackage& operator=(const TOpcPackage&) = delete;
@@ -59,6 +60,7 @@ class TOpcPackage {
   std::int64_t Locate(std::string_view name) const;
 
   std::vector<std::uint8_t> bytes_;
+  std::uint64_t max_part_size_;
   zip* archive_ = nullptr;
 };
 

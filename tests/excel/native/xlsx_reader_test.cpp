@@ -1,0 +1,360 @@
+#include "excel/native/xlsx_reader.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "excel/native/opc_package.h"
+#include "excel/native/xlsx_parts.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "workbook_fixture.h"
+
+namespace vellutab {
+namespace {
+
+using testing_fixture::TempFileRemover;
+using testing_fixture::WriteTempFile;
+
+const LocaleSettings& Us() {
+  static const LocaleSettings locale = *BuiltInLocale("en-US");
+  return locale;
+}
+
+constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+using Parts = std::map<std::string, std::string>;
+
+std::string Relationship(const std::string& id, const std::string& kind,
+                         const std::string& target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kRelType + kind + "\" Target=\"" + target +
+         "\"/>";
+}
+
+std::string Relationships(const std::string& body) {
+  return "<?xml version=\"1.0\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+         body + "</Relationships>";
+}
+
+std::string Sheet(const std::string& rows) {
+  return std::string("<worksheet xmlns=\"") + kMainNs + "\"><dimension ref=\"A1\"/><sheetData>" +
+         rows + "</sheetData></worksheet>";
+}
+
+// A package with one worksheet holding `rows`, shared strings "first", "second" and a rich entry,
+// and cell formats 0 (General), 1 (id 14) and 2 (yyyy-mm-dd).
+Parts Package(const std::string& rows) {
+  Parts parts;
+  parts["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  parts["_rels/.rels"] = Relationships(Relationship("rId1", "officeDocument", "xl/workbook.xml"));
+  parts["xl/_rels/workbook.xml.rels"] =
+      Relationships(Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                    Relationship("rId2", "styles", "styles.xml") +
+                    Relationship("rId3", "sharedStrings", "/xl/sharedStrings.xml"));
+  parts["xl/workbook.xml"] = std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\"" +
+                             kRelNs + "\"><sheets><sheet name=\"Data\" sheetId=\"1\" " +
+                             "r:id=\"rId1\"/></sheets></workbook>";
+  parts["xl/styles.xml"] =
+      std::string("<styleSheet xmlns=\"") + kMainNs +
+      "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+      "<cellStyleXfs><xf numFmtId=\"164\"/></cellStyleXfs>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>"
+      "</styleSheet>";
+  parts["xl/sharedStrings.xml"] =
+      std::string("<sst xmlns=\"") + kMainNs +
+      "\" uniqueCount=\"3\"><si><t>first</t></si><si><t xml:space=\"preserve\">second</t></si>"
+      "<si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh sb=\"0\" eb=\"1\"><t>PHON</t>"
+      "</rPh></si></sst>";
+  parts["xl/worksheets/sheet1.xml"] = Sheet(rows);
+  return parts;
+}
+
+std::string WriteZip(const Parts& parts) {
+  const std::string path = WriteTempFile("package.xlsx", {});
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  EXPECT_NE(archive, nullptr);
+  for (const auto& [name, content] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+  }
+  EXPECT_EQ(zip_close(archive), 0);
+  return path;
+}
+
+struct Loaded {
+  TNativeWorkbook book{Us()};
+  std::string error;  // the load's message, empty when it succeeded
+};
+
+std::unique_ptr<Loaded> Load(const Parts& parts) {
+  auto loaded = std::make_unique<Loaded>();
+  const TempFileRemover remover{WriteZip(parts)};
+  try {
+    loaded->book.LoadFromFile(remover.path);
+  } catch (const Error& e) {
+    loaded->error = e.what();
+  }
+  return loaded;
+}
+
+std::string Display(const Loaded& loaded, const char* ref, std::size_t sheet = 0) {
+  std::uint32_t column = static_cast<std::uint32_t>(ref[0] - 'A');
+  const std::uint32_t row = static_cast<std::uint32_t>(std::stoul(ref + 1) - 1);
+  return loaded.book.Sheet(sheet).CellDisplayText(column, row);
+}
+
+TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
+  struct Case {
+    const char* cell;  // the c element at A1
+    const char* display;
+    const char* error;  // the load's message instead, when set
+  };
+  const Case cases[] = {
+      {"<c r=\"A1\" t=\"s\"><v>1</v></c>", "second", nullptr},
+      {"<c r=\"A1\" t=\"s\"><v>x</v></c>", "first", nullptr},  // not a number: the first string
+      {"<c r=\"A1\" t=\"s\"><v>2</v></c>", "rich", nullptr},   // runs joined, phonetics left out
+      {"<c r=\"A1\" t=\"s\"><v>7</v></c>", "", nullptr},       // no such string: ignored
+      {"<c r=\"A1\" t=\"inlineStr\"><is><t>in</t></is></c>", "in", nullptr},
+      {"<c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r><rPh><t>X</t></rPh></is></c>",
+       "ab", nullptr},
+      {"<c r=\"A1\" t=\"str\"><v>plain &amp; text</v></c>", "plain & text", nullptr},
+      {"<c r=\"A1\" t=\"str\"><f>\"abc\"</f><v>abc</v></c>", "abc", nullptr},
+      {"<c r=\"A1\" t=\"b\"><v>1</v></c>", "TRUE", nullptr},
+      {"<c r=\"A1\" t=\"b\"><v>TRUE</v></c>", "TRUE", nullptr},
+      {"<c r=\"A1\" t=\"b\"><v>t</v></c>", "TRUE", nullptr},
+      {"<c r=\"A1\" t=\"b\"><v>yes</v></c>", "FALSE", nullptr},
+      {"<c r=\"A1\" t=\"b\"><f>1=1</f><v>true</v></c>", "TRUE", nullptr},
+      {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", "#N/A", nullptr},
+      {"<c r=\"A1\" t=\"e\"><v>#WHAT?</v></c>", "_ERROR_ERROR_", nullptr},
+      {"<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", nullptr},
+      {"<c r=\"A1\" t=\"e\"><f>X()</f><v>#WHAT?</v></c>", nullptr, "Invalid error value"},
+      {"<c r=\"A1\" t=\"d\"><v>2020-01-01</v></c>", "", nullptr},
+      {"<c r=\"A1\" t=\"d\"><f>NOW()</f><v>2020-01-01</v></c>", nullptr,
+       "Date cells not supported"},
+      {"<c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c>", nullptr, "Unsupported type of formula cell: 4"},
+      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>x</t></is></c>", nullptr,
+       "Unsupported type of formula cell: 6"},
+      {"<c r=\"A1\"><v>0.30000000000000004</v></c>", "0.3", nullptr},
+      {"<c r=\"A1\" t=\"n\"><v>1.5E-7</v></c>", "1.5E-7", nullptr},
+      {"<c r=\"A1\"><v>abc</v></c>", "0", nullptr},
+      {"<c r=\"A1\"><f>1+1</f><v>2</v></c>", "2", nullptr},
+      {"<c r=\"A1\" s=\"2\"><v>43831</v></c>", "2020-01-01", nullptr},
+      {"<c r=\"A1\" s=\"2\"/>", "", nullptr},  // formatted but empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const auto loaded = Load(Package(std::string("<row r=\"1\">") + c.cell + "</row>"));
+    if (c.error != nullptr) {
+      EXPECT_EQ(loaded->error, c.error);
+      continue;
+    }
+    ASSERT_EQ(loaded->error, "");
+    EXPECT_EQ(Display(*loaded, "A1"), c.display);
+  }
+}
+
+TEST(XlsxReader, PlacesCellsWithoutReferencesAfterThePreviousOne) {
+  const auto loaded = Load(Package(
+      "<row r=\"3\"><c><v>1</v></c><c><v>2</v></c><c r=\"E3\"><v>5</v></c><c><v>6</v></c></row>"
+      "<row><c><v>7</v></c></row><row r=\"9\" spans=\"1:2\"><c r=\"$B$9\"><v>8</v></c></row>"
+      "<row><c r=\"XFD1048576\"><v>9</v></c><c r=\"XFE1\"><v>10</v></c>"
+      "<c r=\"A1048577\"><v>11</v></c></row>"));
+  ASSERT_EQ(loaded->error, "");
+  const TNativeSheet& sheet = loaded->book.Sheet(0);
+  std::vector<std::string> cells;
+  sheet.Cells().ForEach([&](const TCell& cell) {
+    cells.push_back(std::to_string(cell.Column) + "," + std::to_string(cell.Row) + "=" +
+                    sheet.CellDisplayText(cell.Column, cell.Row));
+  });
+  EXPECT_THAT(cells, testing::ElementsAre("0,2=1", "1,2=2", "4,2=5", "5,2=6", "0,3=7", "1,8=8",
+                                          "16383,1048575=9"));
+}
+
+TEST(XlsxReader, ArrayFormulasCoverTheirRange) {
+  const auto loaded = Load(
+      Package("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}</f><v>1</v></c>"
+              "<c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>9</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">C1</f><v>3</v></c>"
+              "<c r=\"B2\"><v>4</v></c></row><row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/>"
+              "<v>5</v></c><c r=\"B3\"><v>6</v></c></row>"));
+  ASSERT_EQ(loaded->error, "");
+  const TCellStore& cells = loaded->book.Sheet(0).Cells();
+  const struct {
+    std::uint32_t column, row;
+    TCellKind kind;
+  } expected[] = {
+      {0, 0, TCellKind::FormulaNumber}, {1, 0, TCellKind::FormulaNumber},
+      {2, 0, TCellKind::Number},        {0, 1, TCellKind::FormulaNumber},
+      {1, 1, TCellKind::FormulaNumber}, {0, 2, TCellKind::FormulaNumber},
+      {1, 2, TCellKind::Number},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(std::to_string(e.column) + "," + std::to_string(e.row));
+    const auto cell = cells.Find(e.column, e.row);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->Kind, e.kind);
+  }
+}
+
+TEST(XlsxReader, ReadsWithoutStylesOrSharedStrings) {
+  Parts parts = Package(
+      "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>43831</v></c>"
+      "<c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"str\"><v>x</v></c></row>");
+  parts.erase("xl/styles.xml");
+  parts.erase("xl/sharedStrings.xml");
+  parts["xl/_rels/workbook.xml.rels"] =
+      Relationships(Relationship("rId1", "worksheet", "worksheets/sheet1.xml"));
+  const auto loaded = Load(parts);
+  ASSERT_EQ(loaded->error, "");
+  EXPECT_EQ(Display(*loaded, "A1"), "43831");
+  EXPECT_EQ(Display(*loaded, "B1"), "");
+  EXPECT_EQ(Display(*loaded, "C1"), "x");
+}
+
+TEST(XlsxReader, UnderstandsAnyNamespacePrefix) {
+  Parts parts = Package("");
+  parts["xl/workbook.xml"] = std::string("<x:workbook xmlns:x=\"") + kMainNs + "\" xmlns:rel=\"" +
+                             kRelNs + "\"><x:workbookPr date1904=\"true\"/><x:sheets>" +
+                             "<x:sheet name=\"P\" sheetId=\"1\" rel:id=\"rId1\"/></x:sheets>" +
+                             "</x:workbook>";
+  parts["xl/styles.xml"] =
+      std::string("<s:styleSheet xmlns:s=\"") + kMainNs +
+      "\"><s:numFmts><s:numFmt numFmtId=\"170\" formatCode=\"0.0\"/></s:numFmts>"
+      "<s:cellXfs><s:xf numFmtId=\"0\"/><s:xf numFmtId=\"170\"/></s:cellXfs></s:styleSheet>";
+  parts["xl/sharedStrings.xml"] =
+      std::string("<y:sst xmlns:y=\"") + kMainNs + "\"><y:si><y:t>pre</y:t></y:si></y:sst>";
+  parts["xl/worksheets/sheet1.xml"] =
+      std::string("<z:worksheet xmlns:z=\"") + kMainNs +
+      "\"><z:sheetData><z:row r=\"1\"><z:c r=\"A1\" t=\"s\"><z:v>0</z:v></z:c>"
+      "<z:c r=\"B1\" s=\"1\"><z:v>2</z:v></z:c></z:row></z:sheetData></z:worksheet>";
+  const auto loaded = Load(parts);
+  ASSERT_EQ(loaded->error, "");
+  EXPECT_EQ(loaded->book.Sheet(0).Name(), "P");
+  EXPECT_EQ(loaded->book.DateSystem(), TDateSystem::d1904);
+  EXPECT_EQ(Display(*loaded, "A1"), "pre");
+  EXPECT_EQ(Display(*loaded, "B1"), "2.0");
+}
+
+TEST(XlsxReader, CountsDatesFromTheWorkbooksDateSystem) {
+  for (const bool date1904 : {false, true}) {
+    Parts parts = Package(
+        "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>0</v></c>"
+        "<c r=\"B1\" s=\"2\"><v>1</v></c></row>");
+    if (date1904) {
+      parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("<sheets>"), 0,
+                                       "<workbookPr date1904=\"1\"/>");
+    }
+    const auto loaded = Load(parts);
+    ASSERT_EQ(loaded->error, "");
+    EXPECT_EQ(Display(*loaded, "A1"), date1904 ? "1904-01-01" : "1899-12-30");
+    EXPECT_EQ(Display(*loaded, "B1"), date1904 ? "1904-01-02" : "1899-12-31");
+  }
+}
+
+TEST(XlsxReader, ListsAChartSheetAsASheetWithoutCells) {
+  Parts parts = Package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  parts["xl/workbook.xml"] = std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\"" +
+                             kRelNs +
+                             "\"><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+                             "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"rId9\"/>"
+                             "<sheet name=\"Two\" sheetId=\"3\" r:id=\"rId8\" state=\"hidden\"/>"
+                             "</sheets></workbook>";
+  parts["xl/_rels/workbook.xml.rels"] =
+      Relationships(Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                    Relationship("rId9", "chartsheet", "chartsheets/sheet1.xml") +
+                    Relationship("rId8", "worksheet", "worksheets/sheet2.xml"));
+  parts["xl/chartsheets/sheet1.xml"] = std::string("<chartsheet xmlns=\"") + kMainNs + "\"/>";
+  parts["xl/worksheets/sheet2.xml"] = Sheet("<row r=\"2\"><c r=\"B2\"><v>22</v></c></row>");
+  const auto loaded = Load(parts);
+  ASSERT_EQ(loaded->error, "");
+  ASSERT_EQ(loaded->book.SheetCount(), 3u);
+  EXPECT_EQ(loaded->book.Sheet(1).Name(), "Chart");
+  EXPECT_EQ(loaded->book.Sheet(1).Cells().CellCount(), 0u);
+  EXPECT_EQ(Display(*loaded, "A1", 0), "1");
+  EXPECT_EQ(Display(*loaded, "B2", 2), "22");
+}
+
+TEST(XlsxReader, ReportsPackageFaults) {
+  const Parts good = Package("");
+  struct Case {
+    const char* what;
+    std::function<void(Parts&)> damage;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no workbook relationship", [](Parts& p) { p["_rels/.rels"] = Relationships(""); },
+       "Can not find workbook in OPC"},
+      {"two workbook relationships",
+       [](Parts& p) {
+         p["_rels/.rels"] =
+             Relationships(Relationship("rId1", "officeDocument", "xl/workbook.xml") +
+                           Relationship("rId2", "officeDocument", "xl/book2.xml"));
+       },
+       "More than one workbook in OPC"},
+      {"sheet id without relationship",
+       [](Parts& p) {
+         p["xl/_rels/workbook.xml.rels"] =
+             Relationships(Relationship("rId2", "styles", "styles.xml"));
+       },
+       "Can not find worksheet in OPC"},
+      {"worksheet part missing", [](Parts& p) { p.erase("xl/worksheets/sheet1.xml"); },
+       "Can not find file xl/worksheets/sheet1.xml in ZIP"},
+      {"styles part missing", [](Parts& p) { p.erase("xl/styles.xml"); },
+       "Can not find file xl/styles.xml in ZIP"},
+      {"workbook part missing", [](Parts& p) { p.erase("xl/workbook.xml"); },
+       "Can not find file xl/workbook.xml in ZIP"},
+      {"content types missing", [](Parts& p) { p.erase("[Content_Types].xml"); },
+       "Can not find file [Content_Types].xml in ZIP"},
+      {"malformed worksheet keeps what came before the fault",
+       [](Parts& p) {
+         p["xl/worksheets/sheet1.xml"] =
+             std::string("<worksheet xmlns=\"") + kMainNs +
+             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=B1><v>2</v></c>";
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parts parts = good;
+    c.damage(parts);
+    EXPECT_EQ(Load(parts)->error, c.error);
+  }
+}
+
+TEST(XlsxReader, RefusesPartsAndCellsBeyondTheLimits) {
+  // A part that inflates far beyond its compressed size stops at the limit.
+  Parts parts = Package("");
+  parts["xl/worksheets/sheet1.xml"] = Sheet(std::string(1 << 20, ' '));
+  const TempFileRemover remover{WriteZip(parts)};
+  const std::string content = files::ReadWholeFile(remover.path);
+  const TOpcPackage package(std::vector<std::uint8_t>(content.begin(), content.end()), 64 << 10);
+  EXPECT_THROW(package.ReadPart("xl/worksheets/sheet1.xml"), Error);
+  EXPECT_EQ(package.ReadPart("xl/workbook.xml").substr(0, 9), "<workbook");
+
+  // A worksheet holding more cells than the workbook may still take.
+  TNativeWorkbook book(Us());
+  TNativeSheet& sheet = book.AddSheet("S");
+  const std::string xml = Sheet("<row><c><v>1</v></c><c><v>2</v></c><c/></row>");
+  std::uint64_t budget = 3;
+  TXmlMemorySource fits(xml);
+  ReadWorksheetPart(fits, book, sheet, budget);
+  EXPECT_EQ(budget, 0u);
+  TXmlMemorySource too_many(xml);
+  budget = 2;
+  EXPECT_THROW(ReadWorksheetPart(too_many, book, sheet, budget), Error);
+}
+
+}  // namespace
+}  // namespace vellutab

@@ -1,0 +1,95 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "excel/native/native_excel_object.h"
+#include "platform/files.h"
+
+namespace vellutab {
+namespace {
+
+const LocaleSettings& Us() {
+  static const LocaleSettings locale = *BuiltInLocale("en-US");
+  return locale;
+}
+
+const std::string kFolder = std::string(VELLUTAB_SHARED_DIR) + "/testdata/workbooks/";
+
+// Every sheet as its name followed by its rows of display texts, as the Excel reader sees them.
+std::vector<std::string> Dump(const std::string& path) {
+  TNativeExcelObject book(Us());
+  book.Load(path);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < book.SheetNames().size(); ++i) {
+    book.SelectSheet(static_cast<int>(i));
+    lines.push_back("sheet " + book.CurrentSheetName());
+    const auto columns = static_cast<std::int32_t>(book.CurrentHeader().size());
+    for (std::int32_t row = 1; row <= book.CurrentRowCount(); ++row) {
+      std::string line;
+      for (std::int32_t col = 1; col <= columns; ++col)
+        line += book.CellDisplayText(row, col) + "|";
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+TEST(RealXmlWorkbooks, ShowTheSameTextsAsTheirBinaryTwins) {
+  const char* const pairs[][2] = {
+      {"1904_1900.xls", "1904_1900.xlsx"},
+      {"1904_1904.xls", "1904_1904.xlsx"},
+      {"ErrorTypes.xls", "ErrorTypes.xlsx"},
+      {"RkNumber.xls", "RkNumber.xlsx"},
+      {"merge_cells.xls", "merge_cells.xlsx"},
+      {"number_format.xls", "number_format.xlsm"},
+      {"rich_text_stress.xls", "rich_text_stress.xlsx"},
+      {"sheet_visibility.xls", "sheet_visibility.xlsx"},
+  };
+  int compared = 0;
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair[1]);
+    if (!files::FileExists(kFolder + pair[0]) || !files::FileExists(kFolder + pair[1])) continue;
+    const std::vector<std::string> binary = Dump(kFolder + pair[0]);
+    const std::vector<std::string> xml = Dump(kFolder + pair[1]);
+    EXPECT_GT(xml.size(), 1u);
+    EXPECT_EQ(xml, binary);
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no test workbooks";
+}
+
+TEST(RealXmlWorkbooks, ShowTheCellsExcelShows) {
+  struct CellCase {
+    const char* file;
+    const char* sheet;
+    int row;
+    int col;
+    const char* display;
+  };
+  const CellCase cases[] = {
+      {"1904_1904.xlsx", "Sheet1", 1, 2, "1904-01-02"},
+      {"ErrorTypes.xlsx", "RawErrors", 3, 1, "#DIV/0!"},
+      {"number_format.xlsm", "Implied", 9, 2, "1.23E+04"},
+      {"number_format_entities.xlsx", "Sheet1", 1, 1, "12345.679 <"},
+      {"number_format_entities.xlsx", "Sheet1", 2, 1, "12345.679 \""},
+      {"sheet_visibility.xlsx", "VeryHidden", 2, 1, "86"},
+  };
+  int read = 0;
+  for (const CellCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row) + "," + std::to_string(c.col));
+    const std::string path = kFolder + c.file;
+    if (!files::FileExists(path)) continue;
+    TNativeExcelObject book(Us());
+    book.Load(path);
+    const int sheet = book.IndexOfSheet(c.sheet);
+    ASSERT_GE(sheet, 0);
+    book.SelectSheet(sheet);
+    EXPECT_EQ(book.CellDisplayText(c.row, c.col), c.display);
+    ++read;
+  }
+  if (read == 0) GTEST_SKIP() << "no test workbooks";
+}
+
+}  // namespace
+}  // namespace vellutab

@@ -1,0 +1,139 @@
+#include "excel/native/xml_tokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vellutab {
+namespace {
+
+// Hands out the document a few bytes at a time, so tokens straddle the reads.
+class TrickleSource : public TXmlSource {
+ public:
+  TrickleSource(std::string data, std::size_t step) : data_(std::move(data)), step_(step) {}
+  std::size_t Read(char* buffer, std::size_t capacity) override {
+    const std::size_t size = std::min({capacity, step_, data_.size() - at_});
+    std::memcpy(buffer, data_.data() + at_, size);
+    at_ += size;
+    return size;
+  }
+
+ private:
+  std::string data_;
+  std::size_t step_;
+  std::size_t at_ = 0;
+};
+
+const char* NsName(TXmlNs ns) {
+  switch (ns) {
+    case TXmlNs::None:
+      return "";
+    case TXmlNs::Main:
+      return "main:";
+    case TXmlNs::OfficeRels:
+      return "rels:";
+    case TXmlNs::Xml:
+      return "xml:";
+    default:
+      return "other:";
+  }
+}
+
+// Events as text: <ns:name a=value>, [text], </name>; the attribute `a` is shown when present.
+std::string Events(const std::string& xml, std::size_t step = 1 << 20) {
+  TrickleSource source(xml, step);
+  TXmlTokenizer tokenizer(source);
+  std::string out;
+  for (TXmlEvent event = tokenizer.Next(); event != TXmlEvent::End; event = tokenizer.Next()) {
+    switch (event) {
+      case TXmlEvent::StartElement: {
+        out +=
+            "<" + std::string(NsName(tokenizer.Namespace())) + std::string(tokenizer.LocalName());
+        if (const auto a = tokenizer.Attribute("a")) out += " a=" + std::string(*a);
+        if (const auto id = tokenizer.Attribute("id", TXmlNs::OfficeRels)) {
+          out += " r:id=" + std::string(*id);
+        }
+        out += ">";
+        break;
+      }
+      case TXmlEvent::EndElement:
+        out += "</" + std::string(tokenizer.LocalName()) + ">";
+        break;
+      case TXmlEvent::Text:
+        out += "[" + std::string(tokenizer.Text()) + "]";
+        break;
+      case TXmlEvent::End:
+        break;
+    }
+  }
+  return out;
+}
+
+constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+TEST(XmlTokenizer, ReadsWhatWorkbookPartsUse) {
+  const std::string with_ns = std::string("<x:a xmlns:x=\"") + kMain + "\" xmlns:q=\"" + kRels +
+                              "\"><x:b q:id=\"rId1\"/><c/></x:a>";
+  struct Case {
+    std::string xml;
+    std::string events;
+  };
+  const Case cases[] = {
+      // declaration, comment and processing instruction are skipped; empty elements end at once
+      {"<?xml version=\"1.0\"?>\n<!-- c --><r><?pi x?><e a='1'/>t</r>", "<r><e a=1></e>[t]</r>"},
+      // predefined entities and character references, in text and in attributes
+      {"<r a=\"&lt;&amp;&#65;&#x42;&quot;\">&gt;&apos;&#233;&#x1F600;</r>",
+       "<r a=<&AB\">[>'\xC3\xA9\xF0\x9F\x98\x80]</r>"},
+      // unknown or invalid references stay as written
+      {"<r>&nbsp;&#0;&#xD800;&</r>", "<r>[&nbsp;&#0;&#xD800;&]</r>"},
+      // CDATA is taken literally
+      {"<r><![CDATA[<b>&amp;</b>]]></r>", "<r>[<b>&amp;</b>]</r>"},
+      // a DOCTYPE with an internal subset is skipped; its entity is never expanded
+      {"<!DOCTYPE r [<!ENTITY big \"xxxxxxxx\"> ]><r>&big;</r>", "<r>[&big;]</r>"},
+      // a '>' inside an attribute value does not end the tag
+      {"<r a=\"x>y\"/>", "<r a=x>y></r>"},
+      // line ends become single line feeds
+      {"<r>a\r\nb\rc</r>", "<r>[a\nb\nc]</r>"},
+      // namespaces are told by their URI, whatever the prefix
+      {with_ns, "<main:a><main:b r:id=rId1></b><c></c></a>"},
+      {std::string("<a xmlns=\"") + kMain + "\"><b xmlns=\"urn:x\"/><c/></a>",
+       "<main:a><other:b></b><main:c></c></a>"},
+      // malformed input ends the document where it breaks
+      {"<r><e a=1/><f/></r>", "<r>"},
+      {"<r><e>cut", "<r><e>"},
+      {"<r><e a=\"never closed", "<r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    EXPECT_EQ(Events(c.xml), c.events);
+    // the same events when the bytes arrive one at a time
+    EXPECT_EQ(Events(c.xml, 1), c.events);
+  }
+}
+
+TEST(XmlTokenizer, StopsQuietlyPastTheDepthBound) {
+  std::string xml;
+  for (std::size_t i = 0; i < TXmlTokenizer::kMaxDepth + 10; ++i)
+    xml += "<d>";
+  TXmlMemorySource source(xml);
+  TXmlTokenizer tokenizer(source);
+  std::size_t starts = 0;
+  while (tokenizer.Next() == TXmlEvent::StartElement)
+    ++starts;
+  EXPECT_EQ(starts, TXmlTokenizer::kMaxDepth);
+  EXPECT_EQ(tokenizer.Next(), TXmlEvent::End);
+}
+
+TEST(XmlTokenizer, StopsQuietlyOnATokenPastTheSizeBound) {
+  const std::string xml = "<r>" + std::string(TXmlTokenizer::kMaxToken + 1, 'x') + "</r>";
+  TXmlMemorySource source(xml);
+  TXmlTokenizer tokenizer(source);
+  EXPECT_EQ(tokenizer.Next(), TXmlEvent::StartElement);
+  EXPECT_EQ(tokenizer.Next(), TXmlEvent::End);
+}
+
+}  // namespace
+}  // namespace vellutab
