@@ -1,5 +1,7 @@
 #include "engine/bad_file_creator.h"
 
+#include <algorithm>
+
 #include "engine/contracts/data_reader.h"
 #include "log/log.h"
 #include "platform/files.h"
@@ -19,6 +21,7 @@ void TBadFileCreator::Init(TDataReader& reader) {
   writer_.SetWriteHeader(reader.HasHeader());
   ColumnCount = reader.FieldCount();
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(std::max(ColumnCount, 0)));
   for (int i = 0; i < ColumnCount; ++i)
     names.push_back(reader.FieldName(i));
   writer_.SetFieldNames(std::move(names));

@@ -83,7 +83,8 @@ void TFileWriter::EnsureFolder() const {
 // --- TFlatFileWriter -----------------------------------------------------------------------------
 
 TFlatFileWriter::~TFlatFileWriter() {
-  CloseFile();
+  // A writer that was not finished is only released here; its errors were AfterWork's to report.
+  if (stream_ != nullptr) std::fclose(stream_);
 }
 
 void TFlatFileWriter::AfterWork() {

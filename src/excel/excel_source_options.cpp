@@ -141,9 +141,8 @@ TExcelReader& TExcelSourceOptions::ExcelReader() {
 void TExcelSourceOptions::ConfigDataReader() {
   TExcelReader& reader = ExcelReader();
   reader.InitFile(GetDataFile());
-  if (SetType != "SetTypeNToN" || text::SameText(Sheet, "ALL")) {
-    reader.SetSheet(Sheet);
-  } else if (reader.HasSheet(Sheet)) {
+  // N To N reads each workbook at the sheet of that name when it has one, else at its first.
+  if (SetType != "SetTypeNToN" || text::SameText(Sheet, "ALL") || reader.HasSheet(Sheet)) {
     reader.SetSheet(Sheet);
   } else {
     reader.UseFirstSheet();
