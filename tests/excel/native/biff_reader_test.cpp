@@ -151,6 +151,53 @@ TEST(BiffReader, ReadsEveryCellKindOfAWorkbook) {
   EXPECT_EQ(book.CellVariant(9, 9), TCellVariant(std::int32_t{0}));
 }
 
+TEST(BiffReader, ReadsUnicodeTextsAndTextsSplitOverContinueRecords) {
+  // A sheet name in UTF-16 ("Daten \u00FC\u4E2D").
+  Bytes name;
+  testing_fixture::PutU32(name, 0);
+  name.push_back(0);
+  name.push_back(0);
+  name.push_back(8);
+  name.push_back(1);
+  for (const int unit : {0x44, 0x61, 0x74, 0x65, 0x6E, 0x20, 0x00FC, 0x4E2D})
+    PutU16(name, static_cast<std::uint32_t>(unit));
+  // A shared string with rich-text runs and a phonetic block, both cut by the CONTINUE boundary.
+  Bytes sst;
+  testing_fixture::PutU32(sst, 2);
+  testing_fixture::PutU32(sst, 2);
+  PutU16(sst, 3);
+  sst.push_back(0x0C);                                    // compressed, runs, extension
+  PutU16(sst, 2);                                         // two runs
+  testing_fixture::PutU32(sst, 6);                        // six bytes of extension
+  sst.insert(sst.end(), {'a', 'b', 'c', 0, 0, 1, 0, 2});  // text and 1.5 runs
+  Bytes rest{0, 3, 0, 9, 9, 9, 9, 9, 9};                  // the other half run, the extension
+  PutU16(rest, 2);
+  testing_fixture::PutString16(rest, "ok");
+  // A formula result longer than one record: STRING then CONTINUE, which restarts wide.
+  const std::string long_text(9000, 'x');
+  Bytes string_head;
+  PutU16(string_head, static_cast<std::uint32_t>(long_text.size() + 2));
+  testing_fixture::PutString16(string_head, long_text.substr(0, 8000));
+  Bytes string_tail;
+  testing_fixture::PutString16(string_tail, long_text.substr(8000) + "\xE9!", true);
+  BiffWriter w;
+  w.Bof(0x0005).Record(0x0085, name).Record(0x00FC, sst).Record(0x003C, rest).Eof();
+  w.Bof(0x0010)
+      .LabelSst(0, 0, 0)
+      .LabelSst(0, 1, 1)
+      .FormulaSpecial(1, 0, 0)
+      .Record(0x0207, string_head)
+      .Record(0x003C, string_tail)
+      .Eof();
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(CompoundFile(w.Data()));
+  ASSERT_EQ(book.SheetCount(), 1u);
+  EXPECT_EQ(book.Sheet(0).Name(), "Daten \u00FC\u4E2D");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(0, 0), "abc");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(1, 0), "ok");
+  EXPECT_EQ(book.Sheet(0).CellPlainText(0, 1), long_text + "\u00E9!");
+}
+
 TEST(BiffReader, DateMode1904ShiftsDates) {
   TNativeWorkbook book(Us());
   book.LoadFromBytes(CompoundFile(RichWorkbook(true)));
