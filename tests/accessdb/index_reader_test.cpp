@@ -1,11 +1,13 @@
 // Every index of every sample table is walked; each entry must point at a live row whose column
-// values equal the values decoded from the key.
+// values equal the values decoded from the key, whose key rebuilt from those values equals the
+// stored bytes, and which a seek for that key finds.
 
 #include "accessdb/storage/index_reader.h"
 
 #include <gtest/gtest.h>
 
 #include "accessdb/storage/database.h"
+#include "platform/error.h"
 #include "sample_files.h"
 
 namespace vellutab::accessdb {
@@ -23,7 +25,7 @@ bool Reversible(ColumnType type, bool ace) {
   }
 }
 
-TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeys) {
+TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
   auto samples = testing::SampleFiles();
   if (samples.empty()) GTEST_SKIP() << "no samples";
   std::size_t compared = 0;
@@ -48,6 +50,25 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeys) {
           EXPECT_TRUE(row.has_value());
           if (!row) return true;
           auto key = DecodeIndexKey(definition, index, entry.key, ace);
+          bool encodable = true;
+          std::vector<Value> row_key;
+          for (const auto& index_column : index.columns) {
+            const ColumnDefinition* column = definition.ColumnByNumber(index_column.column_number);
+            encodable = encodable && Reversible(column->type, ace);
+            row_key.push_back((*row)[static_cast<std::size_t>(column - definition.columns.data())]);
+          }
+          if (encodable) {
+            // The key built from the row's values is exactly the stored one, and seeking it
+            // lands on an entry with that key.
+            auto built = EncodeIndexKey(definition, index, row_key, ace);
+            EXPECT_EQ(built, entry.key);
+            std::vector<std::uint8_t> found;
+            WalkIndexFrom(database->Pages(), definition, index, built, [&](const IndexEntry& hit) {
+              found = hit.key;
+              return false;
+            });
+            EXPECT_EQ(found, built);
+          }
           for (std::size_t i = 0; i < index.columns.size(); ++i) {
             const ColumnDefinition* column =
                 definition.ColumnByNumber(index.columns[i].column_number);
@@ -67,6 +88,28 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeys) {
     }
   }
   EXPECT_GT(compared, 0u);  // the samples do hold numeric keys; zero means the walk is broken
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
+
+namespace vellutab::accessdb {
+namespace {
+
+TEST(IndexReader, TextKeysCannotBeBuiltYet) {
+  TableDefinition table;
+  ColumnDefinition text;
+  text.type = ColumnType::kText;
+  text.number = 0;
+  table.columns = {text};
+  RealIndexDefinition index;
+  index.columns = {{0, true}};
+  Value value;
+  value.kind = ValueKind::kText;
+  value.bytes = "abc";
+  EXPECT_THROW(EncodeIndexKey(table, index, {value}, true), Error);
+  // A null needs no collation: just the flag byte.
+  EXPECT_EQ(EncodeIndexKey(table, index, {Value{}}, true), std::vector<std::uint8_t>{0x00});
 }
 
 }  // namespace

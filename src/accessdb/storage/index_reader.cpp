@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "accessdb/storage/byte_reader.h"
+#include "platform/error.h"
 
 namespace vellutab::accessdb {
 
@@ -72,27 +73,38 @@ bool EntryBefore(const IndexEntry& a, const IndexEntry& b) {
 
 }  // namespace
 
-void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
-               const std::function<bool(const IndexEntry&)>& visit) {
-  // Down to the leftmost leaf: each node's first entry names its first child; a node without
-  // entries keeps its only child in the tail field.
+namespace {
+
+// The leaf where a walk starts: the leftmost one when `start` is empty, otherwise the first leaf
+// that can hold a key not less than `start`. A node entry repeats its child's last key, so the
+// first child whose last key is not less than `start` is the one to enter; past every entry the
+// rightmost child, kept in the tail field, remains.
+PageRef DescendTo(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
+                  std::span<const std::uint8_t> start) {
   PageRef page = IndexPage(cache, index.root_page, table.page);
   for (int depth = 0; page->Type() == static_cast<std::uint8_t>(PageType::kIndexNode); ++depth) {
     if (depth >= kMaxDepth) ThrowDamaged("index node pages form a loop", page->number);
     PageEntries node = ReadEntries(*page);
-    PageNumber child;
-    if (!node.entries.empty()) {
-      const auto& first = node.entries.front();
-      if (first.size() < kNodePointerSize) {
+    PageNumber child = ByteReader(page->Bytes(), page->number).U32(kIndexTailPageOffset);
+    for (const auto& entry : node.entries) {
+      if (entry.size() < kNodePointerSize) {
         ThrowDamaged("an index node entry is too short", page->number);
       }
-      child = ByteReader(first, page->number).BigEndian(first.size() - 4, 4);
-    } else {
-      child = ByteReader(page->Bytes(), page->number).U32(kIndexTailPageOffset);
+      std::span<const std::uint8_t> key(entry.data(), entry.size() - kNodePointerSize);
+      if (start.empty() ||
+          !std::lexicographical_compare(key.begin(), key.end(), start.begin(), start.end())) {
+        child = ByteReader(entry, page->number).BigEndian(entry.size() - 4, 4);
+        break;
+      }
     }
     page = IndexPage(cache, child, table.page);
   }
+  return page;
+}
 
+void WalkLeaves(PageCache& cache, const TableDefinition& table, PageRef page,
+                std::span<const std::uint8_t> start,
+                const std::function<bool(const IndexEntry&)>& visit) {
   std::unordered_set<PageNumber> visited;
   IndexEntry previous;
   bool have_previous = false;
@@ -114,14 +126,31 @@ void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDe
       if (have_previous && !EntryBefore(previous, entry)) {
         ThrowDamaged("index entries are out of order", page->number);
       }
-      if (!visit(entry)) return;
-      previous = std::move(entry);
+      previous = entry;
       have_previous = true;
+      if (std::lexicographical_compare(entry.key.begin(), entry.key.end(), start.begin(),
+                                       start.end())) {
+        continue;
+      }
+      if (!visit(entry)) return;
     }
     PageNumber next = ByteReader(page->Bytes(), page->number).U32(kIndexNextPageOffset);
     if (next == 0) return;
     page = IndexPage(cache, next, table.page);
   }
+}
+
+}  // namespace
+
+void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
+               const std::function<bool(const IndexEntry&)>& visit) {
+  WalkLeaves(cache, table, DescendTo(cache, table, index, {}), {}, visit);
+}
+
+void WalkIndexFrom(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
+                   std::span<const std::uint8_t> start,
+                   const std::function<bool(const IndexEntry&)>& visit) {
+  WalkLeaves(cache, table, DescendTo(cache, table, index, start), start, visit);
 }
 
 namespace {
@@ -268,16 +297,9 @@ Value DecodeColumnKey(KeyReader& key, const ColumnDefinition& column, bool desce
       }
       break;
     case ColumnType::kDateTimeExtended: {
-      // Five 8-byte groups each followed by 0x09, the precision digit, then a trailer: one 0x00
-      // ascending, eight bytes ending in 0xFD descending.
-      std::string text;
-      for (int group = 0; group < 5; ++group) {
-        auto bytes = key.Take(8, descending);
-        text.append(bytes.begin(), bytes.end());
-        if (key.TakeByte() != 0x09) key.Fail("an extended date key lacks its group mark");
-      }
-      text += static_cast<char>(key.Take(1, descending)[0]);
-      key.Take(descending ? 8 : 1, false);
+      // The 42 stored bytes (text and its NUL), grouped like binary keys.
+      std::string text = GroupedBytes(key, descending);
+      if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
       value.kind = ValueKind::kDateTimeExtended;
       value.bytes = std::move(text);
       break;
@@ -305,6 +327,117 @@ std::vector<Value> DecodeIndexKey(const TableDefinition& table, const RealIndexD
     values.push_back(DecodeColumnKey(reader, *column, !index_column.ascending, ace));
   }
   return values;
+}
+
+namespace {
+
+void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t size) {
+  for (std::size_t i = size; i-- > 0;)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void AppendGrouped(std::vector<std::uint8_t>& out, const std::string& bytes) {
+  std::size_t at = 0;
+  do {
+    std::size_t count = std::min<std::size_t>(8, bytes.size() - at);
+    for (std::size_t i = 0; i < 8; ++i) {
+      out.push_back(i < count ? static_cast<std::uint8_t>(bytes[at + i]) : 0);
+    }
+    at += count;
+    out.push_back(at < bytes.size() ? 9 : static_cast<std::uint8_t>(count));
+  } while (at < bytes.size());
+}
+
+void EncodeColumnKey(std::vector<std::uint8_t>& out, const ColumnDefinition& column,
+                     const Value& value, bool descending, bool ace) {
+  std::size_t begin = out.size();
+  if (column.type == ColumnType::kBoolean) {
+    out.push_back(value.integer != 0 ? 0x00 : 0xFF);
+  } else if (value.IsNull()) {
+    out.push_back(0x00);
+  } else {
+    out.push_back(0x7F);
+    switch (column.type) {
+      case ColumnType::kByte:
+        out.push_back(static_cast<std::uint8_t>(value.integer));
+        break;
+      case ColumnType::kInteger:
+      case ColumnType::kLong:
+      case ColumnType::kComplex:
+      case ColumnType::kBigInt:
+      case ColumnType::kCurrency: {
+        std::size_t size = FixedValueSize(column.type);
+        std::size_t at = out.size();
+        AppendBigEndian(out, static_cast<std::uint64_t>(value.integer), size);
+        out[at] ^= 0x80;
+        break;
+      }
+      case ColumnType::kSingle:
+      case ColumnType::kDouble:
+      case ColumnType::kDateTime: {
+        std::size_t size = column.type == ColumnType::kSingle ? 4 : 8;
+        std::uint64_t bits = size == 4
+                                 ? std::bit_cast<std::uint32_t>(static_cast<float>(value.real))
+                                 : std::bit_cast<std::uint64_t>(value.real);
+        std::size_t at = out.size();
+        AppendBigEndian(out, bits, size);
+        if (out[at] & 0x80) {
+          for (std::size_t i = at; i < out.size(); ++i)
+            out[i] = static_cast<std::uint8_t>(~out[i]);
+        } else {
+          out[at] ^= 0x80;
+        }
+        break;
+      }
+      case ColumnType::kGuid:
+      case ColumnType::kBinary:
+      case ColumnType::kOle:
+        AppendGrouped(out, value.bytes);
+        break;
+      case ColumnType::kDateTimeExtended:
+        AppendGrouped(out, value.bytes + '\0');
+        break;
+      case ColumnType::kDecimal:
+        if (ace) {
+          std::size_t at = out.size();
+          out.push_back(0xFF);
+          AppendBigEndian(out, value.decimal.high, 8);
+          AppendBigEndian(out, value.decimal.low, 8);
+          if (value.decimal.negative) {
+            for (std::size_t i = at; i < out.size(); ++i) {
+              out[i] = static_cast<std::uint8_t>(~out[i]);
+            }
+          }
+          break;
+        }
+        [[fallthrough]];
+      default:
+        throw Error("Index keys of " + ColumnTypeName(column.type) +
+                    " columns cannot be built yet.");
+    }
+  }
+  if (!descending) return;
+  // Descending keys invert the column's bytes, except the "more follows" marks of grouped types.
+  bool grouped = column.type == ColumnType::kGuid || column.type == ColumnType::kBinary ||
+                 column.type == ColumnType::kOle || column.type == ColumnType::kDateTimeExtended;
+  for (std::size_t i = begin; i < out.size(); ++i) {
+    bool group_mark = grouped && i > begin && (i - begin) % 9 == 0 && i + 1 < out.size();
+    if (!group_mark) out[i] = static_cast<std::uint8_t>(~out[i]);
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeIndexKey(const TableDefinition& table,
+                                         const RealIndexDefinition& index,
+                                         const std::vector<Value>& values, bool ace) {
+  std::vector<std::uint8_t> key;
+  for (std::size_t i = 0; i < values.size() && i < index.columns.size(); ++i) {
+    const ColumnDefinition* column = table.ColumnByNumber(index.columns[i].column_number);
+    if (column == nullptr) ThrowDamaged("an index names a column the table does not have");
+    EncodeColumnKey(key, *column, values[i], !index.columns[i].ascending, ace);
+  }
+  return key;
 }
 
 }  // namespace vellutab::accessdb

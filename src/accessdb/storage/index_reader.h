@@ -25,8 +25,7 @@
 //   flipped for positives, all bits inverted for negatives. GUID/Binary: 8-byte groups, each
 //   followed by 9 when more follow, else by the count of real bytes in the last group. Text/Memo:
 //   collation weights ended by 0x00 (not reversible). Decimal (ACE): sign byte 0xFF then the
-//   magnitude; negatives inverted. Date/Time Extended: the stored digits in five 8-byte groups,
-//   each followed by 0x09, then the precision digit and a trailer.
+//   magnitude; negatives inverted. Date/Time Extended: its 42 stored bytes, grouped like Binary.
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +58,20 @@ struct IndexEntry {
 // error on malformed pages, loops in the chain or an entry that sorts before its predecessor.
 void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
                const std::function<bool(const IndexEntry&)>& visit);
+
+// Like WalkIndex, but starts at the first entry whose key bytes are not less than `start` (a whole
+// key or the encoding of its leading columns), descending the tree instead of scanning from the
+// left: the seek for equality and range lookups.
+void WalkIndexFrom(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
+                   std::span<const std::uint8_t> start,
+                   const std::function<bool(const IndexEntry&)>& visit);
+
+// The key bytes of `values`, one per leading index column (fewer than the index has gives a prefix
+// for WalkIndexFrom). Raises Error for column types whose keys cannot be built yet (Text, Memo,
+// Jet 4 Decimal).
+std::vector<std::uint8_t> EncodeIndexKey(const TableDefinition& table,
+                                         const RealIndexDefinition& index,
+                                         const std::vector<Value>& values, bool ace);
 
 // One decoded value per index column, in the index's column order. Text, Memo and Jet 4 Decimal
 // keys are not reversible: they come back as kBinary holding the key bytes.
