@@ -123,8 +123,12 @@ void TNativeWorkbook::LoadFromBytes(std::vector<std::uint8_t> bytes) {
 
 void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
   Clear();
-  const std::string content = files::ReadWholeFile(file_name);
-  std::vector<std::uint8_t> bytes(content.begin(), content.end());
+  std::vector<std::uint8_t> bytes;
+  {
+    // The text copy goes before parsing starts, so the file is held once.
+    const std::string content = files::ReadWholeFile(file_name);
+    bytes.assign(content.begin(), content.end());
+  }
   const std::size_t dot = file_name.find_last_of("./");
   const std::string extension = dot == std::string::npos || file_name[dot] != '.'
                                     ? ""
