@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/settings.h"
 #include "excel/excel_classes.h"
 #include "log/log.h"
+#include "platform/program_config.h"
 
 int main(int argc, char** argv) {
   using namespace vellutab;

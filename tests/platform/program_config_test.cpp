@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "platform/program_config.h"
 
 #include <gtest/gtest.h>
 
