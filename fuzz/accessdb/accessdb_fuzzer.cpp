@@ -14,6 +14,7 @@
 #include "accessdb/read_check.h"
 #include "accessdb/saved_queries.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/index_reader.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,8 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::make_unique<MemoryFile>(std::vector<std::uint8_t>(data, data + size)), options);
     ReadEverything(*database);
     for (const auto& name : database->UserTableNames()) {
+      auto table = database->OpenTable(name);
       std::ostringstream out;
-      ExportCsv(*database->OpenTable(name), out);
+      ExportCsv(*table, out);
+      // Seek every index for the key of its first entry, rebuilt from the decoded values.
+      const auto& definition = table->Definition();
+      for (const auto& index : definition.real_indexes) {
+        std::vector<std::uint8_t> first;
+        WalkIndex(database->Pages(), definition, index, [&](const IndexEntry& entry) {
+          first = entry.key;
+          return false;
+        });
+        try {
+          auto key =
+              EncodeIndexKey(definition, index,
+                             DecodeIndexKey(definition, index, first, database->Header().is_ace),
+                             database->Header().is_ace);
+          WalkIndexFrom(database->Pages(), definition, index, key,
+                        [](const IndexEntry&) { return false; });
+        } catch (const vellutab::Error&) {
+          // Text keys cannot be rebuilt; damaged keys end here too.
+        }
+      }
     }
     ReadSavedQueries(*database);
   } catch (const vellutab::Error&) {
