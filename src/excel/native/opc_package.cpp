@@ -156,6 +156,19 @@ TOpcPackage::TOpcPackage(std::vector<std::uint8_t> bytes, std::uint64_t max_part
   if (archive_ == nullptr) throw Error("Can not open the ZIP package: " + reason);
 }
 
+TOpcPackage::TOpcPackage(const std::string& file_name, std::uint64_t max_part_size)
+    : max_part_size_(max_part_size) {
+  int error = 0;
+  archive_ = zip_open(file_name.c_str(), ZIP_RDONLY, &error);
+  if (archive_ == nullptr) {
+    zip_error_t detail;
+    zip_error_init_with_code(&detail, error);
+    const std::string reason = zip_error_strerror(&detail);
+    zip_error_fini(&detail);
+    throw Error("Can not open the ZIP package: " + reason);
+  }
+}
+
 TOpcPackage::~TOpcPackage() {
   if (archive_ != nullptr) zip_discard(archive_);
 }

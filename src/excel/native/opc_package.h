@@ -41,6 +41,8 @@ class TOpcPackage {
   // Opens the package held in `bytes`. Raises Error when it is not a readable ZIP archive. A
   // streamed part that inflates beyond `max_part_size` raises Error when it gets there.
   explicit TOpcPackage(std::vector<std::uint8_t> bytes, std::uint64_t max_part_size = kMaxPartSize);
+  // Opens the package file; its parts are read from the file as they are needed.
+  explicit TOpcPackage(const std::string& file_name, std::uint64_t max_part_size = kMaxPartSize);
   ~TOpcPackage();
   TOpcPackage(const TOpcPackage&) = delete;
   TOpcPackage& operator=(const TOpcPackage&) = delete;

@@ -1,6 +1,7 @@
 #include "excel/native/workbook.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "excel/native/biff_reader.h"
 #include "excel/native/xlsx_reader.h"
@@ -10,6 +11,19 @@
 #include "platform/text.h"
 
 namespace vellutab {
+namespace {
+
+// True when the file opens and its first four bytes are a ZIP local header.
+bool StartsLikeZip(const std::string& file_name) {
+  std::FILE* file = std::fopen(file_name.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char head[4] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return got == 4 && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
+}
+
+}  // namespace
 
 void TNativeSheet::CalcDimensions() {
   first_row_ = last_row_ = first_col_ = last_col_ = -1;
@@ -123,24 +137,24 @@ void TNativeWorkbook::LoadFromBytes(std::vector<std::uint8_t> bytes) {
 
 void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
   Clear();
+  const std::size_t dot = file_name.find_last_of("./");
+  const std::string extension = dot == std::string::npos || file_name[dot] != '.'
+                                    ? ""
+                                    : text::LowerCase(file_name.substr(dot));
+  const bool binary_by_name = extension == ".xls" || extension == ".xlm";
+  if (!binary_by_name && StartsLikeZip(file_name)) {
+    // A package is read part by part from the file, never held whole.
+    ReadXmlWorkbookFile(file_name, *this);
+    file_name_ = file_name;
+    return;
+  }
   std::vector<std::uint8_t> bytes;
   {
     // The text copy goes before parsing starts, so the file is held once.
     const std::string content = files::ReadWholeFile(file_name);
     bytes.assign(content.begin(), content.end());
   }
-  const std::size_t dot = file_name.find_last_of("./");
-  const std::string extension = dot == std::string::npos || file_name[dot] != '.'
-                                    ? ""
-                                    : text::LowerCase(file_name.substr(dot));
-  const bool binary_by_name = extension == ".xls" || extension == ".xlm";
-  const bool zip = bytes.size() >= 4 && bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == 0x03 &&
-                   bytes[3] == 0x04;
-  if (!binary_by_name && zip) {
-    ReadXmlWorkbook(std::move(bytes), *this);
-  } else {
-    LoadFromBytes(std::move(bytes));
-  }
+  LoadFromBytes(std::move(bytes));
   file_name_ = file_name;
 }
 

@@ -34,10 +34,7 @@ bool IsChartSheetPart(const TOpcPackage& package, std::string_view part) {
   return false;
 }
 
-}  // namespace
-
-void ReadXmlWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbook) {
-  const TOpcPackage package(std::move(bytes));
+void ReadPackage(const TOpcPackage& package, TNativeWorkbook& workbook) {
   if (!package.HasPart(kContentTypes)) package.OpenPart(kContentTypes);  // raises the ZIP error
 
   const std::vector<TOpcRelationship> package_relationships = package.Relationships("");
@@ -76,6 +73,16 @@ void ReadXmlWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbook)
     }
     ReadWorksheetPart(*source, workbook, sheet, cell_budget);
   }
+}
+
+}  // namespace
+
+void ReadXmlWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbook) {
+  ReadPackage(TOpcPackage(std::move(bytes)), workbook);
+}
+
+void ReadXmlWorkbookFile(const std::string& file_name, TNativeWorkbook& workbook) {
+  ReadPackage(TOpcPackage(file_name), workbook);
 }
 
 }  // namespace vellutab

@@ -5,6 +5,7 @@
 // and each sheet's part by relationship id (see opc_package.h and xlsx_parts.h).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "excel/native/workbook.h"
@@ -17,5 +18,7 @@ namespace vellutab {
 // worksheet in OPC", "Can not find file <part> in ZIP", and the cell failures of the worksheet
 // reader).
 void ReadXmlWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbook);
+// The same from a package file, read part by part.
+void ReadXmlWorkbookFile(const std::string& file_name, TNativeWorkbook& workbook);
 
 }  // namespace vellutab

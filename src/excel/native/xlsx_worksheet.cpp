@@ -77,6 +77,23 @@ bool BooleanValue(std::string_view v) {
   return std::memcmp(lower, "true", 4) == 0;
 }
 
+// The number in a v element, "." as decimal separator; 0 when unreadable. Whole numbers of up to
+// 15 digits, the most common values, skip the general parser.
+double NumberValue(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t first = negative ? 1 : 0;
+  if (text.size() > first && text.size() - first <= 15) {
+    std::int64_t whole = 0;
+    std::size_t i = first;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      whole = whole * 10 + (text[i] - '0');
+    if (i == text.size()) return static_cast<double>(negative ? -whole : whole);
+  }
+  double number = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) return 0;
+  return number;
+}
+
 class TWorksheetReader {
  public:
   TWorksheetReader(TXmlSource& source, TNativeWorkbook& workbook, TNativeSheet& sheet,
@@ -187,9 +204,7 @@ class TWorksheetReader {
     }
     switch (type) {
       case TCellType::Number: {
-        double number = 0;
-        const char* begin = value_.data();
-        if (std::from_chars(begin, begin + value_.size(), number).ec != std::errc()) number = 0;
+        const double number = NumberValue(value_);
         Count();
         if (formula) {
           cells_.SetFormulaNumber(column, row, format, number);

@@ -178,10 +178,10 @@ std::size_t TXmlTokenizer::DecodeInPlace(char* p, std::size_t size) {
 std::optional<std::string_view> TXmlTokenizer::Attribute(std::string_view local, TXmlNs ns) {
   for (std::size_t i = 0; i < attr_count_; ++i) {
     Attr& attr = attrs_[i];
-    const std::size_t colon = attr.name.find(':');
     if (ns == TXmlNs::None) {
-      if (colon != std::string_view::npos || attr.name != local) continue;
+      if (attr.name != local) continue;  // a prefixed name never equals a bare one
     } else {
+      const std::size_t colon = attr.name.find(':');
       if (colon == std::string_view::npos || attr.name.substr(colon + 1) != local ||
           Resolve(attr.name.substr(0, colon)) != ns) {
         continue;
@@ -196,23 +196,28 @@ std::optional<std::string_view> TXmlTokenizer::Attribute(std::string_view local,
   return std::nullopt;
 }
 
-TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end) {
-  // p is just past '<', end at the closing '>'.
+TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_end) {
+  // One pass from just past '<' to the closing '>': nothing changes before the whole tag is in
+  // the buffer, so a tag cut off by the buffer's end is simply parsed again after a refill.
   char* q = p;
   while (q < end && !IsNameEnd(*q))
     ++q;
+  if (q == end) return Scan::More;
   const std::string_view name(p, static_cast<std::size_t>(q - p));
   if (name.empty()) return Scan::Bad;
-  if (++depth_ > kMaxDepth) return Scan::Bad;
   attr_count_ = 0;
   bool empty = false;
+  bool declares = false;
   for (;;) {
     while (q < end && IsSpace(*q))
       ++q;
-    if (q == end) break;
+    if (q == end) return Scan::More;
+    if (*q == '>') break;
     if (*q == '/') {
-      if (q + 1 != end) return Scan::Bad;
+      if (q + 1 == end) return Scan::More;
+      if (q[1] != '>') return Scan::Bad;
       empty = true;
+      ++q;
       break;
     }
     char* attr_name = q;
@@ -221,21 +226,34 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end) {
     const std::string_view qname(attr_name, static_cast<std::size_t>(q - attr_name));
     while (q < end && IsSpace(*q))
       ++q;
-    if (qname.empty() || q == end || *q != '=') return Scan::Bad;
+    if (q == end) return Scan::More;
+    if (qname.empty() || *q != '=') return Scan::Bad;
     ++q;
     while (q < end && IsSpace(*q))
       ++q;
-    if (q == end || (*q != '"' && *q != '\'')) return Scan::Bad;
+    if (q == end) return Scan::More;
+    if (*q != '"' && *q != '\'') return Scan::Bad;
     const char quote = *q++;
-    auto* close = static_cast<char*>(std::memchr(q, quote, static_cast<std::size_t>(end - q)));
-    if (close == nullptr) return Scan::Bad;
+    char* value = q;
+    bool has_amp = false;
+    while (q < end && *q != quote) {
+      if (*q == '&') has_amp = true;
+      if (*q == '<') return Scan::Bad;
+      ++q;
+    }
+    if (q == end) return Scan::More;
     if (attr_count_ == kMaxAttributes) return Scan::Bad;
-    const auto size = static_cast<std::size_t>(close - q);
-    Attr& attr = attrs_[attr_count_++];
-    attr = Attr{qname, q, size, std::memchr(q, '&', size) != nullptr};
-    q = close + 1;
-    if (qname.size() >= 5 && qname.substr(0, 5) == "xmlns" &&
-        (qname.size() == 5 || qname[5] == ':')) {
+    attrs_[attr_count_++] = Attr{qname, value, static_cast<std::size_t>(q - value), has_amp};
+    ++q;
+    if (qname.size() >= 5 && qname.substr(0, 5) == "xmlns") declares = true;
+  }
+  tag_end = q;
+  if (++depth_ > kMaxDepth) return Scan::Bad;
+  if (declares) {
+    for (std::size_t i = 0; i < attr_count_; ++i) {
+      Attr& attr = attrs_[i];
+      const std::string_view qname = attr.name;
+      if (qname.substr(0, 5) != "xmlns" || (qname.size() > 5 && qname[5] != ':')) continue;
       if (attr.needs_decoding) {
         attr.size = DecodeInPlace(attr.value, attr.size);
         attr.needs_decoding = false;
@@ -267,8 +285,10 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event
   if (available < 2) return Scan::More;
 
   if (p[1] == '/') {
-    auto* gt = static_cast<char*>(std::memchr(p, '>', available));
-    if (gt == nullptr) return Scan::More;
+    char* gt = p + 2;
+    while (gt < end && *gt != '>')
+      ++gt;
+    if (gt == end) return Scan::More;
     if (depth_ == 0) return Scan::Bad;
     std::string_view name(p + 2, static_cast<std::size_t>(gt - p - 2));
     while (!name.empty() && IsSpace(name.back()))
@@ -345,24 +365,8 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event
     return Scan::Bad;
   }
 
-  // A start tag: find its '>' outside quoted attribute values.
-  char quote = 0;
   char* gt = nullptr;
-  for (char* q = p + 1; q < end; ++q) {
-    const char c = *q;
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      gt = q;
-      break;
-    } else if (c == '<') {
-      return Scan::Bad;
-    }
-  }
-  if (gt == nullptr) return Scan::More;
-  const Scan scan = ParseStartTag(p + 1, gt);
+  const Scan scan = ParseStartTag(p + 1, end, gt);
   if (scan != Scan::Done) return scan;
   begin_ += static_cast<std::size_t>(gt - p) + 1;
   event = TXmlEvent::StartElement;
@@ -391,8 +395,16 @@ TXmlEvent TXmlTokenizer::Next() {
     char* const p = buffer_.data() + begin_;
     const auto available = end_ - begin_;
     if (*p != '<') {
-      const auto* lt = static_cast<char*>(std::memchr(p, '<', available));
-      if (lt == nullptr) {
+      // Texts between tags are mostly a few characters: one pass finds the '<' and notes whether
+      // anything needs decoding.
+      const char* lt = p;
+      const char* const limit = p + available;
+      bool special = false;
+      while (lt < limit && *lt != '<') {
+        special |= *lt == '&' || *lt == '\r';
+        ++lt;
+      }
+      if (lt == limit) {
         // Text runs to the next tag; without one the document is cut off (or has trailing text).
         if (available < kMaxToken && Fill()) continue;
         return Stop();
@@ -401,9 +413,7 @@ TXmlEvent TXmlTokenizer::Next() {
       begin_ += size;
       if (depth_ == 0) continue;  // between prolog items
       std::size_t text_size = size;
-      if (std::memchr(p, '&', size) != nullptr || std::memchr(p, '\r', size) != nullptr) {
-        text_size = DecodeInPlace(p, size);
-      }
+      if (special) text_size = DecodeInPlace(p, size);
       text_ = std::string_view(p, text_size);
       return TXmlEvent::Text;
     }

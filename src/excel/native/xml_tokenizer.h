@@ -97,7 +97,7 @@ class TXmlTokenizer {
   // Reads the markup at begin_ ('<'): Done with an event in `event`, Done with nothing for
   // skipped markup (comments, processing instructions, DOCTYPE), More when the token is cut off.
   Scan ParseMarkup(TXmlEvent& event, bool& has_event);
-  Scan ParseStartTag(char* p, char* end);
+  Scan ParseStartTag(char* p, char* end, char*& tag_end);
   TXmlNs Resolve(std::string_view prefix);
   static TXmlNs NamespaceOf(std::string_view uri);
   static std::size_t DecodeInPlace(char* p, std::size_t size);
