@@ -6,6 +6,7 @@
 #include "accessdb/read_check.h"
 #include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/relationships.h"
 #include "accessdb/storage/usage_map.h"
 #include "accessdb/storage/value.h"
 
@@ -41,6 +42,27 @@ std::string ColumnText(const ColumnDefinition& column) {
   if (column.type == ColumnType::kComplex) text += " (attachment/multi-value, not read)";
   if (!column.IsFixed() && FixedValueSize(column.type) > 0) text += " variable";
   return text;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i ? ", " : "") + names[i];
+  return out;
+}
+
+void PrintRelationships(const std::vector<Relationship>& relationships, const std::string& table,
+                        std::ostream& out) {
+  for (const auto& r : relationships) {
+    if (r.table != table) continue;
+    out << "  foreign key " << r.name << " (" << JoinNames(r.columns) << ") references "
+        << r.referenced_table << " (" << JoinNames(r.referenced_columns) << ")";
+    if (r.flags & kRelationshipNotEnforced) out << " not enforced";
+    if (r.flags & kRelationshipCascadeUpdates) out << " cascade updates";
+    if (r.flags & kRelationshipCascadeDeletes) out << " cascade deletes";
+    if (r.flags & kRelationshipCascadeNull) out << " cascade to null";
+    out << '\n';
+  }
 }
 
 void PrintTableSchema(const Table& table, std::ostream& out) {
@@ -115,12 +137,13 @@ void PrintTables(Database& database, std::ostream& out) {
 }
 
 void PrintSchema(Database& database, const std::string& table_name, std::ostream& out) {
-  if (!table_name.empty()) {
-    PrintTableSchema(*database.OpenTable(table_name), out);
-    return;
-  }
-  for (const auto& name : database.UserTableNames()) {
-    PrintTableSchema(*database.OpenTable(name), out);
+  auto relationships = ReadRelationships(database);
+  std::vector<std::string> names = database.UserTableNames();
+  if (!table_name.empty()) names = {table_name};
+  for (const auto& name : names) {
+    auto table = database.OpenTable(name);
+    PrintTableSchema(*table, out);
+    PrintRelationships(relationships, table->Name(), out);
   }
 }
 
