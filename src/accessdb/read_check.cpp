@@ -1,6 +1,8 @@
 #include "accessdb/read_check.h"
 
+#include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/relationships.h"
 
 namespace vellutab::accessdb {
 
@@ -22,6 +24,8 @@ std::size_t ReadEverything(Database& database) {
       });
     }
   }
+  ReadRelationships(database);
+  ReadSavedQueries(database);
   return rows;
 }
 

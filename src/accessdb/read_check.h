@@ -5,7 +5,8 @@
 namespace vellutab::accessdb {
 
 // Reads everything reachable in the database: every catalog row, every table definition, every
-// row and value of every table (system tables included) and every index entry. Returns the number
+// row and value of every table (system tables included), every index entry, the properties,
+// relationships and saved queries. Returns the number
 // of rows read; raises vellutab::Error at the first problem. Used by the `check` command, the
 // damaged-file tests and the fuzz target.
 std::size_t ReadEverything(Database& database);
