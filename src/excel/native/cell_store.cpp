@@ -252,6 +252,7 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   if (index < 0) {
     index = static_cast<std::int32_t>(rows_.size());
     rows_.emplace_back();
+    rows_.back().reserve(32);  // room for a few cells: growing from nothing costs a copy per cell
     last_columns_.push_back(-1);
   }
   std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];

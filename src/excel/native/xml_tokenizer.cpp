@@ -124,6 +124,21 @@ TXmlNs TXmlTokenizer::NamespaceOf(std::string_view uri) {
   return TXmlNs::Other;
 }
 
+void TXmlTokenizer::SetElementName(std::string_view name, std::size_t colon) {
+  if (colon == std::string_view::npos) {
+    local_ = name;
+    // Unprefixed names are the common case: their namespace is kept until a scope changes.
+    if (!default_valid_) {
+      default_ns_ = Resolve({});
+      default_valid_ = true;
+    }
+    ns_ = default_ns_;
+  } else {
+    local_ = name.substr(colon + 1);
+    ns_ = Resolve(name.substr(0, colon));
+  }
+}
+
 TXmlNs TXmlTokenizer::Resolve(std::string_view prefix) {
   if (cache_valid_ && prefix == cached_prefix_) return cached_ns_;
   TXmlNs ns = prefix.empty() ? TXmlNs::None : TXmlNs::Other;
@@ -200,8 +215,11 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_
   // One pass from just past '<' to the closing '>': nothing changes before the whole tag is in
   // the buffer, so a tag cut off by the buffer's end is simply parsed again after a refill.
   char* q = p;
-  while (q < end && !IsNameEnd(*q))
+  char* colon = nullptr;
+  while (q < end && !IsNameEnd(*q)) {
+    if (*q == ':') colon = q;
     ++q;
+  }
   if (q == end) return Scan::More;
   const std::string_view name(p, static_cast<std::size_t>(q - p));
   if (name.empty()) return Scan::Bad;
@@ -261,17 +279,11 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_
       const std::string_view prefix = qname.size() == 5 ? std::string_view() : qname.substr(6);
       scopes_.push_back(
           Scope{std::string(prefix), NamespaceOf(std::string_view(attr.value, attr.size)), depth_});
-      cache_valid_ = false;
+      cache_valid_ = default_valid_ = false;
     }
   }
-  const std::size_t colon = name.find(':');
-  if (colon == std::string_view::npos) {
-    local_ = name;
-    ns_ = Resolve({});
-  } else {
-    local_ = name.substr(colon + 1);
-    ns_ = Resolve(name.substr(0, colon));
-  }
+  SetElementName(name,
+                 colon == nullptr ? std::string_view::npos : static_cast<std::size_t>(colon - p));
   pending_end_ = empty;
   return Scan::Done;
 }
@@ -286,21 +298,17 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event
 
   if (p[1] == '/') {
     char* gt = p + 2;
-    while (gt < end && *gt != '>')
+    std::size_t colon = std::string_view::npos;
+    while (gt < end && *gt != '>') {
+      if (*gt == ':') colon = static_cast<std::size_t>(gt - p - 2);
       ++gt;
+    }
     if (gt == end) return Scan::More;
     if (depth_ == 0) return Scan::Bad;
     std::string_view name(p + 2, static_cast<std::size_t>(gt - p - 2));
     while (!name.empty() && IsSpace(name.back()))
       name.remove_suffix(1);
-    const std::size_t colon = name.find(':');
-    if (colon == std::string_view::npos) {
-      local_ = name;
-      ns_ = Resolve({});
-    } else {
-      local_ = name.substr(colon + 1);
-      ns_ = Resolve(name.substr(0, colon));
-    }
+    SetElementName(name, colon);
     begin_ += static_cast<std::size_t>(gt - p) + 1;
     close_pending_ = true;
     event = TXmlEvent::EndElement;
@@ -386,7 +394,7 @@ TXmlEvent TXmlTokenizer::Next() {
     if (!scopes_.empty() && scopes_.back().depth == depth_) {
       while (!scopes_.empty() && scopes_.back().depth == depth_)
         scopes_.pop_back();
-      cache_valid_ = false;
+      cache_valid_ = default_valid_ = false;
     }
     --depth_;
   }

@@ -99,6 +99,8 @@ class TXmlTokenizer {
   Scan ParseMarkup(TXmlEvent& event, bool& has_event);
   Scan ParseStartTag(char* p, char* end, char*& tag_end);
   TXmlNs Resolve(std::string_view prefix);
+  // Sets local_ and ns_ from a qualified name; `colon` is the position of its ':' or npos.
+  void SetElementName(std::string_view name, std::size_t colon);
   static TXmlNs NamespaceOf(std::string_view uri);
   static std::size_t DecodeInPlace(char* p, std::size_t size);
   TXmlEvent Stop();
@@ -123,6 +125,8 @@ class TXmlTokenizer {
   std::string cached_prefix_;
   TXmlNs cached_ns_ = TXmlNs::None;
   bool cache_valid_ = false;
+  TXmlNs default_ns_ = TXmlNs::None;
+  bool default_valid_ = false;
 };
 
 }  // namespace vellutab
