@@ -258,6 +258,10 @@ TEST_P(SampleDatabase, AgreesWithMdbTools) {
     for (TableCursor cursor = table->Scan(); cursor.Next();)
       ++scanned;
     EXPECT_EQ(scanned, table->Definition().row_count);
+    auto counted =
+        RunCommand("mdb-count " + ShellQuote(file.path) + " " + ShellQuote(name) + " 2>/dev/null");
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_EQ(std::to_string(scanned), counted->substr(0, counted->find('\n')));
 
     auto exported =
         RunCommand("mdb-export " + ShellQuote(file.path) + " " + ShellQuote(name) + " 2>/dev/null");
