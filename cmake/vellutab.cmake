@@ -1,8 +1,8 @@
 # Shared build rules: warnings, sanitizers, and one helper each for libraries and test binaries.
 
-# -Wno-restrict: GCC 12 reports false overlaps inside std::string concatenation at -O3.
+# -Wno-restrict (GCC only): GCC 12 reports false overlaps inside std::string concatenation at -O3.
 set(VELLUTAB_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Woverloaded-virtual -Wno-restrict -Werror)
+    -Woverloaded-virtual $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict> -Werror)
 
 if(VELLUTAB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
