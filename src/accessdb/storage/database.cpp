@@ -29,8 +29,8 @@ std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
   if (!header.password.empty() && header.password != options.password) {
     throw Error("Not a valid password.");
   }
-  auto database = std::unique_ptr<Database>(
-      new Database(std::move(file), std::move(header), options.cache_pages));
+  auto database = std::make_unique<Database>(OpenKey{}, std::move(file), std::move(header),
+                                             options.cache_pages);
   if (database->header_.PagesEncoded()) {
     database->cache_->SetTransform(
         std::make_unique<Jet4PageEncoding>(database->header_.database_key));
@@ -38,7 +38,7 @@ std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
   return database;
 }
 
-Database::Database(std::unique_ptr<RandomAccessFile> file, DatabaseHeader header,
+Database::Database(OpenKey, std::unique_ptr<RandomAccessFile> file, DatabaseHeader header,
                    std::size_t cache_pages)
     : file_(std::move(file)),
       header_(std::move(header)),

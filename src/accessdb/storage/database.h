@@ -46,8 +46,14 @@ class Database {
   std::unique_ptr<Table> OpenTable(std::string_view name);
 
  private:
-  Database(std::unique_ptr<RandomAccessFile> file, DatabaseHeader header, std::size_t cache_pages);
+  // Lets Open construct through make_unique while nobody else can.
+  struct OpenKey {};
 
+ public:
+  Database(OpenKey, std::unique_ptr<RandomAccessFile> file, DatabaseHeader header,
+           std::size_t cache_pages);
+
+ private:
   std::unique_ptr<RandomAccessFile> file_;
   DatabaseHeader header_;
   std::unique_ptr<PageCache> cache_;
