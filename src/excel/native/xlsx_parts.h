@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "excel/native/workbook.h"
@@ -30,6 +31,19 @@ namespace vellutab {
 // Upper bounds that keep a hostile workbook from exhausting memory; past them the load fails.
 inline constexpr std::uint64_t kMaxWorkbookCells = 64'000'000;
 inline constexpr std::size_t kMaxSharedStrings = 16'000'000;
+inline constexpr std::size_t kMaxSharedStringBytes = std::size_t{512} << 20;
+// Longest text kept for one cell or shared string (Excel itself stops at 32,767 characters);
+// the rest is dropped.
+inline constexpr std::size_t kMaxCellText = std::size_t{1} << 20;
+
+// Appends `part` to `text` up to kMaxCellText bytes.
+inline void AppendCellText(std::string& text, std::string_view part) {
+  if (text.size() + part.size() <= kMaxCellText) {
+    text.append(part);
+  } else if (text.size() < kMaxCellText) {
+    text.append(part.substr(0, kMaxCellText - text.size()));
+  }
+}
 
 struct TXlsxSheetEntry {
   std::string Name;

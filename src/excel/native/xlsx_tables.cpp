@@ -49,6 +49,7 @@ void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook) {
   std::size_t phonetic_depth = 0;  // inside rPh: its text is not part of the entry
   std::size_t text_depth = 0;      // inside a t element whose text counts
   std::string text;
+  std::size_t total_bytes = 0;
   for (TXmlEvent event = xml.Next(); event != TXmlEvent::End; event = xml.Next()) {
     switch (event) {
       case TXmlEvent::StartElement:
@@ -69,14 +70,16 @@ void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook) {
         }
         break;
       case TXmlEvent::Text:
-        if (text_depth != 0 && xml.Depth() == text_depth) text.append(xml.Text());
+        if (text_depth != 0 && xml.Depth() == text_depth) AppendCellText(text, xml.Text());
         break;
       case TXmlEvent::EndElement:
         if (xml.Depth() == text_depth) text_depth = 0;
         if (xml.Depth() == phonetic_depth) phonetic_depth = 0;
         if (xml.Depth() == si_depth) {
           si_depth = 0;
-          if (workbook.SharedStringCount() >= kMaxSharedStrings) {
+          total_bytes += text.size();
+          if (workbook.SharedStringCount() >= kMaxSharedStrings ||
+              total_bytes > kMaxSharedStringBytes) {
             throw Error("The workbook holds more shared strings than the reader accepts");
           }
           workbook.AddSharedString(text);

@@ -149,7 +149,7 @@ class TWorksheetReader {
     std::size_t phonetic_depth = 0;
     for (TXmlEvent event = xml_.Next(); event != TXmlEvent::End; event = xml_.Next()) {
       if (event == TXmlEvent::Text) {
-        if (target != nullptr && xml_.Depth() == target_depth) target->append(xml_.Text());
+        if (target != nullptr && xml_.Depth() == target_depth) AppendCellText(*target, xml_.Text());
       } else if (event == TXmlEvent::StartElement) {
         const std::string_view name = xml_.LocalName();
         const std::size_t depth = xml_.Depth();
