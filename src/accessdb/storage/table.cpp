@@ -18,17 +18,15 @@ std::vector<PropertyBlock> Table::Properties() const {
       reinterpret_cast<const std::uint8_t*>(properties_.data()), properties_.size()));
 }
 
-std::vector<PageNumber> Table::DataPages() const {
-  std::vector<PageNumber> pages;
+std::vector<PageNumber> Table::OwnedPages() const {
+  return ReadUsageMap(cache_, definition_.owned_pages);
+}
+
+bool Table::IsOwnDataPage(const Page& page) const {
   // The owned-pages map also lists pages given back after deletes; only data pages that still
   // name this table hold its rows.
-  for (PageNumber page : ReadUsageMap(cache_, definition_.owned_pages)) {
-    PageRef bytes = cache_.Get(page);
-    if (bytes->Type() != static_cast<std::uint8_t>(PageType::kData)) continue;
-    if (DataPageView(*bytes).Owner() != definition_.page) continue;
-    pages.push_back(page);
-  }
-  return pages;
+  return page.Type() == static_cast<std::uint8_t>(PageType::kData) &&
+         DataPageView(page).Owner() == definition_.page;
 }
 
 std::optional<std::vector<Value>> Table::ReadRow(RowPointer pointer) const {
@@ -50,7 +48,7 @@ std::optional<std::size_t> Table::ColumnIndex(std::string_view name) const {
   return std::nullopt;
 }
 
-TableCursor::TableCursor(const Table& table) : table_(table), pages_(table.DataPages()) {}
+TableCursor::TableCursor(const Table& table) : table_(table), pages_(table.OwnedPages()) {}
 
 bool TableCursor::Next() {
   layout_.reset();
@@ -58,6 +56,11 @@ bool TableCursor::Next() {
     if (!page_) {
       page_ = table_.Pages().Get(pages_[page_index_]);
       next_slot_ = 0;
+      if (!table_.IsOwnDataPage(*page_)) {
+        page_.reset();
+        ++page_index_;
+        continue;
+      }
     }
     DataPageView view(*page_);
     while (next_slot_ < view.SlotCount()) {

@@ -74,8 +74,12 @@ class Table {
   // table's own block has an empty name. Raises the damaged-file error on a malformed blob.
   std::vector<PropertyBlock> Properties() const;
 
-  // Data pages of this table, in file order.
-  std::vector<PageNumber> DataPages() const;
+  // Pages the table's owned-pages map lists, in file order. Some may since have been given back
+  // (other page types, other owners); IsOwnDataPage tells.
+  std::vector<PageNumber> OwnedPages() const;
+
+  // True when `page` is a data page holding this table's rows.
+  bool IsOwnDataPage(const Page& page) const;
 
  private:
   PageCache& cache_;
