@@ -117,18 +117,23 @@ std::string HexText(const std::string& bytes) {
 
 }  // namespace
 
-void PrintInfo(Database& database, std::ostream& out) {
-  const auto& header = database.Header();
+void PrintInfo(const std::string& path, const OpenOptions& options, std::ostream& out) {
+  auto file = OpenDiskFile(path, false);
+  DatabaseHeader header = Database::ReadHeader(*file);
   out << "Format: " << FileFormatName(header.format) << (header.is_ace ? ", .accdb" : ", .mdb")
       << '\n';
   out << "Code page: " << header.code_page << '\n';
   out << "Sort order: " << SortOrderText(header.sort_order, header.sort_version) << '\n';
   out << "Created: " << DateText(header.creation_date) << '\n';
-  out << "Password set: " << (header.password.empty() ? "no" : "yes") << '\n';
+  out << "Password set: " << (header.password.empty() && !header.Encrypted() ? "no" : "yes")
+      << '\n';
   out << "Pages encoded: " << (header.PagesEncoded() ? "yes" : "no") << '\n';
-  out << "Pages: " << database.Pages().PageCount() << '\n';
+  out << "Encrypted: " << (header.Encrypted() ? "yes (not readable yet)" : "no") << '\n';
+  out << "Pages: " << file->Size() / kHeaderPageSize << '\n';
+  if (header.Encrypted() || header.password != options.password) return;
+  auto database = Database::Open(std::move(file), options);
   // Page 1 row 0 is the file's global map, in which a set bit marks a free page.
-  out << "Free pages: " << ReadUsageMap(database.Pages(), RowPointer{1, 0}).size() << '\n';
+  out << "Free pages: " << ReadUsageMap(database->Pages(), RowPointer{1, 0}).size() << '\n';
 }
 
 void PrintTables(Database& database, std::ostream& out) {

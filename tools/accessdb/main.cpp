@@ -43,10 +43,12 @@ int main(int argc, char** argv) {
   const std::string& command = args[0];
   std::string table = args.size() > 2 ? args[2] : std::string();
   try {
-    auto database = Database::Open(args[1], options);
     if (command == "info") {
-      tool::PrintInfo(*database, std::cout);
-    } else if (command == "tables") {
+      tool::PrintInfo(args[1], options, std::cout);
+      return 0;
+    }
+    auto database = Database::Open(args[1], options);
+    if (command == "tables") {
       tool::PrintTables(*database, std::cout);
     } else if (command == "schema") {
       tool::PrintSchema(*database, table, std::cout);

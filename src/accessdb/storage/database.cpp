@@ -11,17 +11,21 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOpti
   return Open(OpenDiskFile(path, false), options);
 }
 
-std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
-                                         const OpenOptions& options) {
+DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {
   std::vector<std::uint8_t> page0(kHeaderPageSize);
   std::size_t done = 0;
   while (done < page0.size()) {
-    std::size_t got = file->ReadAt(done, std::span<std::uint8_t>(page0).subspan(done));
+    std::size_t got = file.ReadAt(done, std::span<std::uint8_t>(page0).subspan(done));
     if (got == 0) break;
     done += got;
   }
   if (done < page0.size()) throw Error("The file is not an Access database.");
-  DatabaseHeader header = DecodeDatabaseHeader(page0);
+  return DecodeDatabaseHeader(page0);
+}
+
+std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
+                                         const OpenOptions& options) {
+  DatabaseHeader header = ReadHeader(*file);
   if (header.Encrypted()) {
     throw Error(
         "The database is encrypted with a password; encrypted .accdb files cannot be opened yet.");

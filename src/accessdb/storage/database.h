@@ -32,6 +32,10 @@ class Database {
   static std::unique_ptr<Database> Open(std::unique_ptr<RandomAccessFile> file,
                                         const OpenOptions& options = {});
 
+  // Page 0 of `file`, decoded without opening the database: no password check, and encrypted
+  // files are described too. Raises Error when it is not a Jet 4 / ACE header.
+  static DatabaseHeader ReadHeader(RandomAccessFile& file);
+
   const DatabaseHeader& Header() const { return header_; }
   PageCache& Pages() { return *cache_; }
 
