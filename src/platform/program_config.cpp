@@ -43,6 +43,8 @@ void ReadConfig(const std::string& file_name) {
   if (config.ReadBuffer == kDefaultReadBuffer) {
     config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer);
   }
+  config.PasswordKey = ini.ReadString("Security", "PasswordKey", "");
+  if (config.PasswordKey.empty()) config.PasswordKey = kBuiltInPasswordKey;
   SetCurrentLocale(
       ResolveLocale([&ini](std::string_view key) { return ini.ReadValue("Locale", key); }));
 }

@@ -15,10 +15,18 @@ inline constexpr std::string_view kExcelListKey = "Software\\Dunmarra\\Vellutab\
 inline constexpr std::string_view kFolderListKey = "Software\\Dunmarra\\Vellutab\\folderlist";
 inline constexpr std::string_view kSqlFileListKey = "Software\\Dunmarra\\Vellutab\\SqlFileList";
 
+// Key text of the stored-password cipher when "config.ini" names none. Chosen once: passwords
+// stored with one key text read back only with the same one, so it never changes.
+inline constexpr std::string_view kBuiltInPasswordKey = "r7Kq!";
+
 // The settings read from "config.ini" at start.
 struct TProgramConfig {
   std::string DefaultFieldType;  // section "DBImport"
   int ReadBuffer = 50;           // section "DBRead", or "Unload" when "DBRead" gives 50
+  // Section "Security", key "PasswordKey": an installation's own key text for the passwords kept
+  // in session files and the settings store (keep that config.ini readable by its owner only).
+  // Missing or empty: the built-in key text.
+  std::string PasswordKey{kBuiltInPasswordKey};
 
   // Rows a database reader fetches at a time: ReadBuffer, or 50 when it is outside 1 ... 65535.
   int ReadBufferRows() const;
