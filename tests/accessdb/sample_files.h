@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ struct SampleFile {
   std::string name;      // file name only
   std::string password;  // from the "password-<P>" part of the name, empty when none
 };
+
+// How GoogleTest prints a sample in test names and failures.
+inline void PrintTo(const SampleFile& file, std::ostream* out) {
+  *out << file.name;
+}
 
 // The readable sample databases (.mdb/.accdb directly in the shared access test folder, not the
 // encrypted ones); empty when the folder is absent.
