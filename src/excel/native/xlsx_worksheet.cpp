@@ -156,8 +156,13 @@ class TWorksheetReader {
         if (depth == cell_depth + 1) {
           if (name == "v") {
             has_value = true;
-            target = &value_;
-            target_depth = depth;
+            std::string_view simple;
+            if (xml_.TakeSimpleText(simple)) {
+              AppendCellText(value_, simple);
+            } else {
+              target = &value_;
+              target_depth = depth;
+            }
           } else if (name == "f") {
             has_formula = true;
             NoteArrayFormula();

@@ -382,6 +382,26 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event
   return Scan::Done;
 }
 
+bool TXmlTokenizer::TakeSimpleText(std::string_view& text) {
+  if (stopped_ || pending_end_ || close_pending_) return false;
+  char* const p = buffer_.data() + begin_;
+  const char* const limit = buffer_.data() + end_;
+  const char* lt = p;
+  while (lt < limit && *lt != '<') {
+    if (*lt == '&' || *lt == '\r') return false;
+    ++lt;
+  }
+  if (limit - lt < 3 || lt[1] != '/') return false;
+  const char* gt = lt + 2;
+  while (gt < limit && *gt != '>')
+    ++gt;
+  if (gt == limit) return false;
+  text = std::string_view(p, static_cast<std::size_t>(lt - p));
+  begin_ += static_cast<std::size_t>(gt + 1 - p);
+  close_pending_ = true;
+  return true;
+}
+
 TXmlEvent TXmlTokenizer::Next() {
   if (stopped_) return TXmlEvent::End;
   if (pending_end_) {

@@ -79,6 +79,12 @@ class TXmlTokenizer {
   // Text events in a row.
   std::string_view Text() const { return text_; }
 
+  // Right after a StartElement that is not empty: when the element holds nothing but plain
+  // character data (no markup, references or carriage returns) and its end tag is already
+  // buffered, sets `text` to it and consumes the element as if Text and EndElement had been read.
+  // Otherwise returns false and changes nothing. Saves two events per value on the hot path.
+  bool TakeSimpleText(std::string_view& text);
+
  private:
   struct Attr {
     std::string_view name;  // qualified

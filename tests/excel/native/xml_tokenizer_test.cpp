@@ -114,6 +114,49 @@ TEST(XmlTokenizer, ReadsWhatWorkbookPartsUse) {
   }
 }
 
+TEST(XmlTokenizer, TakesPlainElementTextInOneStep) {
+  // Each v element is taken whole when it can be; otherwise its events come one by one.
+  const std::string xml = "<c><v>12</v><v></v><v>a&amp;b</v><v>x<i/></v><v/><v>cut</v></c>";
+  for (const std::size_t step : {std::size_t{1} << 20, std::size_t{7}}) {
+    SCOPED_TRACE(step);
+    TrickleSource source(xml, step);
+    TXmlTokenizer tokenizer(source);
+    std::string out;
+    for (TXmlEvent event = tokenizer.Next(); event != TXmlEvent::End; event = tokenizer.Next()) {
+      std::string_view text;
+      if (event == TXmlEvent::StartElement && tokenizer.LocalName() == "v" &&
+          tokenizer.TakeSimpleText(text)) {
+        out += "{" + std::string(text) + "}";
+      } else if (event == TXmlEvent::StartElement) {
+        out += "<" + std::string(tokenizer.LocalName()) + ">";
+      } else if (event == TXmlEvent::EndElement) {
+        out += "</" + std::string(tokenizer.LocalName()) + ">";
+      } else if (event == TXmlEvent::Text) {
+        out += "[" + std::string(tokenizer.Text()) + "]";
+      }
+      if (event != TXmlEvent::Text) out += std::to_string(tokenizer.Depth());
+    }
+    // Taken or not, every element reads the same once "{t}2" is spelled as its events.
+    std::string spelled;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] != '{') {
+        spelled += out[i];
+        continue;
+      }
+      const std::size_t close = out.find('}', i);
+      const std::string text = out.substr(i + 1, close - i - 1);
+      spelled += "<v>2" + (text.empty() ? "" : "[" + text + "]") + "</v>";
+      i = close;
+    }
+    EXPECT_EQ(spelled,
+              "<c>1<v>2[12]</v>2<v>2</v>2<v>2[a&b]</v>2<v>2[x]<i>3</i>3</v>2<v>2</v>2"
+              "<v>2[cut]</v>2</c>1");
+    if (step > xml.size()) {
+      EXPECT_EQ(out.substr(0, 8), "<c>1{12}");  // with the whole document buffered, taken at once
+    }
+  }
+}
+
 TEST(XmlTokenizer, StopsQuietlyPastTheDepthBound) {
   std::string xml;
   for (std::size_t i = 0; i < TXmlTokenizer::kMaxDepth + 10; ++i)
