@@ -4,6 +4,8 @@
 
 #include "accessdb/storage/index_reader.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "accessdb/storage/database.h"
@@ -79,6 +81,28 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
           }
           return true;
         });
+        // A seek just past each key lands on the next greater key, duplicates skipped.
+        std::vector<std::vector<std::uint8_t>> keys;
+        WalkIndex(database->Pages(), definition, index, [&](const IndexEntry& entry) {
+          keys.push_back(entry.key);
+          return true;
+        });
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+          std::vector<std::uint8_t> past = keys[i];
+          past.push_back(0x00);
+          // Keys are in order, so the next greater one is the next different one.
+          auto greater = keys.begin() + static_cast<std::ptrdiff_t>(i);
+          while (greater != keys.end() && *greater == keys[i])
+            ++greater;
+          IndexCursor cursor(database->Pages(), definition, index);
+          cursor.Seek(past);
+          if (greater == keys.end()) {
+            EXPECT_FALSE(cursor.Next());
+          } else {
+            ASSERT_TRUE(cursor.Next());
+            EXPECT_EQ(cursor.Entry().key, *greater);
+          }
+        }
         if (index.IgnoresNulls()) {
           EXPECT_LE(entries, definition.row_count);
         } else {

@@ -102,55 +102,76 @@ PageRef DescendTo(PageCache& cache, const TableDefinition& table, const RealInde
   return page;
 }
 
-void WalkLeaves(PageCache& cache, const TableDefinition& table, PageRef page,
-                std::span<const std::uint8_t> start,
-                const std::function<bool(const IndexEntry&)>& visit) {
-  std::unordered_set<PageNumber> visited;
-  IndexEntry previous;
-  bool have_previous = false;
-  while (true) {
-    if (!visited.insert(page->number).second) {
-      ThrowDamaged("index leaf pages form a loop", page->number);
-    }
-    if (page->Type() != static_cast<std::uint8_t>(PageType::kIndexLeaf)) {
-      ThrowDamaged("the index leaf chain reaches a node page", page->number);
-    }
-    for (auto& bytes : ReadEntries(*page).entries) {
-      if (bytes.size() < kLeafPointerSize) {
-        ThrowDamaged("an index leaf entry is too short", page->number);
-      }
-      IndexEntry entry;
-      entry.row = EntryRow(bytes, bytes.size() - kLeafPointerSize, page->number);
-      bytes.resize(bytes.size() - kLeafPointerSize);
-      entry.key = std::move(bytes);
-      if (have_previous && !EntryBefore(previous, entry)) {
-        ThrowDamaged("index entries are out of order", page->number);
-      }
-      previous = entry;
-      have_previous = true;
-      if (std::lexicographical_compare(entry.key.begin(), entry.key.end(), start.begin(),
-                                       start.end())) {
-        continue;
-      }
-      if (!visit(entry)) return;
-    }
-    PageNumber next = ByteReader(page->Bytes(), page->number).U32(kIndexNextPageOffset);
-    if (next == 0) return;
-    page = IndexPage(cache, next, table.page);
-  }
+}  // namespace
+
+IndexCursor::IndexCursor(PageCache& cache, const TableDefinition& table,
+                         const RealIndexDefinition& index)
+    : cache_(cache), table_(table), index_(index) {}
+
+void IndexCursor::Seek(std::span<const std::uint8_t> start) {
+  start_.assign(start.begin(), start.end());
+  visited_.clear();
+  have_current_ = false;
+  LoadLeaf(DescendTo(cache_, table_, index_, start));
 }
 
-}  // namespace
+void IndexCursor::LoadLeaf(PageRef page) {
+  if (!visited_.insert(page->number).second) {
+    ThrowDamaged("index leaf pages form a loop", page->number);
+  }
+  if (page->Type() != static_cast<std::uint8_t>(PageType::kIndexLeaf)) {
+    ThrowDamaged("the index leaf chain reaches a node page", page->number);
+  }
+  entries_ = ReadEntries(*page).entries;
+  next_ = 0;
+  page_ = std::move(page);
+}
+
+bool IndexCursor::Next() {
+  while (page_) {
+    while (next_ < entries_.size()) {
+      auto& bytes = entries_[next_++];
+      if (bytes.size() < kLeafPointerSize) {
+        ThrowDamaged("an index leaf entry is too short", page_->number);
+      }
+      IndexEntry entry;
+      entry.row = EntryRow(bytes, bytes.size() - kLeafPointerSize, page_->number);
+      bytes.resize(bytes.size() - kLeafPointerSize);
+      entry.key = std::move(bytes);
+      if (have_current_ && !EntryBefore(current_, entry)) {
+        ThrowDamaged("index entries are out of order", page_->number);
+      }
+      current_ = std::move(entry);
+      have_current_ = true;
+      // Entries before the seek key are passed over, still checked for order.
+      if (!std::lexicographical_compare(current_.key.begin(), current_.key.end(), start_.begin(),
+                                        start_.end())) {
+        return true;
+      }
+    }
+    PageNumber next = ByteReader(page_->Bytes(), page_->number).U32(kIndexNextPageOffset);
+    if (next == 0) {
+      page_.reset();
+      return false;
+    }
+    LoadLeaf(IndexPage(cache_, next, table_.page));
+  }
+  return false;
+}
 
 void WalkIndex(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
                const std::function<bool(const IndexEntry&)>& visit) {
-  WalkLeaves(cache, table, DescendTo(cache, table, index, {}), {}, visit);
+  WalkIndexFrom(cache, table, index, {}, visit);
 }
 
 void WalkIndexFrom(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index,
                    std::span<const std::uint8_t> start,
                    const std::function<bool(const IndexEntry&)>& visit) {
-  WalkLeaves(cache, table, DescendTo(cache, table, index, start), start, visit);
+  IndexCursor cursor(cache, table, index);
+  cursor.Seek(start);
+  while (cursor.Next()) {
+    if (!visit(cursor.Entry())) return;
+  }
 }
 
 namespace {

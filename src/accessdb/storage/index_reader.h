@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "accessdb/storage/page_cache.h"
@@ -51,6 +52,38 @@ inline constexpr std::size_t kNodePointerSize = 8;  // page (3) + row (1) + chil
 struct IndexEntry {
   std::vector<std::uint8_t> key;
   RowPointer row;
+};
+
+// Pull-style walk over an index's leaf entries in key order: the form a query layer drives
+// (position, then next, next, ...). `table` and `index` are not owned and must outlive it.
+class IndexCursor {
+ public:
+  IndexCursor(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index);
+
+  // Positions before the first entry whose key bytes are not less than `start` (empty: before the
+  // first entry), descending the tree from the root.
+  void Seek(std::span<const std::uint8_t> start = {});
+
+  // Moves to the next entry (Seek first); false at the end. Raises the damaged-file error on
+  // malformed pages, loops in the leaf chain or an entry that sorts before its predecessor.
+  bool Next();
+
+  // The current entry; valid after Next returned true.
+  const IndexEntry& Entry() const { return current_; }
+
+ private:
+  void LoadLeaf(PageRef page);
+
+  PageCache& cache_;
+  const TableDefinition& table_;
+  const RealIndexDefinition& index_;
+  std::vector<std::uint8_t> start_;
+  PageRef page_;
+  std::vector<std::vector<std::uint8_t>> entries_;  // of the current leaf, prefixes restored
+  std::size_t next_ = 0;
+  std::unordered_set<PageNumber> visited_;
+  IndexEntry current_;
+  bool have_current_ = false;
 };
 
 // Calls `visit` for every leaf entry of the index in key order (walking down to the leftmost leaf,
