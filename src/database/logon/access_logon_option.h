@@ -11,9 +11,6 @@ namespace vellutab {
 // The logon options of an Access database file.
 class TAccessDBLogonOption : public TDBLogonOption {
  public:
-  std::string Username;  // empty for files without user-level security
-  std::string Database;  // full path of the .mdb or .accdb file
-
   // Empty Database: "Please choose Access file."; a missing file: "File <path> not exists.".
   bool Validate() override;
   // "access_username" / "access_password" / "access_database", each falling back to the name
@@ -35,6 +32,10 @@ class TAccessDBLogonOption : public TDBLogonOption {
   void WriteRegistryValues(SettingsStore& store, const std::string& key) const override;
   void ReadIniValues(const TMyIniFile& ini, const std::string& section) override;
   void WriteIniValues(TMyIniFile& ini, const std::string& section) const override;
+
+ public:
+  std::string Username;  // empty for files without user-level security
+  std::string Database;  // full path of the .mdb or .accdb file
 };
 
 // The stand-in for a password in texts shown to people.

@@ -27,11 +27,6 @@ struct TSSHConnectionOption {
 // Passwords are plain in memory and enciphered by the password cipher wherever they are stored.
 class TLogonOption : public TObject {
  public:
-  std::string Password;            // plain, in memory only
-  bool SavePassword = false;       // keep the password in the recent-database list
-  bool PasswordEncrypted = false;  // the stored password just read was enciphered
-  std::string ErrorMessage;        // why the last Validate failed
-
   // Key path of the recent-database list.
   virtual std::string GetRegistryKey() const = 0;
   // Whether the options can be used to log on; sets ErrorMessage when not.
@@ -64,17 +59,17 @@ class TLogonOption : public TObject {
   virtual void WriteIniValues(TMyIniFile& ini, const std::string& section) const;
   // Whether SaveToIni writes a password.
   virtual bool WritesSecret() const { return !Password.empty(); }
+
+ public:
+  std::string Password;            // plain, in memory only
+  bool SavePassword = false;       // keep the password in the recent-database list
+  bool PasswordEncrypted = false;  // the stored password just read was enciphered
+  std::string ErrorMessage;        // why the last Validate failed
 };
 
 // The logon options of a database kind, applied to the data-access layer's connection.
 class TDBLogonOption : public TLogonOption {
  public:
-  // "True" or "False" (from the command line: as given, lower-cased), handed to the connection
-  // unchanged.
-  std::string UseUnicode = "False";
-  bool UseSSH = false;
-  TSSHConnectionOption SSHOption;
-
   // "Software\Dunmarra\" + database type + "List"; "PostgreSQL" is written "Postgres" and
   // "SQL Server" "SqlServer".
   std::string GetRegistryKey() const override;
@@ -95,6 +90,13 @@ class TDBLogonOption : public TLogonOption {
   void ReadIniValues(const TMyIniFile& ini, const std::string& section) override;
   void WriteIniValues(TMyIniFile& ini, const std::string& section) const override;
   bool WritesSecret() const override;
+
+ public:
+  // "True" or "False" (from the command line: as given, lower-cased), handed to the connection
+  // unchanged.
+  std::string UseUnicode = "False";
+  bool UseSSH = false;
+  TSSHConnectionOption SSHOption;
 };
 
 }  // namespace vellutab

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <nettle/des.h>
@@ -157,7 +158,8 @@ std::string DecipherBytes(std::string_view stored, std::string_view key_text) {
 }
 
 std::string BytesToText(std::string bytes) {
-  return IsUtf8(bytes) ? bytes : Latin1ToUtf8(bytes);
+  if (IsUtf8(bytes)) return bytes;
+  return Latin1ToUtf8(bytes);
 }
 
 }  // namespace
