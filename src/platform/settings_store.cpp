@@ -76,8 +76,7 @@ IniText Load(const std::string& file_name) {
 // Holds an exclusive lock on the store's lock file for the lifetime of the object.
 class StoreLock {
  public:
-  explicit StoreLock(const std::string& file_name)
-      : fd_(::open((file_name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly)) {
+  explicit StoreLock(const std::string& file_name) : fd_(OpenLockFile(file_name)) {
     if (fd_ < 0)
       throw Error("Cannot open settings lock " + files::IoErrorText(file_name + ".lock"));
     while (::flock(fd_, LOCK_EX) != 0) {
@@ -89,6 +88,13 @@ class StoreLock {
   ~StoreLock() { ::close(fd_); }  // closing releases the lock
 
  private:
+  // The folder is made again when it went away while the program ran.
+  static int OpenLockFile(const std::string& file_name) {
+    const std::string folder = paths::ExtractFilePath(file_name);
+    if (!folder.empty() && !files::DirectoryExists(folder)) files::ForceDirectories(folder);
+    return ::open((file_name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly);
+  }
+
   int fd_;
 };
 

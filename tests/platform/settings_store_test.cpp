@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,15 @@ TEST(SettingsStore, ReadingAMissingValueCreatesItEmpty) {
   EXPECT_EQ(store.ReadValue(kKey, "notshowlaunch"), "");
   store.WriteValue(kKey, "NotShowLaunch", "-1");
   EXPECT_EQ(store.ReadOrCreate(kKey, "NotShowLaunch"), "-1");
+}
+
+TEST(SettingsStore, FolderRemovedWhileRunningIsMadeAgain) {
+  TempDir dir;
+  SettingsStore store(dir.File("config/vellutab/settings.ini"));
+  store.WriteValue(kKey, "a", "1");
+  std::filesystem::remove_all(dir.File("config"));
+  store.WriteValue(kKey, "b", "2");
+  EXPECT_EQ(store.ReadValue(kKey, "b"), "2");
 }
 
 TEST(SettingsStore, IsCreatedOwnerOnly) {

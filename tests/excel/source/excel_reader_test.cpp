@@ -221,6 +221,42 @@ TEST(AdaptiveExcelReader, ReadsRealWorkbooksNativelyAndFallsBackForNothingElse) 
   }
 }
 
+// Every record of every reading mode, as "value|value|...@position" lines.
+std::vector<std::string> Records(const std::string& book, const std::string& sheet, bool header) {
+  TAdaptiveExcelReader reader;
+  reader.InitFile(book);
+  reader.SetSheet(sheet);
+  reader.SetHasHeader(header);
+  reader.Open();
+  std::vector<std::string> records;
+  if (reader.RecordCount() == 0) return records;
+  reader.GotoIndex(1);
+  while (reader.HasNext()) {
+    std::string line;
+    for (int i = 0; i < reader.FieldCount(); ++i)
+      line += reader.Value(i) + "|";
+    records.push_back(line + "@" + reader.PositionText());
+    reader.Next();
+  }
+  return records;
+}
+
+TEST(AdaptiveExcelReader, BinaryAndXmlTwinsGiveTheSameRecordsInEveryMode) {
+  const std::string folder = std::string(VELLUTAB_SHARED_DIR) + "/testdata/workbooks/";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no shared test workbooks";
+  TempDir home;
+  testing::ScopedEnv config("XDG_CONFIG_HOME", home.path());
+  for (const char* name : {"RkNumber", "ErrorTypes", "1904_1900", "merge_cells"}) {
+    for (const auto& [sheet, header] :
+         {std::pair<std::string, bool>{"", false}, {"", true}, {"ALL", true}, {"all", false}}) {
+      SCOPED_TRACE(std::string(name) + " sheet '" + sheet + "' header " + (header ? "1" : "0"));
+      const auto xls = Records(folder + name + ".xls", sheet, header);
+      EXPECT_FALSE(xls.empty());
+      EXPECT_EQ(Records(folder + name + ".xlsx", sheet, header), xls);
+    }
+  }
+}
+
 TEST(AdoExcelObject, ConnectionStringsByExtension) {
   EXPECT_EQ(TAdoExcelObject::ConnectionString("a.xls"),
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.xls;Extended Properties=\"Excel "
