@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/text.h"
 
@@ -55,10 +53,12 @@ std::string FloatToStr(double value, const LocaleSettings& locale) {
   if (value == 0) return "0";
   // 15 significant digits in scientific form gives the digits and the decimal exponent at once.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);
-  const std::string_view sci(buffer);
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                     std::chars_format::scientific, 14);
+  const std::string_view sci(buffer, static_cast<std::size_t>(written.ptr - buffer));
   const std::size_t e = sci.find('e');
-  const int exponent = std::atoi(buffer + e + 1);
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
   std::string digits;
   for (const char c : sci.substr(0, e)) {
     if (c >= '0' && c <= '9') digits += c;
