@@ -8,53 +8,12 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/unicode.h"
 #include "valueparse/table_struct.h"
 #include "valueparse/value_utils.h"
 
 namespace vellutab {
-namespace {
-
-// UTF-8 text as UTF-16 code units in the given byte order; invalid bytes become U+FFFD.
-std::string Utf16(const std::string& utf8, bool big_endian) {
-  std::string out;
-  out.reserve(utf8.size() * 2);
-  const auto put = [&](unsigned unit) {
-    const auto high = static_cast<char>((unit >> 8U) & 0xFFU);
-    const auto low = static_cast<char>(unit & 0xFFU);
-    out += big_endian ? high : low;
-    out += big_endian ? low : high;
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    unsigned code = 0xFFFD;
-    std::size_t length = 1;
-    if (lead < 0x80U) {
-      code = lead;
-    } else if (lead >= 0xC0U && lead < 0xF8U) {
-      length = lead >= 0xF0U ? 4 : lead >= 0xE0U ? 3 : 2;
-      code = lead & (0x7FU >> length);
-      for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0U) != 0x80U) {
-          code = 0xFFFD;
-          length = k;
-          break;
-        }
-        code = (code << 6U) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
-      }
-    }
-    i += length;
-    if (code >= 0x10000U) {
-      code -= 0x10000U;
-      put(0xD800U + (code >> 10U));
-      put(0xDC00U + (code & 0x3FFU));
-    } else {
-      put(code);
-    }
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // --- TFileWriter ---------------------------------------------------------------------------------
 
@@ -128,7 +87,7 @@ void TFlatFileWriter::WriteText(const std::string& text) {
   } else if (Encoding.find("UTF-8") != std::string::npos) {
     bytes = text;
   } else {
-    bytes = Utf16(text, Encoding == "Unicode Big Endian");
+    bytes = unicode::Utf8ToUtf16(text, Encoding == "Unicode Big Endian");
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
     throw Error("Cannot write file \"" + ResolvedFileName + "\"");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -51,37 +52,58 @@ std::string FloatToStr(double value, const LocaleSettings& locale) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
-  // 15 significant digits in scientific form gives the digits and the decimal exponent at once.
   char buffer[40];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                     std::chars_format::scientific, 14);
-  const std::string_view sci(buffer, static_cast<std::size_t>(written.ptr - buffer));
-  const std::size_t e = sci.find('e');
-  int exponent = 0;
-  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-  std::string digits;
-  for (const char c : sci.substr(0, e)) {
-    if (c >= '0' && c <= '9') digits += c;
+  // Whole numbers of up to 15 digits, the most common cell values, are their own digits.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    return std::string(buffer, written.ptr);
   }
-  while (digits.size() > 1 && digits.back() == '0')
-    digits.pop_back();
-  const std::string sign = value < 0 ? "-" : "";
+  // 15 significant digits in scientific form give the digits and the decimal exponent at once:
+  // "d.dddddddddddddde+XX", the digits at 0 and 2..15.
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                     std::chars_format::scientific, 14);
+  const char* e = buffer + 16;
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+  char digits[15];
+  digits[0] = buffer[0];
+  std::memcpy(digits + 1, buffer + 2, 14);
+  std::size_t count = 15;
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
 
+  std::string out;
+  out.reserve(24);
+  if (value < 0) out += '-';
   if (exponent < -5 || exponent >= 15) {
-    std::string out = sign + digits.substr(0, 1);
-    if (digits.size() > 1) out += locale.DecimalSeparator + digits.substr(1);
-    return out + "E" + std::to_string(exponent);
+    out += digits[0];
+    if (count > 1) {
+      out += locale.DecimalSeparator;
+      out.append(digits + 1, count - 1);
+    }
+    out += 'E';
+    char exponent_text[8];
+    out.append(exponent_text, std::to_chars(exponent_text, exponent_text + 8, exponent).ptr);
+    return out;
   }
   if (exponent < 0) {
-    return sign + "0" + locale.DecimalSeparator +
-           std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out += '0';
+    out += locale.DecimalSeparator;
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, count);
+    return out;
   }
   const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= integer_digits) {
-    return sign + digits + std::string(integer_digits - digits.size(), '0');
+  if (count <= integer_digits) {
+    out.append(digits, count);
+    out.append(integer_digits - count, '0');
+    return out;
   }
-  return sign + digits.substr(0, integer_digits) + locale.DecimalSeparator +
-         digits.substr(integer_digits);
+  out.append(digits, integer_digits);
+  out += locale.DecimalSeparator;
+  out.append(digits + integer_digits, count - integer_digits);
+  return out;
 }
 
 }  // namespace vellutab
