@@ -4,6 +4,7 @@
 // the machine may be shared) and the process's peak resident memory.
 //
 // The workbook is written once into the temporary folder and reused by later runs.
+// VELLUTAB_BENCH_ROWS sets another row count (a smaller workbook suits a profiler run).
 
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,12 @@
 
 namespace {
 
-constexpr int kRows = 1'000'000;
+int RowCount() {
+  const char* rows = std::getenv("VELLUTAB_BENCH_ROWS");
+  const int count = rows != nullptr ? std::atoi(rows) : 0;
+  return count > 0 ? count : 1'000'000;
+}
+const int kRows = RowCount();
 constexpr int kStrings = 10'000;
 constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRelType =

@@ -1,17 +1,21 @@
 #include "excel/native/date_picture.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace vellutab {
-namespace {
 
-std::string Number(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-  return buffer;
+void AppendPadded(std::string& out, long long value, int width) {
+  char digits[24];
+  const bool negative = value < 0;
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                : static_cast<unsigned long long>(value);
+  const auto written = std::to_chars(digits, digits + sizeof digits, magnitude);
+  const auto count = static_cast<int>(written.ptr - digits);
+  if (negative) out += '-';
+  const int zeros = width - count - (negative ? 1 : 0);
+  if (zeros > 0) out.append(static_cast<std::size_t>(zeros), '0');
+  out.append(digits, written.ptr);
 }
-
-}  // namespace
 
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale) {
@@ -33,7 +37,7 @@ std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& pa
     switch (c) {
       case 'd':
         if (run <= 2) {
-          out += Number(parts.Day, width);
+          AppendPadded(out, parts.Day, width);
         } else {
           const auto& names = run == 3 ? locale.ShortDayNames : locale.LongDayNames;
           out += names[static_cast<std::size_t>(parts.DayOfWeek)];
@@ -41,28 +45,32 @@ std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& pa
         break;
       case 'M':
         if (run <= 2) {
-          out += Number(parts.Month, width);
+          AppendPadded(out, parts.Month, width);
         } else {
           const auto& names = run == 3 ? locale.ShortMonthNames : locale.LongMonthNames;
           out += names[static_cast<std::size_t>(parts.Month - 1)];
         }
         break;
       case 'y':
-        out += run <= 2 ? Number(parts.Year % 100, run == 1 ? 1 : 2) : Number(parts.Year, 4);
+        if (run <= 2) {
+          AppendPadded(out, parts.Year % 100, run == 1 ? 1 : 2);
+        } else {
+          AppendPadded(out, parts.Year, 4);
+        }
         break;
       case 'h': {
         const int hour = parts.Hour % 12 == 0 ? 12 : parts.Hour % 12;
-        out += Number(hour, width);
+        AppendPadded(out, hour, width);
         break;
       }
       case 'H':
-        out += Number(parts.Hour, width);
+        AppendPadded(out, parts.Hour, width);
         break;
       case 'm':
-        out += Number(parts.Minute, width);
+        AppendPadded(out, parts.Minute, width);
         break;
       case 's':
-        out += Number(parts.Second, width);
+        AppendPadded(out, parts.Second, width);
         break;
       case 't': {
         const std::string& word = parts.Hour < 12 ? locale.TimeAMString : locale.TimePMString;

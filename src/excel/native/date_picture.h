@@ -8,6 +8,11 @@
 
 namespace vellutab {
 
+// Appends the number with at least `width` digits, zeros in front (a minus sign comes first and
+// takes one of the places), as printf's "%0*d" writes it. Date and time parts of every rendered
+// cell go through here, so it stays clear of the printf machinery.
+void AppendPadded(std::string& out, long long value, int width);
+
 // Renders a date/time through a regional-settings picture such as "M/d/yyyy" or "h:mm:ss tt":
 // d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12-hour), H HH (24-hour), m mm, s ss, t tt (the
 // locale's AM/PM word, first letter for t); "/" gives the date separator and ":" the time

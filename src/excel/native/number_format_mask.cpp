@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
@@ -292,12 +293,6 @@ class SectionTokenizer {
   TFormatSection section_;
 };
 
-std::string Padded(long long value, int width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*lld", width, value);
-  return buffer;
-}
-
 // The value with exactly `decimals` decimals, halves rounded away from zero, from its
 // 15-significant-digit decimal form (so 0.1 + 0.2 is 0.3 and 2.675 rounds to 2.68 as people
 // expect). The integer part carries the sign and, when asked, thousands separators.
@@ -520,7 +515,7 @@ std::string RenderExponent(const TFormatSection& section, double value,
   } else if (marker[1] == '+') {
     out += '+';
   }
-  out += Padded(std::abs(exponent), std::max(exponent_digits, 1));
+  AppendPadded(out, std::abs(exponent), std::max(exponent_digits, 1));
   return out + suffix;
 }
 
@@ -543,16 +538,16 @@ std::string RenderDateTime(const TFormatSection& section, double value,
     const int hour12 = parts->Hour % 12 == 0 ? 12 : parts->Hour % 12;
     switch (item.Kind) {
       case K::Year2:
-        out += Padded(parts->Year % 100, 2);
+        AppendPadded(out, parts->Year % 100, 2);
         break;
       case K::Year4:
-        out += Padded(parts->Year, 4);
+        AppendPadded(out, parts->Year, 4);
         break;
       case K::Month:
         out += std::to_string(parts->Month);
         break;
       case K::Month2:
-        out += Padded(parts->Month, 2);
+        AppendPadded(out, parts->Month, 2);
         break;
       case K::MonthShortName:
         out += locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)];
@@ -570,7 +565,7 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         out += std::to_string(parts->Day);
         break;
       case K::Day2:
-        out += Padded(parts->Day, 2);
+        AppendPadded(out, parts->Day, 2);
         break;
       case K::DayShortName:
         out += locale.ShortDayNames[static_cast<std::size_t>(parts->DayOfWeek)];
@@ -582,25 +577,25 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         out += std::to_string(parts->Hour);
         break;
       case K::Hour2:
-        out += Padded(parts->Hour, 2);
+        AppendPadded(out, parts->Hour, 2);
         break;
       case K::Hour12:
         out += std::to_string(hour12);
         break;
       case K::Hour12Two:
-        out += Padded(hour12, 2);
+        AppendPadded(out, hour12, 2);
         break;
       case K::Minute:
         out += std::to_string(parts->Minute);
         break;
       case K::Minute2:
-        out += Padded(parts->Minute, 2);
+        AppendPadded(out, parts->Minute, 2);
         break;
       case K::Second:
         out += std::to_string(parts->Second);
         break;
       case K::Second2:
-        out += Padded(parts->Second, 2);
+        AppendPadded(out, parts->Second, 2);
         break;
       case K::ElapsedHours:
       case K::ElapsedMinutes:
@@ -623,7 +618,7 @@ std::string RenderDateTime(const TFormatSection& section, double value,
                 ? (elapsed_seconds >= 0 ? elapsed_seconds / unit
                                         : -((-elapsed_seconds + unit - 1) / unit))
                 : std::llround(static_cast<double>(elapsed_seconds) / static_cast<double>(unit));
-        out += Padded(count, item.Text.empty() ? 1 : 2);
+        AppendPadded(out, count, item.Text.empty() ? 1 : 2);
         break;
       }
       case K::AmPmUpper:
@@ -647,7 +642,8 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         int fraction = parts->Millisecond;
         for (int n = shown; n < 3; ++n)
           fraction /= 10;
-        out += locale.DecimalSeparator + Padded(fraction, shown);
+        out += locale.DecimalSeparator;
+        AppendPadded(out, fraction, shown);
         k += zeros;
         break;
       }
