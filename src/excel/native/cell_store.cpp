@@ -1,5 +1,6 @@
 #include "excel/native/cell_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,15 @@ double TCompactNumber::Value() const {
 }
 
 TCompactNumber CompactNumber(double value) {
+  // Whole numbers in the 32-bit range, most numeric cells, need no rounding step.
+  if (value != 0 && value >= static_cast<double>(kLowest32) &&
+      value <= static_cast<double>(kHighest32) && value == std::trunc(value)) {
+    const auto whole = static_cast<std::int64_t>(value);
+    const std::uint8_t code = whole >= -128 && whole <= 127       ? cellcode::kInt8
+                              : whole >= -32768 && whole <= 32767 ? cellcode::kInt16
+                                                                  : cellcode::kInt32;
+    return {code, whole, 0};
+  }
   if (!std::isfinite(value)) return {cellcode::kFloat64, 0, value};
   const double integer_part = std::trunc(value);
   if (integer_part == 0 && value - integer_part < 1e-8) return {cellcode::kFloat64, 0, value};
@@ -251,8 +261,11 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   std::int32_t& index = blocks_[block]->rows[slot];
   if (index < 0) {
     index = static_cast<std::int32_t>(rows_.size());
+    // Rows of a sheet tend to be alike: room for as many bytes as the row before took (at least a
+    // few cells), so a row is mostly allocated once instead of growing cell by cell.
+    const std::size_t room = rows_.empty() ? 32 : std::max<std::size_t>(32, rows_.back().size());
     rows_.emplace_back();
-    rows_.back().reserve(32);  // room for a few cells: growing from nothing costs a copy per cell
+    rows_.back().reserve(room);
     last_columns_.push_back(-1);
   }
   std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
@@ -268,12 +281,19 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   const auto* bytes = static_cast<const std::uint8_t*>(payload);
 
   // Cells mostly arrive left to right: append unless a cell at or right of the column exists.
+  std::int32_t& last_column = last_columns_[static_cast<std::size_t>(index)];
+  if (last_column < static_cast<std::int32_t>(column)) {
+    last_column = static_cast<std::int32_t>(column);
+    ++cell_count_;
+    const std::size_t at = data.size();
+    data.resize(at + kHeaderSize + size);
+    std::memcpy(data.data() + at, header, kHeaderSize);
+    if (size > 0) std::memcpy(data.data() + at + kHeaderSize, bytes, size);
+    return;
+  }
   std::size_t at = data.size();
   std::size_t replace = 0;
-  std::int32_t& last_column = last_columns_[static_cast<std::size_t>(index)];
-  const bool append = last_column < static_cast<std::int32_t>(column);
-  if (append) last_column = static_cast<std::int32_t>(column);
-  for (std::size_t offset = 0; !append && offset < data.size();) {
+  for (std::size_t offset = 0; offset < data.size();) {
     const auto existing = Load<std::uint16_t>(&data[offset]);
     const std::size_t cell_size = CellSize(data, offset);
     if (existing >= column16) {

@@ -126,17 +126,28 @@ class TWorksheetReader {
     const std::size_t cell_depth = xml_.Depth();
     std::uint32_t column = column_ + 1;  // kBeyond + 1 wraps to column A
     std::uint32_t row = row_ == kBeyond ? 0 : row_;
-    if (const auto r = xml_.Attribute("r")) ParseReference(*r, column, row);
+    // r, s and t in one pass over the attributes; the first of a name counts, as in Attribute.
+    std::optional<std::string_view> r, s, t;
+    for (std::size_t i = 0; i < xml_.AttributeCount(); ++i) {
+      const std::string_view name = xml_.AttributeName(i);
+      if (name.size() != 1) continue;
+      std::optional<std::string_view>* slot = name[0] == 'r'   ? &r
+                                              : name[0] == 's' ? &s
+                                              : name[0] == 't' ? &t
+                                                               : nullptr;
+      if (slot != nullptr && !*slot) *slot = xml_.AttributeValue(i);
+    }
+    if (r) ParseReference(*r, column, row);
     column_ = column;
     row_ = row;
     std::optional<std::uint32_t> format;
-    if (const auto s = xml_.Attribute("s")) {
+    if (s) {
       std::uint32_t index = 0;
       if (std::from_chars(s->data(), s->data() + s->size(), index).ec == std::errc()) {
         format = index;
       }
     }
-    const TCellType type = TypeOf(xml_.Attribute("t"));
+    const TCellType type = TypeOf(t);
 
     value_.clear();
     inline_text_.clear();

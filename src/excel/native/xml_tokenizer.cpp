@@ -190,6 +190,15 @@ std::size_t TXmlTokenizer::DecodeInPlace(char* p, std::size_t size) {
   return static_cast<std::size_t>(out - p);
 }
 
+std::string_view TXmlTokenizer::AttributeValue(std::size_t index) {
+  Attr& attr = attrs_[index];
+  if (attr.needs_decoding) {
+    attr.size = DecodeInPlace(attr.value, attr.size);
+    attr.needs_decoding = false;
+  }
+  return std::string_view(attr.value, attr.size);
+}
+
 std::optional<std::string_view> TXmlTokenizer::Attribute(std::string_view local, TXmlNs ns) {
   for (std::size_t i = 0; i < attr_count_; ++i) {
     Attr& attr = attrs_[i];

@@ -75,6 +75,13 @@ class TXmlTokenizer {
   // unprefixed name has no namespace; `ns` other than None looks for a prefixed one.
   std::optional<std::string_view> Attribute(std::string_view local, TXmlNs ns = TXmlNs::None);
 
+  // The attributes of the current start element in document order, qualified names as written
+  // and values with entities resolved: for readers that pick several attributes of a frequent
+  // element in one pass instead of one lookup each.
+  std::size_t AttributeCount() const { return attr_count_; }
+  std::string_view AttributeName(std::size_t index) const { return attrs_[index].name; }
+  std::string_view AttributeValue(std::size_t index);
+
   // Text (Text): character data or a CDATA section, entities resolved. A text may come as several
   // Text events in a row.
   std::string_view Text() const { return text_; }
