@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
@@ -295,42 +296,48 @@ class SectionTokenizer {
 
 // The value with exactly `decimals` decimals, halves rounded away from zero, from its
 // 15-significant-digit decimal form (so 0.1 + 0.2 is 0.3 and 2.675 rounds to 2.68 as people
-// expect). The integer part carries the sign and, when asked, thousands separators.
+// expect). The integer part carries the sign and, when asked, thousands separators. This runs for
+// every formatted number cell: the usual short results stay in the strings' own buffers.
 struct FixedText {
-  std::vector<std::string_view> integer_chars;
+  std::string integer;  // sign, digits and separators
   std::string fraction;
-  std::string integer_storage;
+  bool ascii = true;                    // every byte of `integer` is one character
+  std::vector<std::string_view> chars;  // the characters of `integer` when it is not ASCII
+
+  std::size_t CharCount() const { return ascii ? integer.size() : chars.size(); }
+  std::string_view Char(std::size_t k) const {
+    return ascii ? std::string_view(integer).substr(k, 1) : chars[k];
+  }
 };
 
 void FormatFixed(double value, int decimals, bool thousands, const LocaleSettings& locale,
                  FixedText& out) {
-  std::string digits;  // significant digits, most significant first
-  int exponent = 0;    // the first digit's place value is 10^exponent
+  char digits[16] = {'0'};  // significant digits, most significant first
+  std::size_t digit_count = 1;
+  int exponent = 0;  // the first digit's place value is 10^exponent
   if (value != 0 && std::isfinite(value)) {
     char buffer[40];
-    // to_chars gives the same correctly rounded digits as printf's %.14e, several times faster.
+    // to_chars gives the same correctly rounded digits as printf's %.14e, several times faster:
+    // "d.dddddddddddddde+XX", the digits at 0 and 2..15.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                       std::chars_format::scientific, 14);
-    const std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t e = sci.find('e');
-    exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-    for (const char c : sci.substr(0, e)) {
-      if (c >= '0' && c <= '9') digits += c;
-    }
-  } else {
-    digits = "0";
+    const char* e = buffer + 16;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+    digits[0] = buffer[0];
+    std::memcpy(digits + 1, buffer + 2, 14);
+    digit_count = 15;
   }
   // Keep the digits down to the place 10^-decimals and round on the next one.
   const long long keep = static_cast<long long>(exponent) + decimals + 1;
   std::string kept;
   char round_digit = '0';
   if (keep > 0) {
-    for (long long k = 0; k < keep; ++k) {
-      kept += k < static_cast<long long>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0';
-    }
-    if (keep < static_cast<long long>(digits.size())) {
-      round_digit = digits[static_cast<std::size_t>(keep)];
-    }
+    const auto keep_size = static_cast<std::size_t>(keep);
+    const std::size_t copied = std::min(keep_size, digit_count);
+    kept.reserve(keep_size + 1);
+    kept.assign(digits, copied);
+    kept.append(keep_size - copied, '0');
+    if (keep_size < digit_count) round_digit = digits[keep_size];
   } else if (keep == 0) {
     round_digit = digits[0];
   }
@@ -352,19 +359,25 @@ void FormatFixed(double value, int decimals, bool thousands, const LocaleSetting
     kept.insert(0, static_cast<std::size_t>(total - static_cast<long long>(kept.size())), '0');
   }
   const std::size_t split = kept.size() - static_cast<std::size_t>(decimals);
-  std::string integer = kept.substr(0, split);
+  std::string_view integer = std::string_view(kept).substr(0, split);
   const std::size_t first_nonzero = integer.find_first_not_of('0');
-  integer = first_nonzero == std::string::npos ? "0" : integer.substr(first_nonzero);
-  out.fraction = kept.substr(split);
+  integer = first_nonzero == std::string_view::npos ? std::string_view("0")
+                                                    : integer.substr(first_nonzero);
+  out.fraction.assign(kept, split);
 
-  std::string& text = out.integer_storage;
+  std::string& text = out.integer;
   text.clear();
   if (value < 0) text += '-';
   for (std::size_t k = 0; k < integer.size(); ++k) {
     if (thousands && k > 0 && (integer.size() - k) % 3 == 0) text += locale.ThousandSeparator;
     text += integer[k];
   }
-  out.integer_chars = SplitChars(text);
+  out.ascii = true;
+  if (thousands) {
+    for (const char c : locale.ThousandSeparator)
+      out.ascii = out.ascii && static_cast<unsigned char>(c) < 0x80;
+  }
+  if (!out.ascii) out.chars = SplitChars(text);
 }
 
 std::string RenderNumber(const TFormatSection& section, double value,
@@ -377,8 +390,12 @@ std::string RenderNumber(const TFormatSection& section, double value,
     FormatFixed(value, section.DecimalPlaces, section.HasThousands, locale, fixed);
 
   const auto& items = section.Items;
-  std::vector<std::string_view> pieces;  // the integer side, right to left
-  std::size_t left = fixed.integer_chars.size();
+  // The integer side is built right to left, each piece's bytes reversed, then turned around.
+  std::string out;
+  const auto put_reversed = [&out](std::string_view piece) {
+    out.append(piece.rbegin(), piece.rend());
+  };
+  std::size_t left = fixed.CharCount();
   const int last =
       section.HasDecimalPoint ? section.DecimalPointIndex - 1 : static_cast<int>(items.size()) - 1;
   for (int k = last; k >= 0; --k) {
@@ -388,29 +405,27 @@ std::string RenderNumber(const TFormatSection& section, double value,
       case K::BlankDigit:
       case K::ZeroDigit:
         if (left > 0) {
-          pieces.push_back(fixed.integer_chars[--left]);
+          put_reversed(fixed.Char(--left));
         } else if (item.Kind != K::OptionalDigit) {
-          pieces.push_back(item.Kind == K::BlankDigit ? " " : "0");
+          out += item.Kind == K::BlankDigit ? ' ' : '0';
         }
         break;
       case K::InsertionPoint:
         while (left > 0)
-          pieces.push_back(fixed.integer_chars[--left]);
+          put_reversed(fixed.Char(--left));
         break;
       case K::LiteralChar:
       case K::LiteralText:
-        pieces.push_back(item.Text);
+        put_reversed(item.Text);
         break;
       case K::Percent:
-        pieces.push_back("%");
+        out += '%';
         break;
       default:
         break;
     }
   }
-  std::string out;
-  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-    out += *it;
+  std::reverse(out.begin(), out.end());
   if (!section.HasDecimalPoint) return out;
 
   std::size_t used = 0;
