@@ -8,7 +8,41 @@
 namespace vellutab::accessdb {
 
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
-  return Open(OpenDiskFile(path, false), options);
+  auto file = OpenDiskFile(path, false);
+  if (DiskJournal(path)->OpenExisting()) {
+    throw Error("The database file \"" + path +
+                "\" has an unfinished transaction; open it for writing to roll it back.");
+  }
+  return Open(std::move(file), options);
+}
+
+std::unique_ptr<Database> Database::OpenForWriting(const std::string& path,
+                                                   const OpenOptions& options) {
+  auto journal = DiskJournal(path);
+  auto database = OpenForWriting(OpenDiskFile(path, true), *journal, options);
+  database->owned_journal_ = std::move(journal);
+  return database;
+}
+
+std::unique_ptr<Database> Database::OpenForWriting(std::unique_ptr<RandomAccessFile> file,
+                                                   JournalLocation& journal,
+                                                   const OpenOptions& options) {
+  RecoverFromJournal(journal, *file);
+  auto database = Open(std::move(file), options);
+  database->journal_ = &journal;
+  return database;
+}
+
+void Database::Commit() {
+  if (!journal_) throw Error("The database is open read-only.");
+  cache_->Commit(*journal_);
+}
+
+void Database::Rollback() {
+  cache_->Rollback();
+  // The catalog may have been read from changed pages.
+  catalog_.clear();
+  catalog_loaded_ = false;
 }
 
 DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {

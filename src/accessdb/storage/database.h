@@ -7,6 +7,7 @@
 
 #include "accessdb/storage/catalog.h"
 #include "accessdb/storage/database_header.h"
+#include "accessdb/storage/journal.h"
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/random_access_file.h"
 #include "accessdb/storage/table.h"
@@ -25,9 +26,19 @@ struct OpenOptions {
 class Database {
  public:
   // Opens the file at `path` read-only. Raises Error when it cannot be read, is not a Jet 4 / ACE
-  // database, is an encrypted .accdb ("... is encrypted ..."), or the password does not match
-  // ("Not a valid password.").
+  // database, is an encrypted .accdb ("... is encrypted ..."), the password does not match
+  // ("Not a valid password."), a writer has it open ("... is in use by another program.") or a
+  // crashed writer left a journal that only a writable open can roll back.
   static std::unique_ptr<Database> Open(const std::string& path, const OpenOptions& options = {});
+  // Opens the file at `path` for reading and writing, locked exclusively until the object goes.
+  // A journal left by a crashed writer is rolled back first. Raises as Open does.
+  static std::unique_ptr<Database> OpenForWriting(const std::string& path,
+                                                  const OpenOptions& options = {});
+  // The same over any file and journal (tests); the journal is not owned and must outlive the
+  // database.
+  static std::unique_ptr<Database> OpenForWriting(std::unique_ptr<RandomAccessFile> file,
+                                                  JournalLocation& journal,
+                                                  const OpenOptions& options = {});
   // The same over any file implementation (tests: memory and fault-injecting files).
   static std::unique_ptr<Database> Open(std::unique_ptr<RandomAccessFile> file,
                                         const OpenOptions& options = {});
@@ -38,6 +49,14 @@ class Database {
 
   const DatabaseHeader& Header() const { return header_; }
   PageCache& Pages() { return *cache_; }
+
+  bool Writable() const { return journal_ != nullptr; }
+  // Ends the transaction: every page changed since the last Commit or Rollback becomes part of
+  // the file, crash-safely (see PageCache::Commit). Raises Error on a read-only database and on
+  // failure, after which the changes are gone and the file is as before.
+  void Commit();
+  // Ends the transaction, forgetting its changes. Destroying the database does the same.
+  void Rollback();
 
   // Every catalog row, read once.
   const std::vector<CatalogEntry>& Catalog();
@@ -61,6 +80,8 @@ class Database {
   std::unique_ptr<RandomAccessFile> file_;
   DatabaseHeader header_;
   std::unique_ptr<PageCache> cache_;
+  std::unique_ptr<JournalLocation> owned_journal_;
+  JournalLocation* journal_ = nullptr;
   std::vector<CatalogEntry> catalog_;
   bool catalog_loaded_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "accessdb/storage/damaged.h"
 #include "accessdb/storage/rc4.h"
+#include "platform/error.h"
 
 namespace vellutab::accessdb {
 
@@ -31,6 +32,7 @@ PageCache::PageCache(RandomAccessFile& file, std::size_t page_size, std::size_t 
     : file_(file), page_size_(page_size), capacity_(capacity == 0 ? 1 : capacity) {}
 
 PageNumber PageCache::PageCount() const {
+  if (appended_end_ != 0) return appended_end_;
   std::uint64_t count = file_.Size() / page_size_;
   return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<PageNumber>(count);
 }
@@ -42,6 +44,11 @@ void PageCache::SetTransform(std::unique_ptr<PageTransform> transform) {
 }
 
 PageRef PageCache::Get(PageNumber number) {
+  if (auto found = dirty_.find(number); found != dirty_.end()) return found->second;
+  return ReadClean(number);
+}
+
+PageRef PageCache::ReadClean(PageNumber number) {
   if (auto found = pages_.find(number); found != pages_.end()) {
     ages_.splice(ages_.begin(), ages_, found->second.age);
     return found->second.page;
@@ -60,15 +67,108 @@ PageRef PageCache::Get(PageNumber number) {
   }
   if (done != page_size_) ThrowDamaged("a page number points beyond the end of the file", number);
   if (transform_) transform_->Decode(number, page->bytes);
+  Remember(page);
+  return page;
+}
 
+void PageCache::Remember(PageRef page) {
+  PageNumber number = page->number;
+  if (auto found = pages_.find(number); found != pages_.end()) {
+    ages_.erase(found->second.age);
+    pages_.erase(found);
+  }
   if (pages_.size() >= capacity_) {
     pages_.erase(ages_.back());
     ages_.pop_back();
   }
   ages_.push_front(number);
-  PageRef shared = page;
-  pages_.emplace(number, Slot{shared, ages_.begin()});
-  return shared;
+  pages_.emplace(number, Slot{std::move(page), ages_.begin()});
+}
+
+Page& PageCache::Modify(PageNumber number) {
+  if (auto found = dirty_.find(number); found != dirty_.end()) return *found->second;
+  // A copy, so that readers holding the clean page keep a consistent view of it.
+  auto copy = std::make_shared<Page>(*ReadClean(number));
+  return *dirty_.emplace(number, std::move(copy)).first->second;
+}
+
+Page& PageCache::Append() {
+  PageNumber number = PageCount();
+  if (number == 0xFFFFFFFFu) throw Error("The database file cannot grow any further.");
+  auto page = std::make_shared<Page>();
+  page->number = number;
+  page->bytes.assign(page_size_, 0);
+  appended_end_ = number + 1;
+  return *dirty_.emplace(number, std::move(page)).first->second;
+}
+
+void PageCache::Rollback() {
+  dirty_.clear();
+  appended_end_ = 0;
+}
+
+void PageCache::Commit(JournalLocation& journal) {
+  if (dirty_.empty()) return;
+  std::uint64_t original_length = file_.Size();
+  PageNumber original_pages = static_cast<PageNumber>(original_length / page_size_);
+
+  std::vector<SavedPage> saved;
+  for (const auto& [number, page] : dirty_) {
+    if (number >= original_pages) break;  // pages past the old end are undone by truncation
+    SavedPage entry{number, std::vector<std::uint8_t>(page_size_)};
+    if (file_.ReadAt(static_cast<std::uint64_t>(number) * page_size_, entry.stored_bytes) !=
+        page_size_) {
+      ThrowDamaged("a page number points beyond the end of the file", number);
+    }
+    saved.push_back(std::move(entry));
+  }
+
+  std::unique_ptr<RandomAccessFile> journal_file;
+  try {
+    journal_file = journal.Create();
+    WriteJournal(*journal_file, static_cast<std::uint32_t>(page_size_), original_length, saved);
+    journal.MakeDurable();
+  } catch (const Error&) {
+    // The file is untouched; a half-written journal would be discarded by its checksum anyway.
+    journal_file.reset();
+    try {
+      journal.Remove();
+    } catch (const Error&) {
+    }
+    Rollback();
+    throw;
+  }
+
+  try {
+    WriteDirtyPages();
+    file_.Flush();
+    journal.Remove();
+  } catch (const Error&) {
+    // Put the old pages back now; when that fails too, the journal stays for the next opener.
+    try {
+      if (ApplyJournal(*journal_file, file_)) journal.Remove();
+    } catch (const Error&) {
+    }
+    pages_.clear();
+    ages_.clear();
+    Rollback();
+    throw;
+  }
+  journal_file.reset();
+
+  for (auto& [number, page] : dirty_)
+    Remember(std::move(page));
+  dirty_.clear();
+  appended_end_ = 0;
+}
+
+void PageCache::WriteDirtyPages() {
+  std::vector<std::uint8_t> stored(page_size_);
+  for (const auto& [number, page] : dirty_) {
+    std::copy(page->bytes.begin(), page->bytes.end(), stored.begin());
+    if (transform_) transform_->Encode(number, stored);
+    file_.WriteAt(static_cast<std::uint64_t>(number) * page_size_, stored);
+  }
 }
 
 }  // namespace vellutab::accessdb

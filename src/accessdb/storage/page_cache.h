@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "accessdb/storage/journal.h"
 #include "accessdb/storage/random_access_file.h"
 
 namespace vellutab::accessdb {
@@ -44,14 +46,15 @@ class Jet4PageEncoding : public PageTransform {
 };
 
 // The single page cache of an open database: fixed-size pages read through the file seam,
-// decoded once, kept in least-recently-used order up to `capacity` pages.
+// decoded once, kept in least-recently-used order up to `capacity` pages. Changed pages are
+// dirty: held (never evicted) until Commit writes them or Rollback forgets them.
 class PageCache {
  public:
   // `file` is not owned and must outlive the cache.
   PageCache(RandomAccessFile& file, std::size_t page_size, std::size_t capacity = 4096);
 
   std::size_t PageSize() const { return page_size_; }
-  // Number of whole pages in the file.
+  // Number of whole pages in the file, counting pages appended by the open transaction.
   PageNumber PageCount() const;
 
   // Installs the decoding of stored pages; drops every cached page.
@@ -60,6 +63,23 @@ class PageCache {
   // Page `number`. Raises the damaged-file error when it lies beyond the end of the file, and
   // Error when the file cannot be read.
   PageRef Get(PageNumber number);
+
+  // The page to change in place, made dirty. Holders of earlier PageRefs of a page that was
+  // already dirty see the change; clean copies they hold do not. Raises as Get does.
+  Page& Modify(PageNumber number);
+  // A new zero-filled dirty page at the end of the file.
+  Page& Append();
+
+  bool HasChanges() const { return !dirty_.empty(); }
+
+  // Makes the dirty pages part of the file, crash-safely: the stored content of every page about
+  // to change and the file length go to a journal from `journal`, which is synced before the
+  // file is touched and removed once the file is synced. On failure the file is put back as it
+  // was (from the journal, or by the next opener when even that fails), the changes are gone
+  // and Error is raised.
+  void Commit(JournalLocation& journal);
+  // Forgets the dirty pages.
+  void Rollback();
 
  private:
   struct Slot {
@@ -73,6 +93,12 @@ class PageCache {
   std::unique_ptr<PageTransform> transform_;
   std::unordered_map<PageNumber, Slot> pages_;
   std::list<PageNumber> ages_;  // most recently used first
+  std::map<PageNumber, std::shared_ptr<Page>> dirty_;
+  PageNumber appended_end_ = 0;  // page count including appended pages; 0 = none appended
+
+  PageRef ReadClean(PageNumber number);
+  void Remember(PageRef page);
+  void WriteDirtyPages();
 };
 
 }  // namespace vellutab::accessdb

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,13 @@ class DiskFile : public RandomAccessFile {
     if (::fsync(fd_) != 0) throw Error(files::IoErrorText(path_));
   }
 
+  void Truncate(std::uint64_t size) override {
+    if (size >= Size()) return;
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) throw Error(files::IoErrorText(path_));
+    }
+  }
+
  private:
   int fd_;
   std::string path_;
@@ -68,6 +76,21 @@ class DiskFile : public RandomAccessFile {
 
 std::unique_ptr<RandomAccessFile> OpenDiskFile(const std::string& path, bool writable) {
   int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) throw Error(files::IoErrorText(path));
+  auto file = std::make_unique<DiskFile>(fd, path);
+  // An advisory lock: the one other writer it has to keep out is another copy of this engine.
+  while (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      throw Error("The database file \"" + path + "\" is in use by another program.");
+    }
+    throw Error(files::IoErrorText(path));
+  }
+  return file;
+}
+
+std::unique_ptr<RandomAccessFile> OpenUnlockedDiskFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) throw Error(files::IoErrorText(path));
   return std::make_unique<DiskFile>(fd, path);
 }
@@ -93,6 +116,11 @@ std::size_t FaultInjectingFile::ReadAt(std::uint64_t offset, std::span<std::uint
 void FaultInjectingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
   if (++writes_ == fail_write_) throw Error("Injected write failure");
   inner_->WriteAt(offset, data);
+}
+
+void FaultInjectingFile::Flush() {
+  if (++flushes_ == fail_flush_) throw Error("Injected flush failure");
+  inner_->Flush();
 }
 
 }  // namespace vellutab::accessdb

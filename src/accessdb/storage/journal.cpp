@@ -1,0 +1,149 @@
+#include "accessdb/storage/journal.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kMagic = {'V', 'T', 'J', 'R', 'N', 'L', 0x00, 0x01};
+constexpr std::size_t kHeaderSize = 24;
+constexpr std::uint64_t kFnvOffset = 0xCBF29CE484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+
+std::uint64_t Fnv1a(std::uint64_t hash, std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) {
+    hash ^= byte;
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint64_t GetLittle(std::span<const std::uint8_t> bytes, std::size_t offset, int size) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
+  return value;
+}
+
+void SyncFolderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw Error(files::IoErrorText(folder));
+  int result = ::fsync(fd);
+  ::close(fd);
+  if (result != 0) throw Error(files::IoErrorText(folder));
+}
+
+class DiskJournalLocation : public JournalLocation {
+ public:
+  explicit DiskJournalLocation(std::string path) : path_(std::move(path)) {}
+
+  std::unique_ptr<RandomAccessFile> OpenExisting() override {
+    if (!files::FileExists(path_)) return nullptr;
+    return OpenPlain(O_RDWR);
+  }
+
+  std::unique_ptr<RandomAccessFile> Create() override {
+    return OpenPlain(O_RDWR | O_CREAT | O_TRUNC);
+  }
+
+  void MakeDurable() override { SyncFolderOf(path_); }
+
+  void Remove() override {
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) throw Error(files::IoErrorText(path_));
+    SyncFolderOf(path_);
+  }
+
+ private:
+  // The journal is only ever used under the database's own lock, so it takes none itself.
+  std::unique_ptr<RandomAccessFile> OpenPlain(int flags) {
+    int fd = ::open(path_.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error(files::IoErrorText(path_));
+    ::close(fd);
+    return OpenUnlockedDiskFile(path_);
+  }
+
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<JournalLocation> DiskJournal(const std::string& database_path) {
+  return std::make_unique<DiskJournalLocation>(database_path + "-journal");
+}
+
+std::unique_ptr<RandomAccessFile> MemoryJournal::OpenExisting() {
+  if (!exists_) return nullptr;
+  return std::make_unique<BorrowedFile>(file_);
+}
+
+std::unique_ptr<RandomAccessFile> MemoryJournal::Create() {
+  file_.MutableContent().clear();
+  exists_ = true;
+  return std::make_unique<BorrowedFile>(file_);
+}
+
+void WriteJournal(RandomAccessFile& out, std::uint32_t page_size, std::uint64_t original_length,
+                  std::span<const SavedPage> pages) {
+  std::vector<std::uint8_t> bytes(kMagic.begin(), kMagic.end());
+  bytes.reserve(kHeaderSize + pages.size() * (4 + page_size) + 8);
+  PutLittle(bytes, page_size, 4);
+  PutLittle(bytes, original_length, 8);
+  PutLittle(bytes, pages.size(), 4);
+  for (const auto& page : pages) {
+    if (page.stored_bytes.size() != page_size) throw Error("Journal page of the wrong size.");
+    PutLittle(bytes, page.number, 4);
+    bytes.insert(bytes.end(), page.stored_bytes.begin(), page.stored_bytes.end());
+  }
+  PutLittle(bytes, Fnv1a(kFnvOffset, bytes), 8);
+  out.WriteAt(0, bytes);
+  out.Flush();
+}
+
+bool ApplyJournal(RandomAccessFile& journal, RandomAccessFile& database) {
+  std::uint64_t size = journal.Size();
+  if (size < kHeaderSize + 8) return false;
+  std::vector<std::uint8_t> bytes(size);
+  if (journal.ReadAt(0, bytes) != size) return false;
+  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return false;
+  std::uint64_t page_size = GetLittle(bytes, 8, 4);
+  std::uint64_t original_length = GetLittle(bytes, 12, 8);
+  std::uint64_t count = GetLittle(bytes, 20, 4);
+  if (page_size == 0 || size != kHeaderSize + count * (4 + page_size) + 8) return false;
+  std::span<const std::uint8_t> body(bytes.data(), size - 8);
+  if (Fnv1a(kFnvOffset, body) != GetLittle(bytes, size - 8, 8)) return false;
+
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::size_t at = kHeaderSize + i * (4 + page_size);
+    std::uint64_t number = GetLittle(bytes, at, 4);
+    database.WriteAt(number * page_size, body.subspan(at + 4, page_size));
+  }
+  database.Truncate(original_length);
+  database.Flush();
+  return true;
+}
+
+void RecoverFromJournal(JournalLocation& location, RandomAccessFile& database) {
+  auto journal = location.OpenExisting();
+  if (!journal) return;
+  ApplyJournal(*journal, database);
+  journal.reset();
+  location.Remove();
+}
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,79 @@
+#pragma once
+
+// The rollback journal written beside a database before a commit changes it. It is this engine's
+// own format (no published layout exists); all numbers little-endian.
+//
+// | offset          | size      | meaning                                              |
+// | --------------- | --------- | ---------------------------------------------------- |
+// | 0               | 8         | magic "VTJRNL" 0x00 0x01                              |
+// | 8               | 4         | page size                                            |
+// | 12              | 8         | file length before the commit                        |
+// | 20              | 4         | number of saved pages n                              |
+// | 24 + i*(4+size) | 4         | page number of saved page i                          |
+// | 28 + i*(4+size) | page size | stored bytes of that page before the commit          |
+// | 24 + n*(4+size) | 8         | FNV-1a 64 of every byte before it                    |
+//
+// A journal whose checksum does not match was cut short before the database was touched (the
+// journal is synced before the first page is written), so it is discarded, not applied.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "accessdb/storage/random_access_file.h"
+
+namespace vellutab::accessdb {
+
+// Where the journal of one database lives.
+class JournalLocation {
+ public:
+  virtual ~JournalLocation() = default;
+  // The leftover journal, or nullptr when there is none.
+  virtual std::unique_ptr<RandomAccessFile> OpenExisting() = 0;
+  // A new, empty journal, replacing any old one.
+  virtual std::unique_ptr<RandomAccessFile> Create() = 0;
+  // Makes the journal's existence durable (its folder entry); called after it is written.
+  virtual void MakeDurable() = 0;
+  // Deletes the journal; the commit is complete once this returns.
+  virtual void Remove() = 0;
+};
+
+// "<database path>-journal" on disk; the folder is synced after creating and removing it.
+std::unique_ptr<JournalLocation> DiskJournal(const std::string& database_path);
+
+// A journal in memory for tests: it survives the database object, as a file on disk would.
+class MemoryJournal : public JournalLocation {
+ public:
+  std::unique_ptr<RandomAccessFile> OpenExisting() override;
+  std::unique_ptr<RandomAccessFile> Create() override;
+  void MakeDurable() override {}
+  void Remove() override { exists_ = false; }
+
+  bool Exists() const { return exists_; }
+  MemoryFile& File() { return file_; }
+
+ private:
+  MemoryFile file_;
+  bool exists_ = false;
+};
+
+struct SavedPage {
+  std::uint32_t number = 0;
+  std::vector<std::uint8_t> stored_bytes;
+};
+
+// Writes the whole journal to `out` and flushes it. Raises Error on an I/O failure.
+void WriteJournal(RandomAccessFile& out, std::uint32_t page_size, std::uint64_t original_length,
+                  std::span<const SavedPage> pages);
+
+// Puts the saved pages back into `database`, cuts it to its old length and flushes it. Returns
+// false, changing nothing, when the journal is incomplete or not a journal. Raises Error on an
+// I/O failure.
+bool ApplyJournal(RandomAccessFile& journal, RandomAccessFile& database);
+
+// Rolls back and removes a leftover journal of `location`, if any.
+void RecoverFromJournal(JournalLocation& location, RandomAccessFile& database);
+
+}  // namespace vellutab::accessdb

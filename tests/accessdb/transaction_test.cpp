@@ -1,0 +1,325 @@
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "accessdb/read_check.h"
+#include "accessdb/storage/database.h"
+#include "accessdb/storage/journal.h"
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/random_access_file.h"
+#include "platform/error.h"
+#include "sample_files.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+std::vector<std::uint8_t> NumberedPages(int count) {
+  std::vector<std::uint8_t> bytes(kPage * count);
+  for (int page = 0; page < count; ++page) {
+    std::fill_n(bytes.begin() + page * kPage, kPage, static_cast<std::uint8_t>(page + 1));
+  }
+  return bytes;
+}
+
+// The change every test commits over four numbered pages: two pages rewritten, two appended.
+void MakeChanges(PageCache& cache) {
+  cache.Modify(1).bytes.assign(kPage, 0xA1);
+  cache.Modify(3).bytes[100] = 0xA3;
+  cache.Append().bytes.assign(kPage, 0xB4);
+  cache.Append().bytes.assign(kPage, 0xB5);
+}
+
+std::vector<std::uint8_t> ChangedPages() {
+  auto bytes = NumberedPages(6);
+  std::fill_n(bytes.begin() + kPage, kPage, 0xA1);
+  bytes[3 * kPage + 100] = 0xA3;
+  std::fill_n(bytes.begin() + 4 * kPage, kPage, 0xB4);
+  std::fill_n(bytes.begin() + 5 * kPage, kPage, 0xB5);
+  return bytes;
+}
+
+// A file that dies for good at its n-th write or flush: the write is cut in half and nothing
+// after it reaches the file, as when the process is killed mid-commit.
+class DyingFile : public RandomAccessFile {
+ public:
+  DyingFile(RandomAccessFile& inner, int die_at) : inner_(inner), die_at_(die_at) {}
+  std::uint64_t Size() const override { return inner_.Size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    Check();
+    return inner_.ReadAt(offset, out);
+  }
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    Check();
+    if (++operations_ == die_at_) {
+      inner_.WriteAt(offset, data.first(data.size() / 2));
+      dead_ = true;
+      Check();
+    }
+    inner_.WriteAt(offset, data);
+  }
+  void Flush() override {
+    Check();
+    if (++operations_ == die_at_) dead_ = true;
+    Check();
+  }
+  void Truncate(std::uint64_t size) override {
+    Check();
+    inner_.Truncate(size);
+  }
+
+ private:
+  void Check() const {
+    if (dead_) throw Error("Process killed");
+  }
+  RandomAccessFile& inner_;
+  int die_at_;
+  int operations_ = 0;
+  bool dead_ = false;
+};
+
+TEST(Transaction, CommitWritesDirtyPagesAndRollbackForgetsThem) {
+  MemoryFile file(NumberedPages(4));
+  MemoryJournal journal;
+  PageCache cache(file, kPage);
+  PageRef before = cache.Get(1);
+  MakeChanges(cache);
+  EXPECT_EQ(cache.PageCount(), 6u);
+  EXPECT_EQ(cache.Get(1)->bytes[0], 0xA1);
+  EXPECT_EQ(before->bytes[0], 2);  // a reader's clean copy is not changed under it
+  EXPECT_EQ(file.Content(), NumberedPages(4));
+
+  cache.Rollback();
+  EXPECT_EQ(cache.PageCount(), 4u);
+  EXPECT_EQ(cache.Get(1)->bytes[0], 2);
+
+  MakeChanges(cache);
+  cache.Commit(journal);
+  EXPECT_EQ(file.Content(), ChangedPages());
+  EXPECT_FALSE(journal.Exists());
+  EXPECT_FALSE(cache.HasChanges());
+  EXPECT_EQ(cache.Get(5)->bytes[0], 0xB5);
+}
+
+// Every I/O step of a commit failing once: the error reaches the caller, the file is as before
+// and no journal is left.
+TEST(Transaction, FailedCommitLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    bool in_journal;
+    bool flush;
+    int number;
+  };
+  const Case cases[] = {
+      {"journal write", true, false, 1},     {"journal flush", true, true, 1},
+      {"first page write", false, false, 1}, {"last page write", false, false, 4},
+      {"file flush", false, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFile memory(NumberedPages(4));
+    FaultInjectingFile file(std::make_unique<BorrowedFile>(memory));
+
+    class FaultyJournal : public MemoryJournal {
+     public:
+      explicit FaultyJournal(const Case& c) : case_(c) {}
+      std::unique_ptr<RandomAccessFile> Create() override {
+        auto faulty = std::make_unique<FaultInjectingFile>(MemoryJournal::Create());
+        if (case_.in_journal) {
+          (case_.flush ? faulty->FailFlushNumber(1) : faulty->FailWriteNumber(1));
+        }
+        return faulty;
+      }
+
+     private:
+      const Case& case_;
+    } journal(c);
+
+    if (!c.in_journal) (c.flush ? file.FailFlushNumber(1) : file.FailWriteNumber(c.number));
+    PageCache cache(file, kPage);
+    MakeChanges(cache);
+    EXPECT_THROW(cache.Commit(journal), Error);
+    EXPECT_EQ(memory.Content(), NumberedPages(4));
+    EXPECT_FALSE(journal.Exists());
+    EXPECT_FALSE(cache.HasChanges());
+    EXPECT_EQ(cache.PageCount(), 4u);
+    EXPECT_EQ(cache.Get(1)->bytes[0], 2);
+  }
+}
+
+// A commit cut off at every possible moment: whatever the file and the journal hold then, the
+// next opener finds either the old content or the new one, never a mix.
+TEST(Transaction, CrashAtAnyPointRecoversToOldOrNewContent) {
+  bool saw_old = false;
+  bool saw_new = false;
+  for (int die_at = 1; die_at <= 12; ++die_at) {
+    SCOPED_TRACE(die_at);
+    MemoryFile memory(NumberedPages(4));
+    MemoryJournal journal;
+    {
+      DyingFile file(memory, die_at);
+      PageCache cache(file, kPage);
+      MakeChanges(cache);
+      try {
+        cache.Commit(journal);
+      } catch (const Error&) {
+      }
+    }
+    RecoverFromJournal(journal, memory);
+    EXPECT_FALSE(journal.Exists());
+    if (memory.Content() == NumberedPages(4)) {
+      saw_old = true;
+    } else {
+      EXPECT_EQ(memory.Content(), ChangedPages());
+      saw_new = true;
+    }
+  }
+  EXPECT_TRUE(saw_old);
+  EXPECT_TRUE(saw_new);
+}
+
+TEST(Transaction, JournalCutShortIsDiscardedWithoutTouchingTheFile) {
+  MemoryFile memory(NumberedPages(4));
+  std::vector<SavedPage> saved = {{1, std::vector<std::uint8_t>(kPage, 0xEE)}};
+  MemoryJournal journal;
+  auto out = journal.Create();
+  WriteJournal(*out, kPage, 2 * kPage, saved);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{20}, std::size_t{kPage}, std::size_t{1}}) {
+    SCOPED_TRACE(cut);
+    MemoryJournal copy;
+    auto bytes = journal.File().Content();
+    bytes.resize(bytes.size() - cut);
+    if (cut == 1) bytes.push_back(0);  // same length, wrong checksum
+    copy.Create()->WriteAt(0, bytes);
+    MemoryFile target(NumberedPages(4));
+    RecoverFromJournal(copy, target);
+    EXPECT_FALSE(copy.Exists());
+    if (cut == 0) {
+      auto expected = NumberedPages(2);
+      std::fill_n(expected.begin() + kPage, kPage, 0xEE);
+      EXPECT_EQ(target.Content(), expected);
+    } else {
+      EXPECT_EQ(target.Content(), NumberedPages(4));
+    }
+  }
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "accessdb-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string Copy(const std::string& from) {
+    auto to = std::filesystem::path(path_) / std::filesystem::path(from).filename();
+    std::filesystem::copy_file(from, to);
+    return to.string();
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string SamplePath(const std::string& name) {
+  for (const auto& sample : testing::SampleFiles()) {
+    if (sample.name == name) return sample.path;
+  }
+  return {};
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return {};
+}
+
+TEST(Transaction, WriterLocksTheFileAgainstEveryOtherOpener) {
+  std::string sample = SamplePath("testV2003.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  {
+    auto writer = Database::OpenForWriting(path);
+    for (const auto& open : {std::function<void()>([&] { Database::OpenForWriting(path); }),
+                             std::function<void()>([&] { Database::Open(path); })}) {
+      EXPECT_EQ(MessageOf(open),
+                "The database file \"" + path + "\" is in use by another program.");
+    }
+  }
+  auto reader = Database::Open(path);
+  auto second_reader = Database::Open(path);
+  EXPECT_NE(MessageOf([&] { Database::OpenForWriting(path); }).find("in use"), std::string::npos);
+}
+
+// Pages appended and rewritten through a real file, plain and page-encoded, read back after
+// reopening; the database stays readable.
+TEST(Transaction, CommittedPagesSurviveReopeningPlainAndEncodedFiles) {
+  for (const char* name : {"testV2003.mdb", "encoded-rc4.mdb"}) {
+    SCOPED_TRACE(name);
+    std::string sample = SamplePath(name);
+    if (sample.empty()) GTEST_SKIP() << "sample files absent";
+    TempFolder folder;
+    std::string path = folder.Copy(sample);
+    PageNumber first_new = 0;
+    {
+      auto database = Database::OpenForWriting(path);
+      first_new = database->Pages().PageCount();
+      database->Pages().Append().bytes.assign(kPage, 0x5A);
+      database->Pages().Append().bytes.assign(kPage, 0x00);
+      database->Commit();
+      database->Pages().Modify(first_new + 1).bytes[7] = 0x77;
+      database->Commit();
+      database->Pages().Modify(first_new).bytes[0] = 0x11;  // never committed
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    auto database = Database::Open(path);
+    ASSERT_EQ(database->Pages().PageCount(), first_new + 2);
+    EXPECT_EQ(database->Pages().Get(first_new)->bytes, std::vector<std::uint8_t>(kPage, 0x5A));
+    EXPECT_EQ(database->Pages().Get(first_new + 1)->bytes[7], 0x77);
+    EXPECT_NO_THROW(ReadEverything(*database));
+  }
+}
+
+TEST(Transaction, ReadOnlyOpenRefusesALeftoverJournalAndWritableOpenRollsItBack) {
+  std::string sample = SamplePath("testV2003.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  auto original = std::filesystem::file_size(path);
+  {
+    // What a writer killed after its journal but before its last page write leaves behind.
+    auto file = OpenUnlockedDiskFile(path);
+    std::vector<std::uint8_t> page2(kPage);
+    file->ReadAt(2 * kPage, page2);
+    std::vector<SavedPage> saved = {{2, page2}};
+    auto journal = DiskJournal(path);
+    WriteJournal(*journal->Create(), kPage, original, saved);
+    file->WriteAt(2 * kPage, std::vector<std::uint8_t>(kPage, 0xFF));
+    file->WriteAt(original, std::vector<std::uint8_t>(kPage, 0xFF));
+  }
+  EXPECT_NE(MessageOf([&] { Database::Open(path); }).find("unfinished transaction"),
+            std::string::npos);
+  {
+    auto database = Database::OpenForWriting(path);
+    EXPECT_NO_THROW(ReadEverything(*database));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  EXPECT_EQ(std::filesystem::file_size(path), original);
+  EXPECT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(sample));
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
