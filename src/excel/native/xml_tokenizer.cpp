@@ -8,12 +8,39 @@ namespace {
 
 constexpr std::size_t kInitialBuffer = 256u << 10;
 
+// Character classes of the scanning loops, one table lookup per byte instead of a chain of
+// comparisons: the loops below run over every byte of every part.
+constexpr std::uint8_t kSpace = 1;       // blank, tab, line feed, carriage return
+constexpr std::uint8_t kNameEnd = 2;     // blank, '/', '>', '='
+constexpr std::uint8_t kNameStop = 4;    // a name end or ':'
+constexpr std::uint8_t kTextStop = 8;    // '<', '&', carriage return
+constexpr std::uint8_t kValueStop = 16;  // '"', '\'', '&', '<'
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> classes{};
+  for (const unsigned char c : {' ', '\t', '\n', '\r'})
+    classes[c] |= kSpace | kNameEnd | kNameStop;
+  for (const unsigned char c : {'/', '>', '='})
+    classes[c] |= kNameEnd | kNameStop;
+  classes[static_cast<unsigned char>(':')] |= kNameStop;
+  for (const unsigned char c : {'<', '&', '\r'})
+    classes[c] |= kTextStop;
+  for (const unsigned char c : {'"', '\'', '&', '<'})
+    classes[c] |= kValueStop;
+  return classes;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+bool Is(char c, std::uint8_t what) {
+  return (kClasses[static_cast<unsigned char>(c)] & what) != 0;
+}
+
 bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return Is(c, kSpace);
 }
 
 bool IsNameEnd(char c) {
-  return IsSpace(c) || c == '/' || c == '>' || c == '=';
+  return Is(c, kNameEnd);
 }
 
 std::size_t PutUtf8(char* out, std::uint32_t code) {
@@ -225,9 +252,11 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_
   // the buffer, so a tag cut off by the buffer's end is simply parsed again after a refill.
   char* q = p;
   char* colon = nullptr;
-  while (q < end && !IsNameEnd(*q)) {
-    if (*q == ':') colon = q;
-    ++q;
+  for (;;) {
+    while (q < end && !Is(*q, kNameStop))
+      ++q;
+    if (q == end || *q != ':') break;
+    colon = q++;
   }
   if (q == end) return Scan::More;
   const std::string_view name(p, static_cast<std::size_t>(q - p));
@@ -263,10 +292,13 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_
     const char quote = *q++;
     char* value = q;
     bool has_amp = false;
-    while (q < end && *q != quote) {
-      if (*q == '&') has_amp = true;
+    for (;;) {
+      while (q < end && !Is(*q, kValueStop))
+        ++q;
+      if (q == end || *q == quote) break;
       if (*q == '<') return Scan::Bad;
-      ++q;
+      if (*q == '&') has_amp = true;
+      ++q;  // '&' or the other quote character
     }
     if (q == end) return Scan::More;
     if (attr_count_ == kMaxAttributes) return Scan::Bad;
@@ -396,15 +428,13 @@ bool TXmlTokenizer::TakeSimpleText(std::string_view& text) {
   char* const p = buffer_.data() + begin_;
   const char* const limit = buffer_.data() + end_;
   const char* lt = p;
-  while (lt < limit && *lt != '<') {
-    if (*lt == '&' || *lt == '\r') return false;
+  while (lt < limit && !Is(*lt, kTextStop))
     ++lt;
-  }
+  if (lt == limit || *lt != '<') return false;
   if (limit - lt < 3 || lt[1] != '/') return false;
-  const char* gt = lt + 2;
-  while (gt < limit && *gt != '>')
-    ++gt;
-  if (gt == limit) return false;
+  const auto* gt =
+      static_cast<const char*>(std::memchr(lt + 2, '>', static_cast<std::size_t>(limit - lt - 2)));
+  if (gt == nullptr) return false;
   text = std::string_view(p, static_cast<std::size_t>(lt - p));
   begin_ += static_cast<std::size_t>(gt + 1 - p);
   close_pending_ = true;
@@ -437,8 +467,11 @@ TXmlEvent TXmlTokenizer::Next() {
       const char* lt = p;
       const char* const limit = p + available;
       bool special = false;
-      while (lt < limit && *lt != '<') {
-        special |= *lt == '&' || *lt == '\r';
+      for (;;) {
+        while (lt < limit && !Is(*lt, kTextStop))
+          ++lt;
+        if (lt == limit || *lt == '<') break;
+        special = true;  // '&' or carriage return
         ++lt;
       }
       if (lt == limit) {

@@ -93,8 +93,9 @@ TEST(XmlTokenizer, ReadsWhatWorkbookPartsUse) {
       {"<r><![CDATA[<b>&amp;</b>]]></r>", "<r>[<b>&amp;</b>]</r>"},
       // a DOCTYPE with an internal subset is skipped; its entity is never expanded
       {"<!DOCTYPE r [<!ENTITY big \"xxxxxxxx\"> ]><r>&big;</r>", "<r>[&big;]</r>"},
-      // a '>' inside an attribute value does not end the tag
+      // a '>' inside an attribute value does not end the tag, nor does the other quote character
       {"<r a=\"x>y\"/>", "<r a=x>y></r>"},
+      {"<r a='say \"hi\" &amp; go'/>", "<r a=say \"hi\" & go></r>"},
       // line ends become single line feeds
       {"<r>a\r\nb\rc</r>", "<r>[a\nb\nc]</r>"},
       // namespaces are told by their URI, whatever the prefix
@@ -105,6 +106,7 @@ TEST(XmlTokenizer, ReadsWhatWorkbookPartsUse) {
       {"<r><e a=1/><f/></r>", "<r>"},
       {"<r><e>cut", "<r><e>"},
       {"<r><e a=\"never closed", "<r>"},
+      {"<r><e a=\"x<y\"/><f/></r>", "<r>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -112,6 +114,20 @@ TEST(XmlTokenizer, ReadsWhatWorkbookPartsUse) {
     // the same events when the bytes arrive one at a time
     EXPECT_EQ(Events(c.xml, 1), c.events);
   }
+}
+
+TEST(XmlTokenizer, ListsAttributesInDocumentOrder) {
+  TXmlMemorySource source("<c r=\"B7\" s='2' x:t=\"a&amp;b\" t=\"s\"/>");
+  TXmlTokenizer tokenizer(source);
+  ASSERT_EQ(tokenizer.Next(), TXmlEvent::StartElement);
+  std::string listed;
+  for (std::size_t i = 0; i < tokenizer.AttributeCount(); ++i) {
+    listed += std::string(tokenizer.AttributeName(i)) + "=" +
+              std::string(tokenizer.AttributeValue(i)) + ";";
+  }
+  EXPECT_EQ(listed, "r=B7;s=2;x:t=a&b;t=s;");
+  // a value read again stays decoded once
+  EXPECT_EQ(tokenizer.AttributeValue(2), "a&b");
 }
 
 TEST(XmlTokenizer, TakesPlainElementTextInOneStep) {
