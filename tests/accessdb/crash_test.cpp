@@ -74,15 +74,10 @@ std::uint32_t LastReported(int report) {
 }
 
 TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedGroups) {
-  std::string sample;
-  for (const auto& file : testing::SampleFiles()) {
-    if (file.name == "testV2003.mdb") sample = file.path;
-  }
+  std::string sample = testing::SamplePath("testV2003.mdb");
   if (sample.empty()) GTEST_SKIP() << "sample files absent";
-  std::string pattern = (std::filesystem::temp_directory_path() / "accessdb-XXXXXX").string();
-  std::string folder = ::mkdtemp(pattern.data());
-  std::string path = folder + "/crash.mdb";
-  std::filesystem::copy_file(sample, path);
+  testing::TempFolder folder;
+  std::string path = folder.Copy(sample);
   std::string original = files::ReadWholeFile(sample);
   const PageNumber original_pages = static_cast<PageNumber>(original.size() / 4096);
 
@@ -126,7 +121,6 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedGroups) {
     if (HasFailure()) break;
   }
   EXPECT_TRUE(saw_progress);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

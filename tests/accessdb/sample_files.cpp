@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+
+#include <stdlib.h>
 
 namespace vellutab::accessdb::testing {
 
@@ -67,6 +70,30 @@ std::string ShellQuote(const std::string& text) {
     }
   }
   return out + "'";
+}
+
+std::string SamplePath(const std::string& name) {
+  for (const auto& sample : SampleFiles()) {
+    if (sample.name == name) return sample.path;
+  }
+  return {};
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "accessdb-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::Copy(const std::string& from) const {
+  auto to = std::filesystem::path(path_) / std::filesystem::path(from).filename();
+  std::filesystem::copy_file(from, to);
+  return to.string();
 }
 
 }  // namespace vellutab::accessdb::testing

@@ -34,4 +34,23 @@ bool HaveMdbTools();
 // `text` quoted for a POSIX shell.
 std::string ShellQuote(const std::string& text);
 
+// Path of the readable sample called `name`, or empty when it is absent.
+std::string SamplePath(const std::string& name);
+
+// A fresh folder under the temporary directory, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Copies `from` into the folder under its own name; returns the copy's path.
+  std::string Copy(const std::string& from) const;
+
+ private:
+  std::string path_;
+};
+
 }  // namespace vellutab::accessdb::testing

@@ -210,32 +210,8 @@ TEST(Transaction, JournalCutShortIsDiscardedWithoutTouchingTheFile) {
   }
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "accessdb-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string Copy(const std::string& from) {
-    auto to = std::filesystem::path(path_) / std::filesystem::path(from).filename();
-    std::filesystem::copy_file(from, to);
-    return to.string();
-  }
-
- private:
-  std::string path_;
-};
-
-std::string SamplePath(const std::string& name) {
-  for (const auto& sample : testing::SampleFiles()) {
-    if (sample.name == name) return sample.path;
-  }
-  return {};
-}
+using testing::SamplePath;
+using testing::TempFolder;
 
 std::string MessageOf(const std::function<void()>& action) {
   try {

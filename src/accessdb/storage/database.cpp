@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "accessdb/storage/row_writer.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -36,6 +37,17 @@ std::unique_ptr<Database> Database::OpenForWriting(std::unique_ptr<RandomAccessF
 void Database::Commit() {
   if (!journal_) throw Error("The database is open read-only.");
   cache_->Commit(*journal_);
+}
+
+RowPointer Database::InsertRow(std::string_view table, std::span<const Value> values) {
+  if (!journal_) throw Error("The database is open read-only.");
+  for (const auto& entry : Catalog()) {
+    if (entry.BaseType() == static_cast<std::int16_t>(ObjectType::kTable) &&
+        text::SameText(entry.name, table)) {
+      return accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values);
+    }
+  }
+  throw Error("Table \"" + std::string(table) + "\" not found.");
 }
 
 void Database::Rollback() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ class Database {
   void Commit();
   // Ends the transaction, forgetting its changes. Destroying the database does the same.
   void Rollback();
+
+  // Adds a row to the user table `table` (see InsertRow in row_writer.h) within the open
+  // transaction. Raises Error on a read-only database, an unknown table and whatever InsertRow
+  // refuses; a refused row changes nothing.
+  RowPointer InsertRow(std::string_view table, std::span<const Value> values);
 
   // Every catalog row, read once.
   const std::vector<CatalogEntry>& Catalog();

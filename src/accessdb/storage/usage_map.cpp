@@ -2,6 +2,7 @@
 
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/data_page.h"
+#include "platform/error.h"
 
 namespace vellutab::accessdb {
 
@@ -47,6 +48,37 @@ std::vector<PageNumber> ReadUsageMap(PageCache& cache, RowPointer map_row) {
     reader.Fail("unknown usage map kind");
   }
   return pages;
+}
+
+namespace {
+
+// Bit position of `page` inside the inline map row `row`, or -1 when it is not inline or the
+// page lies outside its window.
+std::int64_t InlineBit(std::span<const std::uint8_t> row, PageNumber map_page, PageNumber page) {
+  ByteReader reader(row, map_page);
+  if (row.size() <= kInlineMapBitmapOffset || reader.U8(0) != kInlineMap) return -1;
+  std::int64_t bit = static_cast<std::int64_t>(page) - reader.U32(kInlineMapStartOffset);
+  std::int64_t bits = static_cast<std::int64_t>(row.size() - kInlineMapBitmapOffset) * 8;
+  return bit >= 0 && bit < bits ? bit : -1;
+}
+
+}  // namespace
+
+bool UsageMapCanHold(PageCache& cache, RowPointer map_row, PageNumber page) {
+  LocatedRow row = LocateRow(cache, map_row);
+  return row.page->number == map_row.page && InlineBit(row.bytes, map_row.page, page) >= 0;
+}
+
+void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page) {
+  if (!UsageMapCanHold(cache, map_row, page)) {
+    throw Error("The page map cannot record page " + std::to_string(page) + " yet.");
+  }
+  LocatedRow row = LocateRow(cache, map_row);
+  auto start = static_cast<std::size_t>(row.bytes.data() - row.page->bytes.data());
+  std::int64_t bit = InlineBit(row.bytes, map_row.page, page);
+  Page& writable = cache.Modify(map_row.page);
+  std::size_t at = start + kInlineMapBitmapOffset + static_cast<std::size_t>(bit / 8);
+  writable.bytes[at] |= static_cast<std::uint8_t>(1u << (bit % 8));
 }
 
 }  // namespace vellutab::accessdb

@@ -31,4 +31,12 @@ inline constexpr std::size_t kBitmapPageHeader = 4;
 // the file are left out. Raises the damaged-file error on a malformed map.
 std::vector<PageNumber> ReadUsageMap(PageCache& cache, RowPointer map_row);
 
+// True when AddToUsageMap can record `page` in the map at `map_row`: an inline map whose bitmap
+// reaches that far (reference maps and moving an inline map's window are not written yet).
+bool UsageMapCanHold(PageCache& cache, RowPointer map_row, PageNumber page);
+
+// Sets the bit of `page` in the map at `map_row`, within the open transaction. Raises Error
+// when UsageMapCanHold says no.
+void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page);
+
 }  // namespace vellutab::accessdb

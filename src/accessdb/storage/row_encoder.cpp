@@ -1,0 +1,175 @@
+#include "accessdb/storage/row_encoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "platform/error.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+template <typename T>
+void PutAt(std::vector<std::uint8_t>& out, std::size_t offset, T value) {
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(out.data() + offset, &value, sizeof value);
+}
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+[[noreturn]] void Refuse(const ColumnDefinition& column, const std::string& why) {
+  throw Error("Column \"" + column.name + "\": " + why);
+}
+
+// UTF-8 to UTF-16LE; surrogate pairs for code points beyond the BMP.
+std::vector<std::uint8_t> Utf8ToUtf16(const ColumnDefinition& column, const std::string& text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() * 2);
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = static_cast<std::uint8_t>(text[i]);
+    int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
+      Refuse(column, "the text is not valid UTF-8.");
+    }
+    std::uint32_t code = extra == 0 ? byte : byte & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      auto next = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) Refuse(column, "the text is not valid UTF-8.");
+      code = (code << 6) | (next & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    auto put = [&out](std::uint32_t unit) {
+      out.push_back(static_cast<std::uint8_t>(unit));
+      out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    };
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      put(0xD800 + (code >> 10));
+      put(0xDC00 + (code & 0x3FF));
+    } else {
+      put(code);
+    }
+  }
+  return out;
+}
+
+void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector<std::uint8_t>& row,
+                 std::size_t at) {
+  auto integer_in = [&](std::int64_t low, std::int64_t high) {
+    if (value.kind != ValueKind::kInteger || value.integer < low || value.integer > high) {
+      Refuse(column, "the value " + std::to_string(value.integer) + " does not fit.");
+    }
+    return value.integer;
+  };
+  auto real = [&] {
+    if (value.kind == ValueKind::kInteger) return static_cast<double>(value.integer);
+    return value.real;
+  };
+  switch (column.type) {
+    case ColumnType::kByte:
+      PutAt(row, at, static_cast<std::uint8_t>(integer_in(0, 255)));
+      break;
+    case ColumnType::kInteger:
+      PutAt(row, at, static_cast<std::int16_t>(integer_in(-32768, 32767)));
+      break;
+    case ColumnType::kLong:
+      PutAt(row, at, static_cast<std::int32_t>(integer_in(INT32_MIN, INT32_MAX)));
+      break;
+    case ColumnType::kBigInt:
+      PutAt(row, at, integer_in(INT64_MIN, INT64_MAX));
+      break;
+    case ColumnType::kCurrency:
+      if (value.kind != ValueKind::kCurrency) Refuse(column, "a currency value is needed.");
+      PutAt(row, at, value.integer);
+      break;
+    case ColumnType::kSingle:
+      PutAt(row, at, static_cast<float>(real()));
+      break;
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime:
+      PutAt(row, at, real());
+      break;
+    case ColumnType::kGuid:
+      if (value.bytes.size() != 16) Refuse(column, "a GUID needs 16 bytes.");
+      std::memcpy(row.data() + at, value.bytes.data(), 16);
+      break;
+    default:
+      Refuse(column, "values of this type cannot be written yet.");
+  }
+}
+
+std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value) {
+  std::vector<std::uint8_t> bytes;
+  if (column.type == ColumnType::kText) {
+    bytes = Utf8ToUtf16(column, value.bytes);
+  } else if (column.type == ColumnType::kBinary) {
+    bytes.assign(value.bytes.begin(), value.bytes.end());
+  } else {
+    Refuse(column, "values of this type cannot be written yet.");
+  }
+  if (bytes.size() > column.length) {
+    Refuse(column, "the value is longer than the column allows.");
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values) {
+  if (values.size() != table.columns.size()) {
+    throw Error("A row needs " + std::to_string(table.columns.size()) + " values, not " +
+                std::to_string(values.size()) + ".");
+  }
+  std::uint16_t column_count = table.max_columns;
+  std::size_t fixed_end = 0;
+  std::uint16_t variable_count = 0;
+  for (const auto& column : table.columns) {
+    column_count = std::max<std::uint16_t>(column_count, column.number + 1);
+    if (column.type == ColumnType::kBoolean) continue;
+    if (column.IsFixed()) {
+      fixed_end = std::max<std::size_t>(fixed_end, column.fixed_offset + column.length);
+    } else {
+      variable_count = std::max<std::uint16_t>(variable_count, column.var_index + 1);
+    }
+  }
+
+  std::vector<std::uint8_t> row(2 + fixed_end, 0);
+  PutAt(row, 0, column_count);
+  std::vector<std::uint8_t> mask((column_count + 7) / 8, 0);
+  std::vector<std::uint16_t> starts(variable_count, 0);
+  std::vector<std::vector<std::uint8_t>> variable(variable_count);
+
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const ColumnDefinition& column = table.columns[i];
+    const Value& value = values[i];
+    bool present = !value.IsNull();
+    if (column.type == ColumnType::kBoolean) {
+      present = present && value.integer != 0;
+    } else if (present && column.IsFixed()) {
+      EncodeFixed(column, value, row, 2 + column.fixed_offset);
+    } else if (present) {
+      variable[column.var_index] = EncodeVariable(column, value);
+    }
+    if (present) mask[column.number / 8] |= static_cast<std::uint8_t>(1u << (column.number % 8));
+  }
+
+  for (std::uint16_t j = 0; j < variable_count; ++j) {
+    starts[j] = static_cast<std::uint16_t>(row.size());
+    row.insert(row.end(), variable[j].begin(), variable[j].end());
+  }
+  if (variable_count > 0) {
+    PutU16(row, static_cast<std::uint16_t>(row.size()));  // end of variable data
+    for (std::uint16_t j = variable_count; j-- > 0;)
+      PutU16(row, starts[j]);
+    PutU16(row, variable_count);
+  }
+  row.insert(row.end(), mask.begin(), mask.end());
+  return row;
+}
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,22 @@
+#pragma once
+
+// Builds the stored form of a row, the inverse of RowLayout (row_layout.h holds the byte table:
+// column count, fixed area, variable data, then from the end the null mask, the variable column
+// count, the variable column starts and the end of variable data).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "accessdb/storage/table_definition.h"
+#include "accessdb/storage/value.h"
+
+namespace vellutab::accessdb {
+
+// The row bytes for `values`, one per column in `table.columns` order. Text is stored as
+// UTF-16LE (never compressed). Raises Error naming the column when a value does not fit its
+// column, and for the types that cannot be written yet (Memo, OLE Object, Decimal, complex and
+// extended date/time columns).
+std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values);
+
+}  // namespace vellutab::accessdb

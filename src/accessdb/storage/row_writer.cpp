@@ -1,0 +1,118 @@
+#include "accessdb/storage/row_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "accessdb/storage/data_page.h"
+#include "accessdb/storage/row_encoder.h"
+#include "accessdb/storage/table_definition.h"
+#include "accessdb/storage/usage_map.h"
+#include "platform/error.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+constexpr std::size_t kDataFreeSpaceOffset = 2;
+constexpr std::uint16_t kMaxRowsPerPage = 255;  // a row pointer has one byte for the row
+
+std::uint16_t GetU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void SetU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// True when a row of `size` bytes fits into data page `page` of table `owner`.
+bool RowFits(const Page& page, PageNumber owner, std::size_t size) {
+  if (page.Type() != static_cast<std::uint8_t>(PageType::kData)) return false;
+  DataPageView view(page);
+  return view.Owner() == owner && view.SlotCount() < kMaxRowsPerPage &&
+         GetU16(page.bytes, kDataFreeSpaceOffset) >= size + 2;
+}
+
+void StartDataPage(Page& page, PageNumber owner) {
+  page.bytes[0] = static_cast<std::uint8_t>(PageType::kData);
+  page.bytes[1] = 0x01;
+  SetU16(page.bytes, kDataFreeSpaceOffset,
+         static_cast<std::uint16_t>(page.bytes.size() - kDataSlotsOffset));
+  SetU32(page.bytes, kDataOwnerOffset, owner);
+}
+
+RowPointer PlaceRow(Page& page, const std::vector<std::uint8_t>& row) {
+  std::uint16_t count = GetU16(page.bytes, kDataRowCountOffset);
+  std::size_t lowest = page.bytes.size();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    lowest = std::min<std::size_t>(lowest,
+                                   GetU16(page.bytes, kDataSlotsOffset + 2u * i) & kSlotOffsetMask);
+  }
+  std::size_t start = lowest - row.size();
+  std::copy(row.begin(), row.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+  SetU16(page.bytes, kDataSlotsOffset + 2u * count, static_cast<std::uint16_t>(start));
+  SetU16(page.bytes, kDataRowCountOffset, static_cast<std::uint16_t>(count + 1));
+  std::uint16_t free_space = GetU16(page.bytes, kDataFreeSpaceOffset);
+  SetU16(page.bytes, kDataFreeSpaceOffset, static_cast<std::uint16_t>(free_space - row.size() - 2));
+  return {page.number, static_cast<std::uint8_t>(count)};
+}
+
+}  // namespace
+
+RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+                     std::span<const Value> values) {
+  TableDefinition table = ReadTableDefinition(cache, definition_page);
+  if (!table.real_indexes.empty() || !table.logical_indexes.empty()) {
+    throw Error("Table \"" + table_name +
+                "\" has indexes; rows cannot be written into it until index maintenance exists.");
+  }
+  std::vector<Value> row_values(values.begin(), values.end());
+  std::uint32_t autonumber = table.last_autonumber;
+  for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {
+    const ColumnDefinition& column = table.columns[i];
+    if ((column.flags & kColumnAutoNumber) != 0 && column.type == ColumnType::kLong) {
+      row_values[i] = Value{};
+      row_values[i].kind = ValueKind::kInteger;
+      row_values[i].integer = ++autonumber;
+    } else if (column.IsAutoNumber()) {
+      throw Error("Column \"" + column.name + "\": this kind of AutoNumber cannot be written yet.");
+    }
+  }
+  std::vector<std::uint8_t> row = EncodeRow(table, row_values);
+  if (row.size() + 2 > cache.PageSize() - kDataSlotsOffset) {
+    throw Error("A row of table \"" + table_name + "\" is larger than a page; rows that large " +
+                "cannot be written yet.");
+  }
+
+  std::vector<PageNumber> owned = ReadUsageMap(cache, table.owned_pages);
+  PageNumber target = 0;
+  if (!owned.empty() && RowFits(*cache.Get(owned.back()), table.page, row.size())) {
+    target = owned.back();
+  } else {
+    PageNumber next = cache.PageCount();
+    if (!UsageMapCanHold(cache, table.owned_pages, next) ||
+        (!table.free_pages.IsNull() && !UsageMapCanHold(cache, table.free_pages, next))) {
+      throw Error("Table \"" + table_name +
+                  "\" needs a new page that its page map cannot record yet.");
+    }
+    Page& page = cache.Append();
+    StartDataPage(page, table.page);
+    target = page.number;
+    AddToUsageMap(cache, table.owned_pages, target);
+    if (!table.free_pages.IsNull()) AddToUsageMap(cache, table.free_pages, target);
+  }
+  RowPointer where = PlaceRow(cache.Modify(target), row);
+
+  Page& definition = cache.Modify(table.page);
+  SetU32(definition.bytes, kTdefRowCountOffset, table.row_count + 1);
+  SetU32(definition.bytes, kTdefAutoNumberOffset, autonumber);
+  return where;
+}
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,26 @@
+#pragma once
+
+// Adding rows to a table: the row goes into the table's last data page when it fits, otherwise
+// into a new data page (layout in data_page.h) entered in the table's owned-pages and free-space
+// maps (usage_map.h); the definition's row count and AutoNumber counter (table_definition.h)
+// follow.
+
+#include <span>
+#include <string>
+
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/page_types.h"
+#include "accessdb/storage/value.h"
+
+namespace vellutab::accessdb {
+
+// Inserts `values` (one per column, in column-number order) into the table whose definition
+// starts at `definition_page`, within the cache's open transaction. AutoNumber columns get the
+// next counter value whatever is passed. Returns where the row went. Every check happens before
+// the first page changes, so a refused row leaves the transaction untouched. Raises Error for a
+// table with indexes ("Table "<name>" has indexes; ..."), a value that does not fit its column,
+// a row larger than a page and a page map that cannot take another page.
+RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+                     std::span<const Value> values);
+
+}  // namespace vellutab::accessdb

@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "accessdb/csv_export.h"
+#include "accessdb/read_check.h"
+#include "accessdb/storage/database.h"
+#include "platform/error.h"
+#include "sample_files.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+using testing::SamplePath;
+using testing::TempFolder;
+
+Value Text(const std::string& text) {
+  Value value;
+  value.kind = ValueKind::kText;
+  value.bytes = text;
+  return value;
+}
+
+// Rows for a table of `columns` Text(50) columns: nulls, empty text, non-ASCII text, text of the
+// full column length, commas and quotes for the CSV, and enough rows to need new pages.
+std::vector<std::vector<Value>> TextRows(std::size_t columns, int count) {
+  std::vector<std::vector<Value>> rows;
+  // Only BMP characters: mdb-export prints characters beyond it as "??".
+  const std::string samples[] = {"", "Zürich – 東京 Ωmega", std::string(50, 'x'), "a,\"b\"",
+                                 "plain"};
+  for (int r = 0; r < count; ++r) {
+    std::vector<Value> row;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if ((r + static_cast<int>(c)) % 7 == 3) {
+        row.emplace_back();  // null
+      } else if (c == 0) {
+        row.push_back(Text("row " + std::to_string(r)));
+      } else {
+        row.push_back(Text(samples[(static_cast<std::size_t>(r) + c) % 5]));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// CSV lines in sorted order (mdb-export lists moved rows where they moved to, we where they
+// were first stored), with zero-length text written as mdb-export does: like null.
+std::vector<std::string> ComparableLines(const std::string& csv) {
+  std::vector<std::string> lines;
+  std::istringstream in(csv);
+  for (std::string line; std::getline(in, line);) {
+    std::string fixed;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      bool at_field_start = i == 0 || line[i - 1] == ',';
+      bool empty_field =
+          line.compare(i, 2, "\"\"") == 0 && (i + 2 == line.size() || line[i + 2] == ',');
+      if (at_field_start && empty_field) {
+        ++i;
+        continue;
+      }
+      fixed += line[i];
+    }
+    lines.push_back(fixed);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The first differing line ("" when equal), so that a failure stays readable.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  auto a = ComparableLines(expected);
+  auto b = ComparableLines(actual);
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    std::string line_a = i < a.size() ? a[i] : "(none)";
+    std::string line_b = i < b.size() ? b[i] : "(none)";
+    if (line_a != line_b) return "\"" + line_a + "\" vs \"" + line_b + "\"";
+  }
+  return "";
+}
+
+std::string OurCsv(Database& database, const std::string& table) {
+  std::ostringstream out;
+  ExportCsv(*database.OpenTable(table), out);
+  return out.str();
+}
+
+// Rows appended to tables without indexes (one with a deleted column, so column numbers have a
+// gap) read back identically through our reader and through mdb-export, and the rows that were
+// there stay as they were.
+TEST(RowInsert, InsertedRowsReadBackThroughOurReaderAndMdbTools) {
+  struct Case {
+    const char* file;
+    const char* table;
+    int rows;
+  };
+  for (const Case& c :
+       {Case{"queryTestV2003.mdb", "Table1", 700}, Case{"overflowTestV2000.mdb", "Table1", 300}}) {
+    SCOPED_TRACE(c.file);
+    std::string sample = SamplePath(c.file);
+    if (sample.empty()) GTEST_SKIP() << "sample files absent";
+    TempFolder folder;
+    std::string path = folder.Copy(sample);
+    std::vector<std::vector<Value>> before;
+    std::vector<std::vector<Value>> rows;
+    {
+      auto database = Database::OpenForWriting(path);
+      auto table = database->OpenTable(c.table);
+      for (auto cursor = table->Scan(); cursor.Next();)
+        before.push_back(cursor.Row());
+      rows = TextRows(table->Definition().columns.size(), c.rows);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        database->InsertRow(c.table, rows[i]);
+        if (i % 250 == 249) database->Commit();
+      }
+      database->Commit();
+    }
+    auto database = Database::Open(path);
+    auto table = database->OpenTable(c.table);
+    EXPECT_EQ(table->Definition().row_count, before.size() + rows.size());
+    std::vector<std::vector<Value>> read;
+    for (auto cursor = table->Scan(); cursor.Next();)
+      read.push_back(cursor.Row());
+    std::vector<std::vector<Value>> expected = before;
+    expected.insert(expected.end(), rows.begin(), rows.end());
+    EXPECT_TRUE(read == expected) << "rows differ from what was inserted";
+    EXPECT_NO_THROW(ReadEverything(*database));
+
+    if (!testing::HaveMdbTools()) continue;
+    std::string ours = OurCsv(*database, c.table);
+    database.reset();
+    auto theirs = testing::RunCommand("mdb-export " + testing::ShellQuote(path) + " " +
+                                      testing::ShellQuote(c.table));
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_EQ(FirstDifference(*theirs, ours), "");
+  }
+}
+
+TEST(RowInsert, RefusedRowsNameTheProblemAndChangeNothing) {
+  std::string indexed = SamplePath("testV2003.mdb");
+  std::string plain = SamplePath("queryTestV2003.mdb");
+  if (indexed.empty() || plain.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  struct Case {
+    std::string path;
+    std::string table;
+    std::vector<Value> values;
+    std::string message;
+  };
+  const Case cases[] = {
+      {folder.Copy(indexed), "Table1", std::vector<Value>(9),
+       "Table \"Table1\" has indexes; rows cannot be written into it until index maintenance "
+       "exists."},
+      {folder.Copy(plain),
+       "Table1",
+       {Text(std::string(51, 'y')), Value{}, Value{}},
+       "Column \"col1\": the value is longer than the column allows."},
+      {plain, "Table1", {Text("a")}, "A row needs 3 values, not 1."},
+      {plain, "NoSuchTable", {}, "Table \"NoSuchTable\" not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto database =
+        Database::OpenForWriting(c.path == plain ? folder.Path() + "/queryTestV2003.mdb" : c.path);
+    try {
+      database->InsertRow(c.table, c.values);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_FALSE(database->Pages().HasChanges());
+  }
+  auto read_only = Database::Open(indexed);
+  EXPECT_THROW(read_only->InsertRow("Table1", std::vector<Value>(9)), Error);
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
