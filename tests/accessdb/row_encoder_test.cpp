@@ -1,0 +1,147 @@
+#include "accessdb/storage/row_encoder.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/random_access_file.h"
+#include "accessdb/storage/row_layout.h"
+#include "accessdb/storage/value_decoder.h"
+#include "platform/error.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+// A table of every type the encoder writes. Column number 2 was deleted, so numbers have a gap,
+// and the fixed offsets are packed as Access packs them.
+TableDefinition EveryType() {
+  TableDefinition table;
+  table.max_columns = 13;
+  table.variable_columns = 2;
+  struct Spec {
+    const char* name;
+    ColumnType type;
+    std::uint16_t number;
+    std::uint16_t length;
+  };
+  const Spec specs[] = {
+      {"Byte", ColumnType::kByte, 0, 1},      {"Integer", ColumnType::kInteger, 1, 2},
+      {"Long", ColumnType::kLong, 3, 4},      {"Single", ColumnType::kSingle, 4, 4},
+      {"Double", ColumnType::kDouble, 5, 8},  {"Currency", ColumnType::kCurrency, 6, 8},
+      {"Date", ColumnType::kDateTime, 7, 8},  {"YesNo", ColumnType::kBoolean, 8, 1},
+      {"Guid", ColumnType::kGuid, 9, 16},     {"Text", ColumnType::kText, 10, 20},
+      {"Binary", ColumnType::kBinary, 11, 8}, {"Big", ColumnType::kBigInt, 12, 8},
+  };
+  std::uint16_t fixed_offset = 0;
+  std::uint16_t var_index = 0;
+  for (const auto& spec : specs) {
+    ColumnDefinition column;
+    column.name = spec.name;
+    column.type = spec.type;
+    column.number = spec.number;
+    column.length = spec.length;
+    if (spec.type == ColumnType::kText || spec.type == ColumnType::kBinary) {
+      column.var_index = var_index++;
+    } else {
+      column.flags = kColumnFixed;
+      if (spec.type != ColumnType::kBoolean) {
+        column.fixed_offset = fixed_offset;
+        fixed_offset = static_cast<std::uint16_t>(fixed_offset + spec.length);
+      }
+    }
+    table.columns.push_back(column);
+  }
+  return table;
+}
+
+Value Make(ValueKind kind, std::int64_t integer = 0, double real = 0, std::string bytes = {}) {
+  Value value;
+  value.kind = kind;
+  value.integer = integer;
+  value.real = real;
+  value.bytes = std::move(bytes);
+  return value;
+}
+
+std::vector<Value> DecodeAll(const TableDefinition& table, const std::vector<std::uint8_t>& row) {
+  MemoryFile file;
+  PageCache cache(file, 4096);
+  RowLayout layout(table, row, 1);
+  std::vector<Value> values;
+  for (const auto& column : table.columns)
+    values.push_back(DecodeValue(cache, column, layout.Slice(column), 1));
+  return values;
+}
+
+TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
+  const TableDefinition table = EveryType();
+  const std::string guid = "0123456789abcdef";
+  const std::vector<std::vector<Value>> rows = {
+      // lows
+      {Make(ValueKind::kInteger, 0), Make(ValueKind::kInteger, -32768),
+       Make(ValueKind::kInteger, std::numeric_limits<std::int32_t>::min()),
+       Make(ValueKind::kSingle, 0, -1.5), Make(ValueKind::kDouble, 0, -1e308),
+       Make(ValueKind::kCurrency, std::numeric_limits<std::int64_t>::min()),
+       Make(ValueKind::kDateTime, 0, -657434.0), Make(ValueKind::kBoolean, 0),
+       Make(ValueKind::kGuid, 0, 0, guid), Make(ValueKind::kText, 0, 0, ""),
+       Make(ValueKind::kBinary, 0, 0, std::string("\0\xff", 2)),
+       Make(ValueKind::kInteger, std::numeric_limits<std::int64_t>::min())},
+      // highs
+      {Make(ValueKind::kInteger, 255), Make(ValueKind::kInteger, 32767),
+       Make(ValueKind::kInteger, std::numeric_limits<std::int32_t>::max()),
+       Make(ValueKind::kSingle, 0, 3.4028234663852886e38), Make(ValueKind::kDouble, 0, 1e308),
+       Make(ValueKind::kCurrency, std::numeric_limits<std::int64_t>::max()),
+       Make(ValueKind::kDateTime, 0, 2958465.999988426), Make(ValueKind::kBoolean, 1),
+       Make(ValueKind::kGuid, 0, 0, guid), Make(ValueKind::kText, 0, 0, "Größe ΩΩ"),
+       Make(ValueKind::kBinary, 0, 0, "12345678"),
+       Make(ValueKind::kInteger, std::numeric_limits<std::int64_t>::max())},
+      // nulls (Yes/No has no null: it reads back as false)
+      {Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{},
+       Value{}, Value{}},
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    std::vector<Value> expected = rows[r];
+    if (expected[7].IsNull()) expected[7] = Make(ValueKind::kBoolean, 0);
+    std::vector<Value> read = DecodeAll(table, EncodeRow(table, rows[r]));
+    for (std::size_t c = 0; c < expected.size(); ++c)
+      EXPECT_TRUE(read[c] == expected[c]) << table.columns[c].name;
+  }
+}
+
+TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
+  const TableDefinition table = EveryType();
+  struct Case {
+    std::size_t column;
+    Value value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, Make(ValueKind::kInteger, 256), "Column \"Byte\": the value 256 does not fit."},
+      {1, Make(ValueKind::kInteger, -32769), "Column \"Integer\": the value -32769 does not fit."},
+      {2, Make(ValueKind::kText, 0, 0, "7"), "Column \"Long\": the value 0 does not fit."},
+      {5, Make(ValueKind::kDouble, 0, 1.5), "Column \"Currency\": a currency value is needed."},
+      {8, Make(ValueKind::kGuid, 0, 0, "short"), "Column \"Guid\": a GUID needs 16 bytes."},
+      {9, Make(ValueKind::kText, 0, 0, std::string(11, 'x')),
+       "Column \"Text\": the value is longer than the column allows."},
+      {9, Make(ValueKind::kText, 0, 0, "\xff"), "Column \"Text\": the text is not valid UTF-8."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<Value> row(table.columns.size());
+    row[c.column] = c.value;
+    try {
+      EncodeRow(table, row);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
