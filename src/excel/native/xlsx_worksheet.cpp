@@ -158,7 +158,14 @@ class TWorksheetReader {
     std::size_t target_depth = 0;
     std::size_t inline_depth = 0;
     std::size_t phonetic_depth = 0;
-    for (TXmlEvent event = xml_.Next(); event != TXmlEvent::End; event = xml_.Next()) {
+    std::string_view only_value;
+    if (xml_.TakeOnlyChildText("v", only_value)) {
+      // The common cell, a value and nothing else: its events are skipped whole.
+      AppendCellText(value_, only_value);
+      has_value = true;
+    }
+    for (TXmlEvent event = has_value ? TXmlEvent::End : xml_.Next(); event != TXmlEvent::End;
+         event = xml_.Next()) {
       if (event == TXmlEvent::Text) {
         if (target != nullptr && xml_.Depth() == target_depth) AppendCellText(*target, xml_.Text());
       } else if (event == TXmlEvent::StartElement) {

@@ -325,6 +325,7 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_
   }
   SetElementName(name,
                  colon == nullptr ? std::string_view::npos : static_cast<std::size_t>(colon - p));
+  qualified_ = name;
   pending_end_ = empty;
   return Scan::Done;
 }
@@ -438,6 +439,31 @@ bool TXmlTokenizer::TakeSimpleText(std::string_view& text) {
   text = std::string_view(p, static_cast<std::size_t>(lt - p));
   begin_ += static_cast<std::size_t>(gt + 1 - p);
   close_pending_ = true;
+  return true;
+}
+
+bool TXmlTokenizer::TakeOnlyChildText(std::string_view child, std::string_view& text) {
+  if (stopped_ || pending_end_ || close_pending_ || depth_ + 1 > kMaxDepth) return false;
+  const char* const p = buffer_.data() + begin_;
+  const char* const limit = buffer_.data() + end_;
+  const auto tag_is = [limit](const char* at, bool closing, std::string_view name) {
+    const std::size_t size = name.size() + (closing ? 3 : 2);
+    if (static_cast<std::size_t>(limit - at) < size || at[0] != '<') return false;
+    const char* n = at + (closing ? 2 : 1);
+    return (!closing || at[1] == '/') && std::memcmp(n, name.data(), name.size()) == 0 &&
+           n[name.size()] == '>';
+  };
+  if (!tag_is(p, false, child)) return false;
+  const char* const start = p + child.size() + 2;
+  const char* lt = start;
+  while (lt < limit && !Is(*lt, kTextStop))
+    ++lt;
+  if (lt == limit || *lt != '<' || !tag_is(lt, true, child)) return false;
+  const char* const own_end = lt + child.size() + 3;
+  if (!tag_is(own_end, true, qualified_)) return false;
+  text = std::string_view(start, static_cast<std::size_t>(lt - start));
+  begin_ = static_cast<std::size_t>(own_end + qualified_.size() + 3 - buffer_.data());
+  close_pending_ = true;  // as after the element's EndElement
   return true;
 }
 

@@ -92,6 +92,14 @@ class TXmlTokenizer {
   // Otherwise returns false and changes nothing. Saves two events per value on the hot path.
   bool TakeSimpleText(std::string_view& text);
 
+  // Right after a StartElement that is not empty: when the element holds exactly one child
+  // written `<child>` (no prefix, no attributes) with plain character data, followed at once by
+  // the element's own end tag, all of it buffered, sets `text` to the child's text and consumes
+  // up to and including the element's end tag, as if every event in between had been read.
+  // Otherwise returns false and changes nothing. A worksheet cell `<c r="A1"><v>1</v></c>` is
+  // the pattern this saves five events on.
+  bool TakeOnlyChildText(std::string_view child, std::string_view& text);
+
  private:
   struct Attr {
     std::string_view name;  // qualified
@@ -129,6 +137,7 @@ class TXmlTokenizer {
   std::size_t depth_ = 0;
 
   std::string_view local_;
+  std::string_view qualified_;  // the name of the last start tag as written
   TXmlNs ns_ = TXmlNs::None;
   std::string_view text_;
   std::array<Attr, kMaxAttributes> attrs_{};

@@ -173,6 +173,55 @@ TEST(XmlTokenizer, TakesPlainElementTextInOneStep) {
   }
 }
 
+TEST(XmlTokenizer, TakesAnElementWithOnlyAPlainChildInOneStep) {
+  // Only the first, fourth and last c are the exact pattern; the others come event by event.
+  const std::string xml =
+      "<row><c r=\"A1\"><v>12</v></c><c><v a=\"1\">3</v></c><c><v>4</v> </c>"
+      "<x:c xmlns:x=\"urn:x\"><v>5</v></x:c><c><v>a&amp;b</v></c><c/><c><v>7</v></c></row>";
+  for (const std::size_t step : {std::size_t{1} << 20, std::size_t{5}}) {
+    SCOPED_TRACE(step);
+    TrickleSource source(xml, step);
+    TXmlTokenizer tokenizer(source);
+    std::string out;
+    for (TXmlEvent event = tokenizer.Next(); event != TXmlEvent::End; event = tokenizer.Next()) {
+      std::string_view text;
+      if (event == TXmlEvent::StartElement && tokenizer.LocalName() == "c" &&
+          tokenizer.TakeOnlyChildText("v", text)) {
+        out += "{" + std::string(text) + "}";
+      } else if (event == TXmlEvent::StartElement) {
+        // '*' marks an element outside the default namespace: x's scope must end with x:c
+        out += "<" + std::string(tokenizer.LocalName()) +
+               (tokenizer.Namespace() == TXmlNs::Other ? "*" : "") +
+               std::to_string(tokenizer.Depth()) + ">";
+      } else if (event == TXmlEvent::EndElement) {
+        out += "</" + std::string(tokenizer.LocalName()) + std::to_string(tokenizer.Depth()) + ">";
+      } else {
+        out += "[" + std::string(tokenizer.Text()) + "]";
+      }
+    }
+    const std::string events = "<v3>[3]</v3></c2><c2><v3>[4]</v3>[ ]</c2>" + std::string("{5}") +
+                               "<c2><v3>[a&b]</v3></c2><c2></c2>";
+    if (step > xml.size()) {
+      EXPECT_EQ(out, "<row1>{12}<c2>" + events + "{7}</row1>");
+    } else {
+      // Cut off by the reads, a cell may be read event by event; it reads the same either way.
+      std::string spelled;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '{') {
+          spelled += out[i];
+          continue;
+        }
+        const std::size_t close = out.find('}', i);
+        spelled += "<c2><v3>[" + out.substr(i + 1, close - i - 1) + "]</v3></c2>";
+        i = close;
+      }
+      EXPECT_NE(spelled.find("[5]</v3></c2><c2><v3>[a&b]"), std::string::npos) << spelled;
+      EXPECT_EQ(spelled.substr(0, 6), "<row1>");
+      EXPECT_TRUE(spelled.ends_with("<c2></c2><c2><v3>[7]</v3></c2></row1>")) << spelled;
+    }
+  }
+}
+
 TEST(XmlTokenizer, StopsQuietlyPastTheDepthBound) {
   std::string xml;
   for (std::size_t i = 0; i < TXmlTokenizer::kMaxDepth + 10; ++i)
