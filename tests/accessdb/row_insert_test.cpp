@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,32 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   return "";
 }
 
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return {};
+}
+
+// One row as text, to sort rows the same way whichever reader listed them.
+std::string RowText(const std::vector<Value>& row) {
+  std::string text;
+  for (const auto& value : row)
+    text += (value.IsNull() ? std::string("\x01") : value.bytes) + "\x02";
+  return text;
+}
+
+void ExpectMdbExportShows(const std::string& path, const std::string& table,
+                          const std::string& our_csv) {
+  if (!testing::HaveMdbTools()) return;
+  auto theirs = testing::RunCommand("mdb-export " + testing::ShellQuote(path) + " " +
+                                    testing::ShellQuote(table));
+  ASSERT_TRUE(theirs.has_value());
+  EXPECT_EQ(FirstDifference(*theirs, our_csv), "");
+}
+
 std::string OurCsv(Database& database, const std::string& table) {
   std::ostringstream out;
   ExportCsv(*database.OpenTable(table), out);
@@ -129,14 +156,58 @@ TEST(RowInsert, InsertedRowsReadBackThroughOurReaderAndMdbTools) {
     EXPECT_TRUE(read == expected) << "rows differ from what was inserted";
     EXPECT_NO_THROW(ReadEverything(*database));
 
-    if (!testing::HaveMdbTools()) continue;
     std::string ours = OurCsv(*database, c.table);
     database.reset();
-    auto theirs = testing::RunCommand("mdb-export " + testing::ShellQuote(path) + " " +
-                                      testing::ShellQuote(c.table));
-    ASSERT_TRUE(theirs.has_value());
-    EXPECT_EQ(FirstDifference(*theirs, ours), "");
+    ExpectMdbExportShows(path, c.table, ours);
   }
+}
+
+// Deleting original rows (some of them moved rows) and inserted ones: neither reader shows them
+// any more and the row count follows; a later insert still works.
+TEST(RowInsert, DeletedRowsDisappearForBothReaders) {
+  std::string sample = SamplePath("overflowTestV2000.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  std::vector<std::vector<Value>> kept;
+  {
+    auto database = Database::OpenForWriting(path);
+    std::size_t columns = database->OpenTable("Table1")->Definition().columns.size();
+    for (const auto& row : TextRows(columns, 40))
+      database->InsertRow("Table1", row);
+    database->Commit();
+    auto table = database->OpenTable("Table1");
+    std::vector<RowPointer> doomed;
+    int index = 0;
+    for (auto cursor = table->Scan(); cursor.Next(); ++index) {
+      if (index % 3 == 2) {
+        doomed.push_back(cursor.Position());
+      } else {
+        kept.push_back(cursor.Row());
+      }
+    }
+    for (RowPointer row : doomed)
+      database->DeleteRow("Table1", row);
+    EXPECT_NE(MessageOf([&] { database->DeleteRow("Table1", doomed.front()); }).find("has no row"),
+              std::string::npos);
+    database->Commit();
+    kept.push_back(TextRows(columns, 1).front());
+    database->InsertRow("Table1", kept.back());
+    database->Commit();
+  }
+  auto database = Database::Open(path);
+  auto table = database->OpenTable("Table1");
+  EXPECT_EQ(table->Definition().row_count, kept.size());
+  std::vector<std::vector<Value>> read;
+  for (auto cursor = table->Scan(); cursor.Next();)
+    read.push_back(cursor.Row());
+  auto by_text = [](const auto& a, const auto& b) { return RowText(a) < RowText(b); };
+  std::sort(read.begin(), read.end(), by_text);
+  std::sort(kept.begin(), kept.end(), by_text);
+  EXPECT_TRUE(read == kept) << "rows differ from the ones kept";
+  std::string ours = OurCsv(*database, "Table1");
+  database.reset();
+  ExpectMdbExportShows(path, "Table1", ours);
 }
 
 TEST(RowInsert, RefusedRowsNameTheProblemAndChangeNothing) {

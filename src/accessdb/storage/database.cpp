@@ -39,15 +39,26 @@ void Database::Commit() {
   cache_->Commit(*journal_);
 }
 
-RowPointer Database::InsertRow(std::string_view table, std::span<const Value> values) {
-  if (!journal_) throw Error("The database is open read-only.");
+const CatalogEntry& Database::FindTable(std::string_view name) {
   for (const auto& entry : Catalog()) {
     if (entry.BaseType() == static_cast<std::int16_t>(ObjectType::kTable) &&
-        text::SameText(entry.name, table)) {
-      return accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values);
+        text::SameText(entry.name, name)) {
+      return entry;
     }
   }
-  throw Error("Table \"" + std::string(table) + "\" not found.");
+  throw Error("Table \"" + std::string(name) + "\" not found.");
+}
+
+RowPointer Database::InsertRow(std::string_view table, std::span<const Value> values) {
+  if (!journal_) throw Error("The database is open read-only.");
+  const CatalogEntry& entry = FindTable(table);
+  return accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values);
+}
+
+void Database::DeleteRow(std::string_view table, RowPointer row) {
+  if (!journal_) throw Error("The database is open read-only.");
+  const CatalogEntry& entry = FindTable(table);
+  accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row);
 }
 
 void Database::Rollback() {
@@ -111,14 +122,9 @@ std::vector<std::string> Database::UserTableNames() {
 }
 
 std::unique_ptr<Table> Database::OpenTable(std::string_view name) {
-  for (const auto& entry : Catalog()) {
-    if (entry.BaseType() == static_cast<std::int16_t>(ObjectType::kTable) &&
-        text::SameText(entry.name, name)) {
-      return std::make_unique<Table>(*cache_, ReadTableDefinition(*cache_, entry.DefinitionPage()),
-                                     entry.name, entry.properties);
-    }
-  }
-  throw Error("Table \"" + std::string(name) + "\" not found.");
+  const CatalogEntry& entry = FindTable(name);
+  return std::make_unique<Table>(*cache_, ReadTableDefinition(*cache_, entry.DefinitionPage()),
+                                 entry.name, entry.properties);
 }
 
 }  // namespace vellutab::accessdb

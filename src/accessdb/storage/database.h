@@ -63,6 +63,8 @@ class Database {
   // transaction. Raises Error on a read-only database, an unknown table and whatever InsertRow
   // refuses; a refused row changes nothing.
   RowPointer InsertRow(std::string_view table, std::span<const Value> values);
+  // Deletes the row of user table `table` at `row` (see DeleteRow in row_writer.h).
+  void DeleteRow(std::string_view table, RowPointer row);
 
   // Every catalog row, read once.
   const std::vector<CatalogEntry>& Catalog();
@@ -75,6 +77,9 @@ class Database {
   std::unique_ptr<Table> OpenTable(std::string_view name);
 
  private:
+  // The catalog entry of the table `name`; raises Error "Table "<name>" not found.".
+  const CatalogEntry& FindTable(std::string_view name);
+
   // Lets Open construct through make_unique while nobody else can.
   struct OpenKey {};
 

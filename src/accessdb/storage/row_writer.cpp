@@ -63,15 +63,62 @@ RowPointer PlaceRow(Page& page, const std::vector<std::uint8_t>& row) {
   return {page.number, static_cast<std::uint8_t>(count)};
 }
 
-}  // namespace
-
-RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-                     std::span<const Value> values) {
-  TableDefinition table = ReadTableDefinition(cache, definition_page);
+void RefuseIndexes(const TableDefinition& table, const std::string& table_name) {
   if (!table.real_indexes.empty() || !table.logical_indexes.empty()) {
     throw Error("Table \"" + table_name +
                 "\" has indexes; rows cannot be written into it until index maintenance exists.");
   }
+}
+
+// The slot of `row` on its page after checking it is a live row of table `owner`.
+std::uint16_t LiveSlot(PageCache& cache, PageNumber owner, RowPointer row,
+                       const std::string& table_name) {
+  auto refuse = [&] {
+    return Error("Table \"" + table_name + "\" has no row at page " + std::to_string(row.page) +
+                 ", row " + std::to_string(row.row) + ".");
+  };
+  if (row.page == 0 || row.page >= cache.PageCount()) throw refuse();
+  PageRef page = cache.Get(row.page);
+  if (page->Type() != static_cast<std::uint8_t>(PageType::kData)) throw refuse();
+  DataPageView view(*page);
+  if (view.Owner() != owner || row.row >= view.SlotCount()) throw refuse();
+  std::uint16_t slot = GetU16(page->bytes, kDataSlotsOffset + 2u * row.row);
+  if ((slot & kSlotDeleted) != 0) throw refuse();
+  return slot;
+}
+
+// Both flags, as Access does: readers that take 0x4000 for "deleted" skip the row too.
+void MarkDeleted(PageCache& cache, RowPointer row) {
+  Page& page = cache.Modify(row.page);
+  std::size_t at = kDataSlotsOffset + 2u * row.row;
+  SetU16(page.bytes, at,
+         static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted | kSlotOverflow));
+}
+
+}  // namespace
+
+void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+               RowPointer row) {
+  TableDefinition table = ReadTableDefinition(cache, definition_page);
+  RefuseIndexes(table, table_name);
+  std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
+  RowPointer moved_to;
+  if ((slot & kSlotOverflow) != 0) {
+    LocateRow(cache, row);  // the whole chain is checked before a page changes
+    PageRef first = cache.Get(row.page);
+    ByteReader reader(DataPageView(*first).Slot(row.row).bytes, row.page);
+    moved_to = RowPointer::FromStored(reader.U32(0));
+  }
+  MarkDeleted(cache, row);
+  if (!moved_to.IsNull()) MarkDeleted(cache, moved_to);
+  Page& definition = cache.Modify(table.page);
+  SetU32(definition.bytes, kTdefRowCountOffset, table.row_count == 0 ? 0 : table.row_count - 1);
+}
+
+RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+                     std::span<const Value> values) {
+  TableDefinition table = ReadTableDefinition(cache, definition_page);
+  RefuseIndexes(table, table_name);
   std::vector<Value> row_values(values.begin(), values.end());
   std::uint32_t autonumber = table.last_autonumber;
   for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// Adding rows to a table: the row goes into the table's last data page when it fits, otherwise
-// into a new data page (layout in data_page.h) entered in the table's owned-pages and free-space
-// maps (usage_map.h); the definition's row count and AutoNumber counter (table_definition.h)
-// follow.
+// Adding and deleting rows of a table: the row goes into the table's last data page when it fits,
+// otherwise into a new data page (layout in data_page.h) entered in the table's owned-pages and
+// free-space maps (usage_map.h); the definition's row count and AutoNumber counter
+// (table_definition.h) follow.
 
 #include <span>
 #include <string>
@@ -22,5 +22,13 @@ namespace vellutab::accessdb {
 // a row larger than a page and a page map that cannot take another page.
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
                      std::span<const Value> values);
+
+// Deletes the row at `row` (as a table cursor reports it) from the same kind of table, within the
+// open transaction: its slot, and the slot its content moved to, are marked deleted (0x8000 and
+// 0x4000) and the row
+// count drops. The space stays where it is until the file is compacted. Raises Error for a table
+// with indexes and for a pointer that names no live row of this table.
+void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+               RowPointer row);
 
 }  // namespace vellutab::accessdb
