@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,53 +9,45 @@
 
 #include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
-#include "platform/files.h"
 #include "sample_files.h"
 
 namespace vellutab::accessdb {
 namespace {
 
-// A writer process is killed at random moments while it commits groups of page changes; after
+// A writer process is killed at random moments while it inserts rows in committed groups; after
 // every kill the file must hold exactly the groups whose commit had returned (or, when the kill
-// came between a commit and its report, one more) and still be a readable database.
-//
-// Group g rewrites kFixedPages pages after the original end with g and appends one page holding
-// g, so a file holding G groups has original + kFixedPages + G pages.
-constexpr PageNumber kFixedPages = 3;
+// came between a commit and its report, one more), every group whole, and still read cleanly.
+constexpr const char* kTable = "Table1";
+constexpr int kRowsPerGroup = 25;
 
-void StampPage(Page& page, std::uint32_t group) {
-  std::fill(page.bytes.begin(), page.bytes.end(), static_cast<std::uint8_t>(group));
-  for (int i = 0; i < 4; ++i) {
-    page.bytes[i] = static_cast<std::uint8_t>(group >> (8 * i));
-    page.bytes[page.bytes.size() - 4 + i] = static_cast<std::uint8_t>(group >> (8 * i));
-  }
+Value Text(const std::string& text) {
+  Value value;
+  value.kind = ValueKind::kText;
+  value.bytes = text;
+  return value;
 }
 
-bool PageHolds(const Page& page, std::uint32_t group) {
-  Page expected;
-  expected.bytes.resize(page.bytes.size());
-  StampPage(expected, group);
-  return expected.bytes == page.bytes;
+// Row i of group g: ("g", "i", a filler that makes groups span pages).
+std::vector<Value> GroupRow(std::uint32_t group, int i) {
+  return {Text(std::to_string(group)), Text(std::to_string(i)),
+          Text(std::string(20 + (group + static_cast<std::uint32_t>(i)) % 30, 'a' + i % 26))};
 }
 
-std::uint32_t GroupsIn(Database& database, PageNumber original_pages) {
-  PageNumber count = database.Pages().PageCount();
-  return count <= original_pages ? 0 : count - original_pages - kFixedPages;
+std::vector<std::vector<Value>> ReadRows(Database& database) {
+  std::vector<std::vector<Value>> rows;
+  auto table = database.OpenTable(kTable);
+  for (auto cursor = table->Scan(); cursor.Next();)
+    rows.push_back(cursor.Row());
+  return rows;
 }
 
-[[noreturn]] void WriteGroupsUntilKilled(const std::string& path, PageNumber original_pages,
-                                         int report) {
+[[noreturn]] void InsertGroupsUntilKilled(const std::string& path, int report) {
   try {
     auto database = Database::OpenForWriting(path);
-    PageCache& pages = database->Pages();
-    for (std::uint32_t group = GroupsIn(*database, original_pages) + 1;; ++group) {
-      if (group == 1) {
-        for (PageNumber i = 0; i < kFixedPages; ++i)
-          pages.Append();
-      }
-      for (PageNumber i = 0; i < kFixedPages; ++i)
-        StampPage(pages.Modify(original_pages + i), group);
-      StampPage(pages.Append(), group);
+    auto group = static_cast<std::uint32_t>(ReadRows(*database).size() / kRowsPerGroup);
+    for (++group;; ++group) {
+      for (int i = 0; i < kRowsPerGroup; ++i)
+        database->InsertRow(kTable, GroupRow(group, i));
       database->Commit();
       if (::write(report, &group, sizeof group) != sizeof group) ::_exit(3);
     }
@@ -73,18 +64,15 @@ std::uint32_t LastReported(int report) {
   return last;
 }
 
-TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedGroups) {
-  std::string sample = testing::SamplePath("testV2003.mdb");
+TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedRows) {
+  std::string sample = testing::SamplePath("queryTestV2003.mdb");
   if (sample.empty()) GTEST_SKIP() << "sample files absent";
   testing::TempFolder folder;
   std::string path = folder.Copy(sample);
-  std::string original = files::ReadWholeFile(sample);
-  const PageNumber original_pages = static_cast<PageNumber>(original.size() / 4096);
 
   std::mt19937 random(20261213);
   std::uniform_int_distribution<int> delay_us(0, 40000);
   std::uint32_t committed = 0;
-  bool saw_progress = false;
   for (int kill = 0; kill < 30; ++kill) {
     SCOPED_TRACE(kill);
     int pipe_ends[2];
@@ -93,7 +81,7 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedGroups) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(pipe_ends[0]);
-      WriteGroupsUntilKilled(path, original_pages, pipe_ends[1]);
+      InsertGroupsUntilKilled(path, pipe_ends[1]);
     }
     ::close(pipe_ends[1]);
     ::usleep(static_cast<useconds_t>(delay_us(random)));
@@ -106,21 +94,23 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedGroups) {
     if (reported != 0) committed = reported;
 
     auto database = Database::OpenForWriting(path);
-    std::uint32_t groups = GroupsIn(*database, original_pages);
+    auto rows = ReadRows(*database);
+    auto groups = static_cast<std::uint32_t>(rows.size() / kRowsPerGroup);
+    EXPECT_EQ(rows.size() % kRowsPerGroup, 0u) << "a group is only partly there";
     EXPECT_TRUE(groups == committed || groups == committed + 1)
         << groups << " groups in the file, " << committed << " committed";
-    saw_progress = saw_progress || groups > 0;
     committed = groups;
-    for (PageNumber i = 0; groups > 0 && i < kFixedPages; ++i)
-      EXPECT_TRUE(PageHolds(*database->Pages().Get(original_pages + i), groups));
-    for (std::uint32_t g = 1; g <= groups; ++g)
-      EXPECT_TRUE(PageHolds(*database->Pages().Get(original_pages + kFixedPages + g - 1), g));
+    std::vector<std::vector<Value>> expected;
+    for (std::uint32_t g = 1; g <= groups; ++g) {
+      for (int i = 0; i < kRowsPerGroup; ++i)
+        expected.push_back(GroupRow(g, i));
+    }
+    EXPECT_TRUE(rows == expected) << "rows differ from the committed groups";
+    EXPECT_EQ(database->OpenTable(kTable)->Definition().row_count, rows.size());
     EXPECT_NO_THROW(ReadEverything(*database));
-    database.reset();
-    EXPECT_EQ(files::ReadWholeFile(path).substr(0, original.size()), original);
     if (HasFailure()) break;
   }
-  EXPECT_TRUE(saw_progress);
+  EXPECT_GT(committed, 0u);
 }
 
 }  // namespace
