@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/cmdline_processor.h"
 #include "platform/error.h"
 #include "platform/locale_settings.h"
 #include "platform/paths.h"
@@ -62,9 +63,10 @@ void TApp::Run() {
   GetLogger().Debug("Start " + AppName);
   if (IsCommandLine()) {
     try {
-      RunCommandLine();
+      if (!RunCommandLine()) ExitCode = 1;
     } catch (const std::exception& error) {
       GetLogger().Debug(error.what());
+      ExitCode = 1;
     }
     return;
   }
@@ -101,9 +103,11 @@ TConvertApp::~TConvertApp() {
   if (SessionFactory) PublishSessionFactory(nullptr);
 }
 
-void TConvertApp::Run() {
-  TApp::Run();
+int TConvertApp::RunAndDestroy() {
+  Run();
+  const int exit_code = ExitCode;
   DestroyInstance();  // frees this object: no member may be touched from here on
+  return exit_code;
 }
 
 bool TConvertApp::UsesIsoDateTimeText() const {
@@ -138,6 +142,12 @@ std::string DbTypeFromAbbreviation(std::string_view abbreviation) {
     if (entry.abbreviation == abbreviation) return std::string(entry.type_name);
   }
   return std::string(abbreviation);
+}
+
+bool TDBConvertApp::RunCommandLine() {
+  TDBConvertCmdLineProcessor processor(Arguments(), SessionFactory.get());
+  processor.Process();
+  return processor.Succeeded();
 }
 
 std::string TDBConvertApp::SystemInfo() const {

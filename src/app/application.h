@@ -44,6 +44,9 @@ class TApp {
   bool IsGui = false;
   std::unique_ptr<TFileLogAppender> FileAppender;  // "exception.log" of interactive runs
   std::string AppName;
+  // The process's exit code: 0 when a command-line run did all it was asked and every item
+  // succeeded, 1 otherwise.
+  int ExitCode = 0;
 
  protected:
   TApp(std::vector<std::string> arguments, std::string_view executable_path);
@@ -65,7 +68,8 @@ class TConvertApp : public TApp {
   ~TConvertApp() override;
 
   // Runs, then destroys the application object: nothing of it may be used after this returns.
-  void Run() override;
+  // Returns the exit code.
+  int RunAndDestroy();
 
   virtual void InitDatabases() = 0;
   virtual void DoneDatabases() = 0;
@@ -90,6 +94,8 @@ std::string DbTypeFromAbbreviation(std::string_view abbreviation);
 // Adds the source and destination databases.
 class TDBConvertApp : public TConvertApp {
  public:
+  // Runs the command-line processor over the arguments.
+  bool RunCommandLine() override;
   std::string SystemInfo() const override;
   void InitDatabases() override;
   void DoneDatabases() override;

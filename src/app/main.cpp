@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
   }
   RegisterExcelClasses();
   SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (TVellutab* app = TVellutab::Instance()) app->Run();
-  return 0;
+  TVellutab* app = TVellutab::Instance();
+  return app != nullptr ? app->RunAndDestroy() : 1;
 }

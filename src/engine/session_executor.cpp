@@ -28,19 +28,22 @@ bool SameFilePath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void ConfigOne(TConvertSession& session, int index, TConvertItem& item) {
+void ConfigOne(TConvertSession& session, int index, TConvertItem& item,
+               const std::string& run_log_file) {
   session.ItemMapOptions->ConfigItem(index);
   for (TDataConvertModel* options : session.Options())
     GetLogger().Debug(options->Description());
   TSourceOptions& source = *session.SourceSetOptions->SourceOptions;
   item.Configure(source, *session.DestSetOptions->DestOptions, *session.RowsSelectOptions,
                  *session.MiscOptions);
-  const std::string& log_file = session.MiscOptions->LogFile;
   std::string data_file;
   source.GetParam("datafile", data_file);
-  if (!log_file.empty() && (log_file == source.SourceName() || SameFilePath(log_file, data_file) ||
-                            SameFilePath(log_file, session.FileName))) {
-    throw Error("Log File can not set to Source Data File.");
+  for (const std::string& log_file : {session.MiscOptions->LogFile, run_log_file}) {
+    if (log_file.empty()) continue;
+    if (log_file == source.SourceName() || SameFilePath(log_file, data_file) ||
+        SameFilePath(log_file, session.FileName)) {
+      throw Error("Log File can not set to Source Data File.");
+    }
   }
 }
 
@@ -154,7 +157,7 @@ void TConvertSessionExecutor::ConvertItems(int& attempted) {
     ++attempted;
     TSourceOptions& source = *Session->SourceSetOptions->SourceOptions;
     try {
-      ConfigOne(*Session, i, item_);
+      ConfigOne(*Session, i, item_, Outputer != nullptr ? Outputer->LogFile : std::string());
     } catch (const std::exception& error) {
       std::string name = source.SourceName();
       if (name.empty()) name = "Item on index: " + std::to_string(i);

@@ -74,9 +74,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
 // The session's part of running an item: the item map configures item `index`, every option
 // object is described in the log and `item` receives the item's option objects. Raises
-// "Log File can not set to Source Data File." when the session's log file is its data file or its
-// own session file (compared as canonical paths).
-void ConfigOne(TConvertSession& session, int index, TConvertItem& item);
+// "Log File can not set to Source Data File." when the session's log file, or the run's own log
+// file, is the item's data file or the session file (compared as canonical paths).
+void ConfigOne(TConvertSession& session, int index, TConvertItem& item,
+               const std::string& run_log_file = "");
 void AfterConvertOne(TConvertSession& session, int index);
 int SessionItemCount(TConvertSession& session);
 

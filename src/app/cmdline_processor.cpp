@@ -1,0 +1,236 @@
+#include "app/cmdline_processor.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "database/db_object_factory.h"
+#include "database/logon/command_params.h"
+#include "database/sql_executor.h"
+#include "engine/session_executor.h"
+#include "model/session_factory.h"
+#include "platform/code_page.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+
+namespace vellutab {
+
+// --- TCmdLineProcessor ---------------------------------------------------------------------------
+
+TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> params,
+                                     TConvertSessionObjectFactory* session_factory)
+    : Params(std::move(params)), SessionFactory(session_factory), Logger(GetLogger("cmdline")) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+  if (LogAppender) Logger.RemoveAppender(*LogAppender);
+}
+
+bool TCmdLineProcessor::Execute() {
+  return false;
+}
+
+std::string TCmdLineProcessor::Param(const std::string& name) const {
+  return CommandParamValue(Params, name);
+}
+
+namespace {
+
+// A workbook (compound file or ZIP package) or one of the run's own input files: log lines
+// appended to it would destroy it.
+bool IsProtectedFile(const std::string& log_file, const std::vector<std::string>& inputs) {
+  std::error_code error;
+  for (const std::string& input : inputs) {
+    if (!input.empty() && std::filesystem::equivalent(log_file, input, error)) return true;
+  }
+  if (!files::FileExists(log_file)) return false;
+  std::FILE* file = std::fopen(log_file.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char head[4] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  const bool compound =
+      got == 4 && head[0] == 0xD0 && head[1] == 0xCF && head[2] == 0x11 && head[3] == 0xE0;
+  const bool zip = got == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+  return compound || zip;
+}
+
+}  // namespace
+
+bool TCmdLineProcessor::ParseParams() {
+  if (Params.empty()) return false;
+  LogFile = Param("logfile");
+  if (!LogFile.empty() &&
+      IsProtectedFile(LogFile, {Param("session"), Param("workspace"), Param("sql"),
+                                Param("source_sql"), Param("dest_sql")})) {
+    std::fprintf(stderr,
+                 "vellutab: %s is an input of this run, not a log file; nothing is logged\n",
+                 LogFile.c_str());
+    LogFile.clear();
+    MarkFailed();
+  }
+  LogAppender = std::make_unique<TFileLogAppender>(LogFile);
+  LogAppender->SetThresholdInfo();
+  Logger.AddAppender(*LogAppender);
+  if (!LogFile.empty() && !files::CanWriteFile(LogFile)) {
+    // Nothing of this run could be reported anywhere else.
+    std::fprintf(stderr, "vellutab: cannot write the log file %s\n", LogFile.c_str());
+  }
+  return true;
+}
+
+void TCmdLineProcessor::LogError(const std::string& text) {
+  try {
+    Logger.Error(text);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vellutab: %s (%s)\n", text.c_str(), error.what());
+  }
+}
+
+bool TCmdLineProcessor::Process() {
+  if (!ParseParams()) return false;
+  try {
+    const bool result = Execute();
+    if (!result) MarkFailed();
+    return result;
+  } catch (const std::exception& error) {
+    LogError(error.what());
+    MarkFailed();
+    return false;
+  }
+}
+
+// --- TDBConvertCmdLineProcessor ------------------------------------------------------------------
+
+bool TDBConvertCmdLineProcessor::Execute() {
+  SessionFile = Param("session");
+  if (!Logon()) return false;
+  WorkspaceFile = Param("workspace");
+  if (!WorkspaceFile.empty()) {
+    RunWorkspace();
+  } else if (!SessionFile.empty()) {
+    RunSession();
+  } else {
+    for (const auto& [name, target] : {std::pair<const char*, const char*>{"source_sql", "source"},
+                                       {"dest_sql", "dest"},
+                                       {"sql", "check"}}) {
+      if (std::string file = Param(name); !file.empty()) {
+        SqlFile = file;
+        SqlTarget = target;
+        RunSqlFile();
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool TDBConvertCmdLineProcessor::HasDbParams() const {
+  for (const std::string& param : Params) {
+    const auto equals = param.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = text::LowerCase(param.substr(0, equals));
+    if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& name) const {
+  if (SessionFile.empty() || !files::FileExists(SessionFile)) return false;
+  for (const std::string& section : TMyIniFile(SessionFile).ReadSections()) {
+    if (text::SameText(section, name)) return true;
+  }
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+  try {
+    if (SourceDbFactory == nullptr && DestDbFactory == nullptr) return true;
+    const bool from_params = HasDbParams();
+    if (SourceDbFactory != nullptr) {
+      bool ok = false;
+      if (from_params) {
+        ok = SourceDbFactory->LogonFromParams(Params);
+      } else if (SessionHasSection("SourceDB")) {
+        ok = SourceDbFactory->LogonFromIni(SessionFile, "SourceDB");
+      } else {
+        LogError("Can not logon Source DB, no cmd params, no ini values.");
+      }
+      if (!ok) return false;
+    }
+    if (DestDbFactory == nullptr || DestDbFactory == SourceDbFactory) return true;
+    if (from_params) return DestDbFactory->LogonFromParams(Params);
+    if (SessionHasSection("TargetDB")) return DestDbFactory->LogonFromIni(SessionFile, "TargetDB");
+    LogError("Can not logon Target DB, no cmd params, no ini values.");
+    return false;
+  } catch (const std::exception& error) {
+    LogError(error.what());
+    return false;
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+  if (!files::FileExists(WorkspaceFile)) {
+    LogError("workspace file: " + WorkspaceFile + " not exists.");
+    MarkFailed();
+    return;
+  }
+  Logger.Info(WorkspaceFile);
+  const std::string text = codepage::FromAnsi(files::ReadWholeFile(WorkspaceFile));
+  for (const std::string& line : codepage::SplitLines(text)) {
+    SessionFile = line;
+    RunSession();
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSession() {
+  if (!files::FileExists(SessionFile)) {
+    LogError("session file: " + SessionFile + " not exists.");
+    MarkFailed();
+    return;
+  }
+  Logger.Info(SessionFile);
+  if (!SessionFactory->IsSessionFile(SessionFile)) {
+    LogError("invalid session file: " + SessionFile);
+    MarkFailed();
+    return;
+  }
+  if (!RunSessionFile(*SessionFactory, SessionFile, LogFile)) MarkFailed();
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+  TDBObjectFactory* factory = nullptr;
+  if (SqlTarget == "source") factory = SourceDbFactory;
+  if (SqlTarget == "dest") factory = DestDbFactory;
+  if (SqlTarget == "check") factory = SourceDbFactory != nullptr ? SourceDbFactory : DestDbFactory;
+  if (factory == nullptr) {
+    LogError("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    MarkFailed();
+    return;
+  }
+  Logger.Info("start execute sql.");
+  try {
+    const std::string script = codepage::FromAnsi(files::ReadWholeFile(SqlFile));
+    Logger.Info(script);
+    if (!factory->SqlExecutor().ExecuteScript(script)) MarkFailed();
+  } catch (const std::exception& error) {
+    LogError(std::string("exception: ") + error.what());
+    MarkFailed();
+  }
+  Logger.Info("end execute sql.");
+}
+
+bool RunSessionFile(TConvertSessionObjectFactory& factory, const std::string& session_file,
+                    const std::string& log_file) {
+  std::unique_ptr<TConvertSession> session = factory.CreateSessionFromFile(session_file);
+  TLogConvertOutputer outputer;
+  outputer.SetLogFile(log_file);
+  TConvertSessionExecutor executor;
+  executor.SetSession(session.get());
+  executor.SetOutputer(&outputer);
+  const bool completed = executor.Execute();
+  return completed && executor.FailedNames.empty();
+}
+
+}  // namespace vellutab

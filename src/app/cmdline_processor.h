@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+
+namespace vellutab {
+
+class TConvertSessionObjectFactory;
+class TDBObjectFactory;
+
+// Runs the program from its command-line arguments ("name=value"): connects to the database,
+// then runs a session file, every session of a workspace file, or an SQL script, logging what
+// happens to the "logfile" argument.
+class TCmdLineProcessor {
+ public:
+  TCmdLineProcessor(std::vector<std::string> params, TConvertSessionObjectFactory* session_factory);
+  virtual ~TCmdLineProcessor();
+  TCmdLineProcessor(const TCmdLineProcessor&) = delete;
+  TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
+
+  virtual bool Execute();
+
+  // ParseParams, then Execute inside a guard. False when there are no arguments or the run
+  // raised.
+  bool Process();
+  // The argument's trimmed value; empty when it is not given.
+  std::string Param(const std::string& name) const;
+  // True when the run did all it was asked and every item succeeded: the process's exit code is 0
+  // then, 1 otherwise.
+  bool Succeeded() const { return succeeded_; }
+
+  std::vector<std::string> Params;
+  std::string LogFile;
+  TConvertSessionObjectFactory* SessionFactory;  // not owned
+  TLogger& Logger;
+  std::unique_ptr<TFileLogAppender> LogAppender;
+
+ protected:
+  void MarkFailed() { succeeded_ = false; }
+  // Logs an error on "cmdline"; when the log file cannot take it, the line goes to standard error.
+  void LogError(const std::string& text);
+
+ private:
+  bool ParseParams();
+
+  bool succeeded_ = true;
+};
+
+// The command line of a program whose destination (and possibly source) is a database.
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+ public:
+  using TCmdLineProcessor::TCmdLineProcessor;
+
+  bool Execute() override;
+  bool Logon();
+  bool HasDbParams() const;
+  bool SessionHasSection(const std::string& name) const;
+  void RunWorkspace();
+  void RunSession();
+  void RunSqlFile();
+
+  std::string WorkspaceFile;
+  std::string SessionFile;
+  std::string SqlFile;
+  std::string SqlTarget;  // "source", "dest" or "check"
+  TDBObjectFactory* SourceDbFactory = nullptr;
+  TDBObjectFactory* DestDbFactory = nullptr;
+};
+
+// Runs one session file with a log outputer on the log file. Returns true when every item
+// succeeded. A session file that cannot be read raises.
+bool RunSessionFile(TConvertSessionObjectFactory& factory, const std::string& session_file,
+                    const std::string& log_file);
+
+}  // namespace vellutab
