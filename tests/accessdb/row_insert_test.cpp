@@ -248,5 +248,64 @@ TEST(RowInsert, RefusedRowsNameTheProblemAndChangeNothing) {
   EXPECT_THROW(read_only->InsertRow("Table1", std::vector<Value>(9)), Error);
 }
 
+// Updates that shrink, keep and grow rows (grown rows move and their slot points to them), of
+// original rows that had moved before and of inserted ones; in three rounds, so that moved rows
+// move again (round 1) and are then overwritten where they moved to (round 2).
+TEST(RowInsert, UpdatedRowsReadBackThroughBothReaders) {
+  std::string sample = SamplePath("overflowTestV2000.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  std::vector<std::vector<Value>> expected;
+  {
+    auto database = Database::OpenForWriting(path);
+    std::size_t columns = database->OpenTable("Table1")->Definition().columns.size();
+    for (const auto& row : TextRows(columns, 30))
+      database->InsertRow("Table1", row);
+    database->Commit();
+    for (int round = 0; round < 3; ++round) {
+      auto table = database->OpenTable("Table1");
+      std::vector<RowPointer> where;
+      std::vector<std::vector<Value>> now;
+      for (auto cursor = table->Scan(); cursor.Next();) {
+        where.push_back(cursor.Position());
+        now.push_back(cursor.Row());
+      }
+      expected.clear();
+      for (std::size_t i = 0; i < where.size(); ++i) {
+        std::vector<Value> changed = now[i];
+        switch ((i + (round == 2 ? 1u : 0u)) % 3) {
+          case 0:  // grows
+            for (auto& value : changed)
+              value = Text(std::string(30 + 10 * static_cast<std::size_t>(round),
+                                       static_cast<char>('A' + i % 26)));
+            break;
+          case 1:  // shrinks
+            changed[0] = Text("s" + std::to_string(i));
+            for (std::size_t c = 1; c < changed.size(); ++c)
+              changed[c] = Value{};
+            break;
+          default:  // same size, other text
+            if (!changed[0].IsNull() && !changed[0].bytes.empty()) changed[0].bytes[0] = '#';
+        }
+        database->UpdateRow("Table1", where[i], changed);
+        expected.push_back(changed);
+      }
+      database->Commit();
+    }
+  }
+  auto database = Database::Open(path);
+  auto table = database->OpenTable("Table1");
+  EXPECT_EQ(table->Definition().row_count, expected.size());
+  std::vector<std::vector<Value>> read;
+  for (auto cursor = table->Scan(); cursor.Next();)
+    read.push_back(cursor.Row());
+  EXPECT_TRUE(read == expected) << "rows differ from the updated ones";
+  EXPECT_NO_THROW(ReadEverything(*database));
+  std::string ours = OurCsv(*database, "Table1");
+  database.reset();
+  ExpectMdbExportShows(path, "Table1", ours);
+}
+
 }  // namespace
 }  // namespace vellutab::accessdb

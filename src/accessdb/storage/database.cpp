@@ -61,6 +61,12 @@ void Database::DeleteRow(std::string_view table, RowPointer row) {
   accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row);
 }
 
+void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values) {
+  if (!journal_) throw Error("The database is open read-only.");
+  const CatalogEntry& entry = FindTable(table);
+  accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values);
+}
+
 void Database::Rollback() {
   cache_->Rollback();
   // The catalog may have been read from changed pages.

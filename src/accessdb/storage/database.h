@@ -65,6 +65,8 @@ class Database {
   RowPointer InsertRow(std::string_view table, std::span<const Value> values);
   // Deletes the row of user table `table` at `row` (see DeleteRow in row_writer.h).
   void DeleteRow(std::string_view table, RowPointer row);
+  // Replaces the values of the row of user table `table` at `row` (see UpdateRow in row_writer.h).
+  void UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values);
 
   // Every catalog row, read once.
   const std::vector<CatalogEntry>& Catalog();

@@ -120,7 +120,8 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values) {
+std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values,
+                                    std::size_t min_size) {
   if (values.size() != table.columns.size()) {
     throw Error("A row needs " + std::to_string(table.columns.size()) + " values, not " +
                 std::to_string(values.size()) + ".");
@@ -162,8 +163,11 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
     starts[j] = static_cast<std::uint16_t>(row.size());
     row.insert(row.end(), variable[j].begin(), variable[j].end());
   }
+  std::size_t trailer = mask.size() + (variable_count > 0 ? 2u * variable_count + 4u : 0u);
+  std::size_t data_end = row.size();
+  if (data_end + trailer < min_size) row.resize(min_size - trailer, 0);
   if (variable_count > 0) {
-    PutU16(row, static_cast<std::uint16_t>(row.size()));  // end of variable data
+    PutU16(row, static_cast<std::uint16_t>(data_end));  // end of variable data
     for (std::uint16_t j = variable_count; j-- > 0;)
       PutU16(row, starts[j]);
     PutU16(row, variable_count);

@@ -6,8 +6,10 @@
 
 #include "accessdb/storage/data_page.h"
 #include "accessdb/storage/row_encoder.h"
+#include "accessdb/storage/row_layout.h"
 #include "accessdb/storage/table_definition.h"
 #include "accessdb/storage/usage_map.h"
+#include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {
@@ -95,6 +97,34 @@ void MarkDeleted(PageCache& cache, RowPointer row) {
          static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted | kSlotOverflow));
 }
 
+// Puts `row` into the table's last data page when it fits, else into a new page entered in the
+// table's maps. Checks everything before the first page changes.
+RowPointer StoreRow(PageCache& cache, const TableDefinition& table, const std::string& table_name,
+                    const std::vector<std::uint8_t>& row) {
+  if (row.size() + 2 > cache.PageSize() - kDataSlotsOffset) {
+    throw Error("A row of table \"" + table_name + "\" is larger than a page; rows that large " +
+                "cannot be written yet.");
+  }
+  std::vector<PageNumber> owned = ReadUsageMap(cache, table.owned_pages);
+  PageNumber target = 0;
+  if (!owned.empty() && RowFits(*cache.Get(owned.back()), table.page, row.size())) {
+    target = owned.back();
+  } else {
+    PageNumber next = cache.PageCount();
+    if (!UsageMapCanHold(cache, table.owned_pages, next) ||
+        (!table.free_pages.IsNull() && !UsageMapCanHold(cache, table.free_pages, next))) {
+      throw Error("Table \"" + table_name +
+                  "\" needs a new page that its page map cannot record yet.");
+    }
+    Page& page = cache.Append();
+    StartDataPage(page, table.page);
+    target = page.number;
+    AddToUsageMap(cache, table.owned_pages, target);
+    if (!table.free_pages.IsNull()) AddToUsageMap(cache, table.free_pages, target);
+  }
+  return PlaceRow(cache.Modify(target), row);
+}
+
 }  // namespace
 
 void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
@@ -132,34 +162,68 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
     }
   }
   std::vector<std::uint8_t> row = EncodeRow(table, row_values);
-  if (row.size() + 2 > cache.PageSize() - kDataSlotsOffset) {
-    throw Error("A row of table \"" + table_name + "\" is larger than a page; rows that large " +
-                "cannot be written yet.");
-  }
-
-  std::vector<PageNumber> owned = ReadUsageMap(cache, table.owned_pages);
-  PageNumber target = 0;
-  if (!owned.empty() && RowFits(*cache.Get(owned.back()), table.page, row.size())) {
-    target = owned.back();
-  } else {
-    PageNumber next = cache.PageCount();
-    if (!UsageMapCanHold(cache, table.owned_pages, next) ||
-        (!table.free_pages.IsNull() && !UsageMapCanHold(cache, table.free_pages, next))) {
-      throw Error("Table \"" + table_name +
-                  "\" needs a new page that its page map cannot record yet.");
-    }
-    Page& page = cache.Append();
-    StartDataPage(page, table.page);
-    target = page.number;
-    AddToUsageMap(cache, table.owned_pages, target);
-    if (!table.free_pages.IsNull()) AddToUsageMap(cache, table.free_pages, target);
-  }
-  RowPointer where = PlaceRow(cache.Modify(target), row);
+  RowPointer where = StoreRow(cache, table, table_name, row);
 
   Page& definition = cache.Modify(table.page);
   SetU32(definition.bytes, kTdefRowCountOffset, table.row_count + 1);
   SetU32(definition.bytes, kTdefAutoNumberOffset, autonumber);
   return where;
+}
+
+void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+               RowPointer row, std::span<const Value> values) {
+  TableDefinition table = ReadTableDefinition(cache, definition_page);
+  RefuseIndexes(table, table_name);
+  std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
+  LocatedRow stored = LocateRow(cache, row);
+  RowPointer home{stored.page->number, 0};
+  if ((slot & kSlotOverflow) != 0) {
+    ByteReader reader(DataPageView(*cache.Get(row.page)).Slot(row.row).bytes, row.page);
+    home = RowPointer::FromStored(reader.U32(0));
+  } else {
+    home = row;
+  }
+
+  // AutoNumber values never change: they are taken from the stored row.
+  std::vector<Value> row_values(values.begin(), values.end());
+  if (row_values.size() == table.columns.size()) {
+    RowLayout layout(table, stored.bytes, stored.page->number);
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+      const ColumnDefinition& column = table.columns[i];
+      if (column.IsAutoNumber()) {
+        row_values[i] = DecodeValue(cache, column, layout.Slice(column), stored.page->number);
+      }
+    }
+  }
+  std::size_t old_size = stored.bytes.size();
+  std::vector<std::uint8_t> bytes = EncodeRow(table, row_values, old_size);
+
+  if (bytes.size() == old_size) {
+    // Fits where the row is now (padded to its old size): overwrite in place.
+    auto start = static_cast<std::size_t>(stored.bytes.data() - stored.page->bytes.data());
+    Page& page = cache.Modify(home.page);
+    std::copy(bytes.begin(), bytes.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    return;
+  }
+  // Grown: the content moves to a new slot that scans skip (0x8000); the row's own slot keeps
+  // its number, holds a pointer to the content and carries 0x4000.
+  std::size_t own_size = DataPageView(*cache.Get(row.page)).Slot(row.row).bytes.size();
+  if (own_size < 4) {
+    throw Error("A row of table \"" + table_name + "\" is too short to be moved; it cannot grow.");
+  }
+  RowPointer moved = StoreRow(cache, table, table_name, bytes);
+  {
+    Page& page = cache.Modify(moved.page);
+    std::size_t at = kDataSlotsOffset + 2u * moved.row;
+    SetU16(page.bytes, at, static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted));
+  }
+  if (home != row) MarkDeleted(cache, home);  // the previous moved copy
+  Page& page = cache.Modify(row.page);
+  std::size_t slot_at = kDataSlotsOffset + 2u * row.row;
+  std::size_t start = GetU16(page.bytes, slot_at) & kSlotOffsetMask;
+  SetU32(page.bytes, start, (moved.page << 8) | moved.row);
+  SetU16(page.bytes, slot_at,
+         static_cast<std::uint16_t>(GetU16(page.bytes, slot_at) | kSlotOverflow));
 }
 
 }  // namespace vellutab::accessdb

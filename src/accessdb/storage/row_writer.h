@@ -31,4 +31,11 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
 void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
                RowPointer row);
 
+// Replaces the values of the row at `row` in the same kind of table; AutoNumber columns keep
+// their stored values. A row that still fits where it is stored is overwritten there (padded to
+// its old size); a grown row moves to a new slot and its own slot points there (0x4000), so the
+// row keeps its pointer. Raises Error as InsertRow and DeleteRow do.
+void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+               RowPointer row, std::span<const Value> values);
+
 }  // namespace vellutab::accessdb
