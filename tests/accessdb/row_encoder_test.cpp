@@ -20,8 +20,8 @@ namespace {
 // and the fixed offsets are packed as Access packs them.
 TableDefinition EveryType() {
   TableDefinition table;
-  table.max_columns = 13;
-  table.variable_columns = 2;
+  table.max_columns = 15;
+  table.variable_columns = 4;
   struct Spec {
     const char* name;
     ColumnType type;
@@ -35,6 +35,7 @@ TableDefinition EveryType() {
       {"Date", ColumnType::kDateTime, 7, 8},  {"YesNo", ColumnType::kBoolean, 8, 1},
       {"Guid", ColumnType::kGuid, 9, 16},     {"Text", ColumnType::kText, 10, 20},
       {"Binary", ColumnType::kBinary, 11, 8}, {"Big", ColumnType::kBigInt, 12, 8},
+      {"Memo", ColumnType::kMemo, 13, 0},     {"Ole", ColumnType::kOle, 14, 0},
   };
   std::uint16_t fixed_offset = 0;
   std::uint16_t var_index = 0;
@@ -44,7 +45,8 @@ TableDefinition EveryType() {
     column.type = spec.type;
     column.number = spec.number;
     column.length = spec.length;
-    if (spec.type == ColumnType::kText || spec.type == ColumnType::kBinary) {
+    if (spec.type == ColumnType::kText || spec.type == ColumnType::kBinary ||
+        spec.type == ColumnType::kMemo || spec.type == ColumnType::kOle) {
       column.var_index = var_index++;
     } else {
       column.flags = kColumnFixed;
@@ -89,7 +91,8 @@ TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
        Make(ValueKind::kDateTime, 0, -657434.0), Make(ValueKind::kBoolean, 0),
        Make(ValueKind::kGuid, 0, 0, guid), Make(ValueKind::kText, 0, 0, ""),
        Make(ValueKind::kBinary, 0, 0, std::string("\0\xff", 2)),
-       Make(ValueKind::kInteger, std::numeric_limits<std::int64_t>::min())},
+       Make(ValueKind::kInteger, std::numeric_limits<std::int64_t>::min()),
+       Make(ValueKind::kText, 0, 0, ""), Make(ValueKind::kBinary, 0, 0, "")},
       // highs
       {Make(ValueKind::kInteger, 255), Make(ValueKind::kInteger, 32767),
        Make(ValueKind::kInteger, std::numeric_limits<std::int32_t>::max()),
@@ -98,10 +101,11 @@ TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
        Make(ValueKind::kDateTime, 0, 2958465.999988426), Make(ValueKind::kBoolean, 1),
        Make(ValueKind::kGuid, 0, 0, guid), Make(ValueKind::kText, 0, 0, "Größe ΩΩ"),
        Make(ValueKind::kBinary, 0, 0, "12345678"),
-       Make(ValueKind::kInteger, std::numeric_limits<std::int64_t>::max())},
+       Make(ValueKind::kInteger, std::numeric_limits<std::int64_t>::max()),
+       Make(ValueKind::kText, 0, 0, std::string(30, 'm') + "Ωé"),
+       Make(ValueKind::kBinary, 0, 0, std::string(64, '\x7f'))},
       // nulls (Yes/No has no null: it reads back as false)
-      {Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{},
-       Value{}, Value{}},
+      std::vector<Value>(14),
   };
   for (std::size_t r = 0; r < rows.size(); ++r) {
     SCOPED_TRACE(r);
@@ -129,6 +133,10 @@ TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
       {9, Make(ValueKind::kText, 0, 0, std::string(11, 'x')),
        "Column \"Text\": the value is longer than the column allows."},
       {9, Make(ValueKind::kText, 0, 0, "\xff"), "Column \"Text\": the text is not valid UTF-8."},
+      {12, Make(ValueKind::kText, 0, 0, std::string(33, 'm')),
+       "Column \"Memo\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},
+      {13, Make(ValueKind::kBinary, 0, 0, std::string(65, 'o')),
+       "Column \"Ole\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -11,6 +11,11 @@ namespace vellutab::accessdb {
 
 namespace {
 
+constexpr std::size_t kLongValueHeaderSize = 12;
+constexpr std::uint8_t kLongValueInlineFlag = 0x80;
+// Longer values go to LVAL pages in Access; up to this size they stay in the row.
+constexpr std::size_t kMaxInlineLongValue = 64;
+
 template <typename T>
 void PutAt(std::vector<std::uint8_t>& out, std::size_t offset, T value) {
   static_assert(std::endian::native == std::endian::little);
@@ -103,8 +108,33 @@ void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector
   }
 }
 
+// The inline form of a long value (long_value.h): total length with flag 0x80 in the top byte, a
+// zero pointer and a zero word, then the payload.
+std::vector<std::uint8_t> InlineLongValue(const ColumnDefinition& column,
+                                          std::vector<std::uint8_t> payload) {
+  if (payload.size() > kMaxInlineLongValue) {
+    Refuse(column, "Memo and OLE Object values longer than " + std::to_string(kMaxInlineLongValue) +
+                       " bytes cannot be written yet.");
+  }
+  std::vector<std::uint8_t> bytes(kLongValueHeaderSize + payload.size(), 0);
+  auto length = static_cast<std::uint32_t>(payload.size());
+  bytes[0] = static_cast<std::uint8_t>(length);
+  bytes[1] = static_cast<std::uint8_t>(length >> 8);
+  bytes[2] = static_cast<std::uint8_t>(length >> 16);
+  bytes[3] = kLongValueInlineFlag;
+  std::copy(payload.begin(), payload.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(kLongValueHeaderSize));
+  return bytes;
+}
+
 std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value) {
   std::vector<std::uint8_t> bytes;
+  if (column.type == ColumnType::kMemo)
+    return InlineLongValue(column, Utf8ToUtf16(column, value.bytes));
+  if (column.type == ColumnType::kOle) {
+    return InlineLongValue(column,
+                           std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()));
+  }
   if (column.type == ColumnType::kText) {
     bytes = Utf8ToUtf16(column, value.bytes);
   } else if (column.type == ColumnType::kBinary) {

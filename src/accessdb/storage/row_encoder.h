@@ -14,10 +14,11 @@
 namespace vellutab::accessdb {
 
 // The row bytes for `values`, one per column in `table.columns` order. Text is stored as
-// UTF-16LE (never compressed). Raises Error naming the column when a value does not fit its
-// column, and for the types that cannot be written yet (Memo, OLE Object, Decimal, complex and
-// extended date/time columns). A row shorter than `min_size` is padded to it with zeros between
-// its data and its trailer, where readers never look.
+// UTF-16LE (never compressed); Memo and OLE Object values of up to 64 bytes are stored inline.
+// Raises Error naming the column when a value does not fit its column, and for what cannot be
+// written yet (longer Memo and OLE Object values, Decimal, complex and extended date/time). A row
+// shorter than `min_size` is padded to it with zeros between its data and its trailer, where
+// readers never look.
 std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values,
                                     std::size_t min_size = 0);
 
