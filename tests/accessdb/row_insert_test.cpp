@@ -10,6 +10,7 @@
 #include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "sample_files.h"
 
 namespace vellutab::accessdb {
@@ -305,6 +306,47 @@ TEST(RowInsert, UpdatedRowsReadBackThroughBothReaders) {
   std::string ours = OurCsv(*database, "Table1");
   database.reset();
   ExpectMdbExportShows(path, "Table1", ours);
+}
+
+// A commit of inserted rows failing at each of its writes in turn: the database then reads as
+// before, and once no write fails the rows are there.
+TEST(RowInsert, FailedCommitOfRowsLeavesTheTableAsItWas) {
+  std::string sample = testing::SamplePath("queryTestV2003.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  const std::string bytes = files::ReadWholeFile(sample);
+  const MemoryFile original(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  auto rows = TextRows(3, 200);
+  for (std::uint64_t fail_at = 1;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    MemoryFile memory(original.Content());
+    MemoryJournal journal;
+    auto faulty = std::make_unique<FaultInjectingFile>(std::make_unique<BorrowedFile>(memory));
+    FaultInjectingFile& fault = *faulty;
+    auto database = Database::OpenForWriting(std::move(faulty), journal);
+    for (const auto& row : rows)
+      database->InsertRow("Table1", row);
+    fault.FailWriteNumber(fault.Writes() + fail_at);
+    bool failed = !MessageOf([&] { database->Commit(); }).empty();
+    database.reset();
+    auto reopened = Database::Open(std::make_unique<BorrowedFile>(memory));
+    std::size_t count = 0;
+    auto table = reopened->OpenTable("Table1");
+    for (auto cursor = table->Scan(); cursor.Next();)
+      ++count;
+    EXPECT_NO_THROW(ReadEverything(*reopened));
+    EXPECT_FALSE(journal.Exists());
+    if (failed) {
+      EXPECT_EQ(memory.Content(), original.Content());
+      EXPECT_EQ(count, 0u);
+    } else {
+      EXPECT_EQ(count, rows.size());
+      break;
+    }
+    if (fail_at > 50) {
+      ADD_FAILURE() << "commit never succeeded";
+      break;
+    }
+  }
 }
 
 }  // namespace
