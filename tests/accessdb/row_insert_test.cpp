@@ -245,6 +245,20 @@ TEST(RowInsert, RefusedRowsNameTheProblemAndChangeNothing) {
     }
     EXPECT_FALSE(database->Pages().HasChanges());
   }
+  // A refused row inside a transaction leaves the rows before it in place.
+  auto database = Database::OpenForWriting(folder.Path() + "/queryTestV2003.mdb");
+  database->InsertRow("Table1", std::vector<Value>{Text("kept"), Value{}, Value{}});
+  EXPECT_THROW(database->InsertRow(
+                   "Table1", std::vector<Value>{Text(std::string(51, 'y')), Value{}, Value{}}),
+               Error);
+  database->Commit();
+  database.reset();
+  auto reopened = Database::Open(folder.Path() + "/queryTestV2003.mdb");
+  auto table = reopened->OpenTable("Table1");
+  auto cursor = table->Scan();
+  ASSERT_TRUE(cursor.Next());
+  EXPECT_EQ(cursor.Row()[0], Text("kept"));
+  EXPECT_FALSE(cursor.Next());
   auto read_only = Database::Open(indexed);
   EXPECT_THROW(read_only->InsertRow("Table1", std::vector<Value>(9)), Error);
 }

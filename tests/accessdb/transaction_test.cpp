@@ -107,6 +107,29 @@ TEST(Transaction, CommitWritesDirtyPagesAndRollbackForgetsThem) {
   EXPECT_EQ(cache.Get(5)->bytes[0], 0xB5);
 }
 
+// A statement that changes dirty and clean pages and appends one is undone on its own; the
+// transaction's earlier changes stay.
+TEST(Transaction, StatementRollbackUndoesOnlyTheStatement) {
+  MemoryFile file(NumberedPages(4));
+  MemoryJournal journal;
+  PageCache cache(file, kPage);
+  MakeChanges(cache);
+  cache.BeginStatement();
+  cache.Modify(1).bytes.assign(kPage, 0xEE);  // dirty before
+  cache.Modify(2).bytes.assign(kPage, 0xEE);  // clean before
+  cache.Append().bytes.assign(kPage, 0xEE);
+  EXPECT_EQ(cache.PageCount(), 7u);
+  cache.RollbackStatement();
+  EXPECT_EQ(cache.PageCount(), 6u);
+  cache.BeginStatement();
+  cache.Modify(3).bytes[200] = 0xA4;  // kept: this statement ends normally
+  cache.EndStatement();
+  cache.Commit(journal);
+  auto expected = ChangedPages();
+  expected[3 * kPage + 200] = 0xA4;
+  EXPECT_EQ(file.Content(), expected);
+}
+
 // Every I/O step of a commit failing once: the error reaches the caller, the file is as before
 // and no journal is left.
 TEST(Transaction, FailedCommitLeavesTheFileAsItWas) {

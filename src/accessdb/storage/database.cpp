@@ -1,5 +1,6 @@
 #include "accessdb/storage/database.h"
 
+#include <functional>
 #include <vector>
 
 #include "accessdb/storage/row_writer.h"
@@ -49,22 +50,40 @@ const CatalogEntry& Database::FindTable(std::string_view name) {
   throw Error("Table \"" + std::string(name) + "\" not found.");
 }
 
-RowPointer Database::InsertRow(std::string_view table, std::span<const Value> values) {
+void Database::RunStatement(const std::function<void()>& statement) {
   if (!journal_) throw Error("The database is open read-only.");
-  const CatalogEntry& entry = FindTable(table);
-  return accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values);
+  cache_->BeginStatement();
+  try {
+    statement();
+  } catch (...) {
+    // A failed statement leaves no trace, and the transaction goes on.
+    cache_->RollbackStatement();
+    throw;
+  }
+  cache_->EndStatement();
+}
+
+RowPointer Database::InsertRow(std::string_view table, std::span<const Value> values) {
+  RowPointer where;
+  RunStatement([&] {
+    const CatalogEntry& entry = FindTable(table);
+    where = accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values);
+  });
+  return where;
 }
 
 void Database::DeleteRow(std::string_view table, RowPointer row) {
-  if (!journal_) throw Error("The database is open read-only.");
-  const CatalogEntry& entry = FindTable(table);
-  accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row);
+  RunStatement([&] {
+    const CatalogEntry& entry = FindTable(table);
+    accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row);
+  });
 }
 
 void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values) {
-  if (!journal_) throw Error("The database is open read-only.");
-  const CatalogEntry& entry = FindTable(table);
-  accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values);
+  RunStatement([&] {
+    const CatalogEntry& entry = FindTable(table);
+    accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values);
+  });
 }
 
 void Database::Rollback() {

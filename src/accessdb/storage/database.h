@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -60,8 +61,9 @@ class Database {
   void Rollback();
 
   // Adds a row to the user table `table` (see InsertRow in row_writer.h) within the open
+  // transaction, as one statement: a row that fails changes nothing and does not end the
   // transaction. Raises Error on a read-only database, an unknown table and whatever InsertRow
-  // refuses; a refused row changes nothing.
+  // refuses.
   RowPointer InsertRow(std::string_view table, std::span<const Value> values);
   // Deletes the row of user table `table` at `row` (see DeleteRow in row_writer.h).
   void DeleteRow(std::string_view table, RowPointer row);
@@ -79,6 +81,10 @@ class Database {
   std::unique_ptr<Table> OpenTable(std::string_view name);
 
  private:
+  // Runs one row operation atomically: when it raises, its page changes are undone and the
+  // transaction goes on. Raises Error on a read-only database.
+  void RunStatement(const std::function<void()>& statement);
+
   // The catalog entry of the table `name`; raises Error "Table "<name>" not found.".
   const CatalogEntry& FindTable(std::string_view name);
 

@@ -85,7 +85,38 @@ void PageCache::Remember(PageRef page) {
   pages_.emplace(number, Slot{std::move(page), ages_.begin()});
 }
 
+void PageCache::BeginStatement() {
+  in_statement_ = true;
+  statement_appended_end_ = appended_end_;
+  statement_before_.clear();
+}
+
+void PageCache::EndStatement() {
+  in_statement_ = false;
+  statement_before_.clear();
+}
+
+void PageCache::RollbackStatement() {
+  for (auto& [number, before] : statement_before_) {
+    if (before) {
+      dirty_[number] = std::move(before);
+    } else {
+      dirty_.erase(number);
+    }
+  }
+  appended_end_ = statement_appended_end_;
+  EndStatement();
+}
+
+void PageCache::RememberBefore(PageNumber number) {
+  if (!in_statement_ || statement_before_.contains(number)) return;
+  auto found = dirty_.find(number);
+  statement_before_.emplace(
+      number, found == dirty_.end() ? nullptr : std::make_shared<Page>(*found->second));
+}
+
 Page& PageCache::Modify(PageNumber number) {
+  RememberBefore(number);
   if (auto found = dirty_.find(number); found != dirty_.end()) return *found->second;
   // A copy, so that readers holding the clean page keep a consistent view of it.
   auto copy = std::make_shared<Page>(*ReadClean(number));
@@ -95,6 +126,7 @@ Page& PageCache::Modify(PageNumber number) {
 Page& PageCache::Append() {
   PageNumber number = PageCount();
   if (number == 0xFFFFFFFFu) throw Error("The database file cannot grow any further.");
+  RememberBefore(number);
   auto page = std::make_shared<Page>();
   page->number = number;
   page->bytes.assign(page_size_, 0);
@@ -105,6 +137,7 @@ Page& PageCache::Append() {
 void PageCache::Rollback() {
   dirty_.clear();
   appended_end_ = 0;
+  EndStatement();
 }
 
 void PageCache::Commit(JournalLocation& journal) {

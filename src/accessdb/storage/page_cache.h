@@ -72,6 +72,13 @@ class PageCache {
 
   bool HasChanges() const { return !dirty_.empty(); }
 
+  // Statement atomicity inside a transaction: between BeginStatement and EndStatement the cache
+  // remembers how each page looked before the statement first changed it, so that
+  // RollbackStatement can put the transaction back to where the statement began.
+  void BeginStatement();
+  void EndStatement();
+  void RollbackStatement();
+
   // Makes the dirty pages part of the file, crash-safely: the stored content of every page about
   // to change and the file length go to a journal from `journal`, which is synced before the
   // file is touched and removed once the file is synced. On failure the file is put back as it
@@ -95,6 +102,12 @@ class PageCache {
   std::list<PageNumber> ages_;  // most recently used first
   std::map<PageNumber, std::shared_ptr<Page>> dirty_;
   PageNumber appended_end_ = 0;  // page count including appended pages; 0 = none appended
+  bool in_statement_ = false;
+  PageNumber statement_appended_end_ = 0;
+  // Before-images of the pages the statement changed; null: the page was not dirty before.
+  std::map<PageNumber, std::shared_ptr<Page>> statement_before_;
+
+  void RememberBefore(PageNumber number);
 
   PageRef ReadClean(PageNumber number);
   void Remember(PageRef page);
