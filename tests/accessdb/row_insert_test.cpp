@@ -322,6 +322,70 @@ TEST(RowInsert, UpdatedRowsReadBackThroughBothReaders) {
   ExpectMdbExportShows(path, "Table1", ours);
 }
 
+// A copy of queryTestV2003.mdb whose empty Table1 has its third column turned into a Memo
+// column (type byte of its descriptor, length 0): the only way to a Memo column in a table
+// without indexes until tables can be created.
+std::string WithMemoColumn(const TempFolder& folder) {
+  std::string path = folder.Copy(SamplePath("queryTestV2003.mdb"));
+  PageNumber page = 0;
+  std::size_t real_indexes = 0;
+  {
+    auto database = Database::Open(path);
+    auto table = database->OpenTable("Table1");
+    page = table->Definition().page;
+    real_indexes = table->Definition().real_indexes.size();
+  }
+  auto file = OpenUnlockedDiskFile(path);
+  std::size_t descriptor = 4096u * page + kTdefBodyOffset + kRealIndexCounterSize * real_indexes +
+                           2 * kColumnDescriptorSize;
+  std::vector<std::uint8_t> type = {static_cast<std::uint8_t>(ColumnType::kMemo)};
+  file->WriteAt(descriptor, type);
+  std::vector<std::uint8_t> length = {0, 0};
+  file->WriteAt(descriptor + 23, length);
+  return path;
+}
+
+// Memo values at every size threshold (inline up to 64 bytes, one LVAL row up to 3816, chains
+// beyond), inserted and then updated to other sizes, read back by both readers.
+TEST(RowInsert, MemoValuesOfEverySizeReadBackThroughBothReaders) {
+  if (SamplePath("queryTestV2003.mdb").empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = WithMemoColumn(folder);
+  // UTF-16 doubles the bytes: 32 characters are 64 bytes, 1908 are 3816.
+  const std::size_t sizes[] = {0, 32, 33, 1908, 1909, 50000};
+  std::vector<std::vector<Value>> expected;
+  {
+    auto database = Database::OpenForWriting(path);
+    ASSERT_EQ(database->OpenTable("Table1")->Definition().columns[2].type, ColumnType::kMemo);
+    for (std::size_t chars : sizes) {
+      std::string text(chars, 'm');
+      for (std::size_t i = 0; i < chars; i += 97)
+        text[i] = static_cast<char>('a' + i % 26);
+      expected.push_back({Text("memo " + std::to_string(chars)), Value{}, Text(text)});
+      database->InsertRow("Table1", expected.back());
+    }
+    database->Commit();
+    auto table = database->OpenTable("Table1");
+    std::size_t i = 0;
+    for (auto cursor = table->Scan(); cursor.Next(); ++i) {
+      std::size_t chars = sizes[(i + 2) % std::size(sizes)];
+      expected[i][2] = Text(std::string(chars, 'u'));
+      database->UpdateRow("Table1", cursor.Position(), expected[i]);
+    }
+    database->Commit();
+  }
+  auto database = Database::Open(path);
+  auto table = database->OpenTable("Table1");
+  std::vector<std::vector<Value>> read;
+  for (auto cursor = table->Scan(); cursor.Next();)
+    read.push_back(cursor.Row());
+  EXPECT_TRUE(read == expected) << "memo values differ";
+  EXPECT_NO_THROW(ReadEverything(*database));
+  std::string ours = OurCsv(*database, "Table1");
+  database.reset();
+  ExpectMdbExportShows(path, "Table1", ours);
+}
+
 // A commit of inserted rows failing at each of its writes in turn: the database then reads as
 // before, and once no write fails the rows are there.
 TEST(RowInsert, FailedCommitOfRowsLeavesTheTableAsItWas) {

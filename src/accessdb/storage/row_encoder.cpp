@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::uint8_t kLongValueInlineFlag = 0x80;
-// Longer values go to LVAL pages in Access; up to this size they stay in the row.
-constexpr std::size_t kMaxInlineLongValue = 64;
 
 template <typename T>
 void PutAt(std::vector<std::uint8_t>& out, std::size_t offset, T value) {
@@ -111,7 +109,12 @@ void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector
 // The inline form of a long value (long_value.h): total length with flag 0x80 in the top byte, a
 // zero pointer and a zero word, then the payload.
 std::vector<std::uint8_t> InlineLongValue(const ColumnDefinition& column,
-                                          std::vector<std::uint8_t> payload) {
+                                          std::vector<std::uint8_t> payload,
+                                          const LongValueWriter& long_values) {
+  if (payload.size() > kMaxInlineLongValue && long_values) {
+    auto descriptor = long_values(column, payload);
+    return std::vector<std::uint8_t>(descriptor.begin(), descriptor.end());
+  }
   if (payload.size() > kMaxInlineLongValue) {
     Refuse(column, "Memo and OLE Object values longer than " + std::to_string(kMaxInlineLongValue) +
                        " bytes cannot be written yet.");
@@ -127,13 +130,14 @@ std::vector<std::uint8_t> InlineLongValue(const ColumnDefinition& column,
   return bytes;
 }
 
-std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value) {
+std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value,
+                                         const LongValueWriter& long_values) {
   std::vector<std::uint8_t> bytes;
   if (column.type == ColumnType::kMemo)
-    return InlineLongValue(column, Utf8ToUtf16(column, value.bytes));
+    return InlineLongValue(column, Utf8ToUtf16(column, value.bytes), long_values);
   if (column.type == ColumnType::kOle) {
-    return InlineLongValue(column,
-                           std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()));
+    return InlineLongValue(
+        column, std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()), long_values);
   }
   if (column.type == ColumnType::kText) {
     bytes = Utf8ToUtf16(column, value.bytes);
@@ -151,7 +155,7 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
 }  // namespace
 
 std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values,
-                                    std::size_t min_size) {
+                                    std::size_t min_size, const LongValueWriter& long_values) {
   if (values.size() != table.columns.size()) {
     throw Error("A row needs " + std::to_string(table.columns.size()) + " values, not " +
                 std::to_string(values.size()) + ".");
@@ -184,7 +188,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
     } else if (present && column.IsFixed()) {
       EncodeFixed(column, value, row, 2 + column.fixed_offset);
     } else if (present) {
-      variable[column.var_index] = EncodeVariable(column, value);
+      variable[column.var_index] = EncodeVariable(column, value, long_values);
     }
     if (present) mask[column.number / 8] |= static_cast<std::uint8_t>(1u << (column.number % 8));
   }

@@ -1,6 +1,7 @@
 #include "accessdb/storage/row_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -97,17 +98,26 @@ void MarkDeleted(PageCache& cache, RowPointer row) {
          static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted | kSlotOverflow));
 }
 
-// Puts `row` into the table's last data page when it fits, else into a new page entered in the
-// table's maps. Checks everything before the first page changes.
-RowPointer StoreRow(PageCache& cache, const TableDefinition& table, const std::string& table_name,
-                    const std::vector<std::uint8_t>& row) {
-  if (row.size() + 2 > cache.PageSize() - kDataSlotsOffset) {
-    throw Error("A row of table \"" + table_name + "\" is larger than a page; rows that large " +
-                "cannot be written yet.");
+// Puts a long-value row on the file's last page when that is an LVAL page with room, else on a
+// new LVAL page. LVAL pages stay out of the table's maps, which list only its data pages.
+RowPointer StoreLongValueRow(PageCache& cache, const std::vector<std::uint8_t>& row) {
+  PageNumber last = cache.PageCount() - 1;
+  if (RowFits(*cache.Get(last), kLongValueOwner, row.size())) {
+    return PlaceRow(cache.Modify(last), row);
   }
+  Page& page = cache.Append();
+  StartDataPage(page, kLongValueOwner);
+  return PlaceRow(page, row);
+}
+
+// Puts `row` on the table's last data page when it fits, else on a new page entered in the
+// table's maps.
+RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
+                       const std::string& table_name, const std::vector<std::uint8_t>& row,
+                       std::uint32_t owner) {
   std::vector<PageNumber> owned = ReadUsageMap(cache, table.owned_pages);
   PageNumber target = 0;
-  if (!owned.empty() && RowFits(*cache.Get(owned.back()), table.page, row.size())) {
+  if (!owned.empty() && RowFits(*cache.Get(owned.back()), owner, row.size())) {
     target = owned.back();
   } else {
     PageNumber next = cache.PageCount();
@@ -117,12 +127,71 @@ RowPointer StoreRow(PageCache& cache, const TableDefinition& table, const std::s
                   "\" needs a new page that its page map cannot record yet.");
     }
     Page& page = cache.Append();
-    StartDataPage(page, table.page);
+    StartDataPage(page, owner);
     target = page.number;
     AddToUsageMap(cache, table.owned_pages, target);
     if (!table.free_pages.IsNull()) AddToUsageMap(cache, table.free_pages, target);
   }
   return PlaceRow(cache.Modify(target), row);
+}
+
+constexpr std::size_t kMaxSingleLongValue = 3816;  // one LVAL row up to here, a chain beyond
+constexpr std::size_t kLongValueChunk = 4072;      // payload of one chain link
+constexpr std::uint8_t kLongValueSingleFlag = 0x40;
+
+std::uint32_t StoredPointer(RowPointer pointer) {
+  return (pointer.page << 8) | pointer.row;
+}
+
+// Writes a long value to LVAL rows: one row up to 3816 bytes, else a chain whose
+// links start with the pointer to the next one (zero on the last). Returns the row's descriptor.
+std::array<std::uint8_t, 12> WriteLongValue(PageCache& cache,
+                                            std::span<const std::uint8_t> payload) {
+  if (payload.size() > 0x3FFFFFFF) throw Error("A long value is larger than 1 GB.");
+  std::uint8_t flag = 0;
+  RowPointer first;
+  if (payload.size() <= kMaxSingleLongValue) {
+    flag = kLongValueSingleFlag;
+    first = StoreLongValueRow(cache, std::vector<std::uint8_t>(payload.begin(), payload.end()));
+  } else {
+    // Written last link first, so that each link knows where the next one went.
+    std::size_t links = (payload.size() + kLongValueChunk - 1) / kLongValueChunk;
+    std::uint32_t next = 0;
+    for (std::size_t link = links; link-- > 0;) {
+      auto chunk =
+          payload.subspan(link * kLongValueChunk,
+                          std::min(kLongValueChunk, payload.size() - link * kLongValueChunk));
+      std::vector<std::uint8_t> row(4 + chunk.size());
+      SetU32(row, 0, next);
+      std::copy(chunk.begin(), chunk.end(), row.begin() + 4);
+      first = StoreLongValueRow(cache, row);
+      next = StoredPointer(first);
+    }
+  }
+  std::vector<std::uint8_t> descriptor(12, 0);
+  SetU32(descriptor, 0, static_cast<std::uint32_t>(payload.size()));
+  descriptor[3] = flag;
+  SetU32(descriptor, 4, StoredPointer(first));
+  std::array<std::uint8_t, 12> out{};
+  std::copy(descriptor.begin(), descriptor.end(), out.begin());
+  return out;
+}
+
+LongValueWriter LongValuesOf(PageCache& cache) {
+  return [&cache](const ColumnDefinition&, std::span<const std::uint8_t> payload) {
+    return WriteLongValue(cache, payload);
+  };
+}
+
+// Puts `row` among the table's data rows. Raises Error before changing anything when the row is
+// larger than a page.
+RowPointer StoreRow(PageCache& cache, const TableDefinition& table, const std::string& table_name,
+                    const std::vector<std::uint8_t>& row) {
+  if (row.size() + 2 > cache.PageSize() - kDataSlotsOffset) {
+    throw Error("A row of table \"" + table_name + "\" is larger than a page; rows that large " +
+                "cannot be written yet.");
+  }
+  return StoreOnPage(cache, table, table_name, row, table.page);
 }
 
 }  // namespace
@@ -161,7 +230,7 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
       throw Error("Column \"" + column.name + "\": this kind of AutoNumber cannot be written yet.");
     }
   }
-  std::vector<std::uint8_t> row = EncodeRow(table, row_values);
+  std::vector<std::uint8_t> row = EncodeRow(table, row_values, 0, LongValuesOf(cache));
   RowPointer where = StoreRow(cache, table, table_name, row);
 
   Page& definition = cache.Modify(table.page);
@@ -196,7 +265,7 @@ void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber defin
     }
   }
   std::size_t old_size = stored.bytes.size();
-  std::vector<std::uint8_t> bytes = EncodeRow(table, row_values, old_size);
+  std::vector<std::uint8_t> bytes = EncodeRow(table, row_values, old_size, LongValuesOf(cache));
 
   if (bytes.size() == old_size) {
     // Fits where the row is now (padded to its old size): overwrite in place.

@@ -16,8 +16,9 @@ namespace vellutab::accessdb {
 
 // Inserts `values` (one per column, in column-number order) into the table whose definition
 // starts at `definition_page`, within the cache's open transaction. AutoNumber columns get the
-// next counter value whatever is passed. Returns where the row went. Every check happens before
-// the first page changes, so a refused row leaves the transaction untouched. Raises Error for a
+// next counter value whatever is passed; Memo / OLE Object values over 64 bytes go to LVAL rows
+// (one row up to 3816 bytes, a chain beyond). Returns where the row went. A refused row may leave
+// long values behind: callers run each row as a statement (Database does). Raises Error for a
 // table with indexes ("Table "<name>" has indexes; ..."), a value that does not fit its column,
 // a row larger than a page and a page map that cannot take another page.
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
