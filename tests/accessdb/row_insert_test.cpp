@@ -108,6 +108,12 @@ void ExpectMdbExportShows(const std::string& path, const std::string& table,
                                     testing::ShellQuote(table));
   ASSERT_TRUE(theirs.has_value());
   EXPECT_EQ(FirstDifference(*theirs, our_csv), "");
+  auto tables = testing::RunCommand("mdb-tables -1 " + testing::ShellQuote(path));
+  ASSERT_TRUE(tables.has_value());
+  EXPECT_NE(tables->find(table + "\n"), std::string::npos);
+  auto schema = testing::RunCommand("mdb-schema " + testing::ShellQuote(path));
+  ASSERT_TRUE(schema.has_value());
+  EXPECT_NE(schema->find("[" + table + "]"), std::string::npos);
 }
 
 std::string OurCsv(Database& database, const std::string& table) {
