@@ -245,12 +245,11 @@ void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber defin
   RefuseIndexes(table, table_name);
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
   LocatedRow stored = LocateRow(cache, row);
-  RowPointer home{stored.page->number, 0};
+  // Where the content lies: the row's own slot, or the slot it moved to.
+  RowPointer home = row;
   if ((slot & kSlotOverflow) != 0) {
     ByteReader reader(DataPageView(*cache.Get(row.page)).Slot(row.row).bytes, row.page);
     home = RowPointer::FromStored(reader.U32(0));
-  } else {
-    home = row;
   }
 
   // AutoNumber values never change: they are taken from the stored row.
