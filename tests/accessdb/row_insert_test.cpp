@@ -328,9 +328,9 @@ TEST(RowInsert, UpdatedRowsReadBackThroughBothReaders) {
   ExpectMdbExportShows(path, "Table1", ours);
 }
 
-// A copy of queryTestV2003.mdb whose empty Table1 has its third column turned into a Memo
-// column (type byte of its descriptor, length 0): the only way to a Memo column in a table
-// without indexes until tables can be created.
+// A copy of queryTestV2003.mdb whose empty Table1 has its second column turned into an OLE Object
+// column and its third into a Memo column (type byte of their descriptors, length 0): the only
+// way to long-value columns in a table without indexes until tables can be created.
 std::string WithMemoColumn(const TempFolder& folder) {
   std::string path = folder.Copy(SamplePath("queryTestV2003.mdb"));
   PageNumber page = 0;
@@ -342,32 +342,42 @@ std::string WithMemoColumn(const TempFolder& folder) {
     real_indexes = table->Definition().real_indexes.size();
   }
   auto file = OpenUnlockedDiskFile(path);
-  std::size_t descriptor = 4096u * page + kTdefBodyOffset + kRealIndexCounterSize * real_indexes +
-                           2 * kColumnDescriptorSize;
-  std::vector<std::uint8_t> type = {static_cast<std::uint8_t>(ColumnType::kMemo)};
-  file->WriteAt(descriptor, type);
-  std::vector<std::uint8_t> length = {0, 0};
-  file->WriteAt(descriptor + 23, length);
+  for (auto [index, type] : {std::pair{1u, ColumnType::kOle}, std::pair{2u, ColumnType::kMemo}}) {
+    std::size_t descriptor = 4096u * page + kTdefBodyOffset + kRealIndexCounterSize * real_indexes +
+                             index * kColumnDescriptorSize;
+    std::vector<std::uint8_t> type_byte = {static_cast<std::uint8_t>(type)};
+    file->WriteAt(descriptor, type_byte);
+    std::vector<std::uint8_t> length = {0, 0};
+    file->WriteAt(descriptor + 23, length);
+  }
   return path;
 }
 
-// Memo values at every size threshold (inline up to 64 bytes, one LVAL row up to 3816, chains
-// beyond), inserted and then updated to other sizes, read back by both readers.
+// Memo and OLE Object values at every size threshold (inline up to 64 bytes, one LVAL row up to
+// 3816, chains beyond), inserted and then updated to other sizes, read back by both readers.
 TEST(RowInsert, MemoValuesOfEverySizeReadBackThroughBothReaders) {
   if (SamplePath("queryTestV2003.mdb").empty()) GTEST_SKIP() << "sample files absent";
   TempFolder folder;
   std::string path = WithMemoColumn(folder);
   // UTF-16 doubles the bytes: 32 characters are 64 bytes, 1908 are 3816.
   const std::size_t sizes[] = {0, 32, 33, 1908, 1909, 50000};
+  auto binary = [](std::size_t size) {
+    Value value;
+    value.kind = ValueKind::kBinary;
+    for (std::size_t i = 0; i < size; ++i)
+      value.bytes += static_cast<char>('0' + i % 10);
+    return value;
+  };
   std::vector<std::vector<Value>> expected;
   {
     auto database = Database::OpenForWriting(path);
     ASSERT_EQ(database->OpenTable("Table1")->Definition().columns[2].type, ColumnType::kMemo);
+    ASSERT_EQ(database->OpenTable("Table1")->Definition().columns[1].type, ColumnType::kOle);
     for (std::size_t chars : sizes) {
       std::string text(chars, 'm');
       for (std::size_t i = 0; i < chars; i += 97)
         text[i] = static_cast<char>('a' + i % 26);
-      expected.push_back({Text("memo " + std::to_string(chars)), Value{}, Text(text)});
+      expected.push_back({Text("memo " + std::to_string(chars)), binary(chars * 2), Text(text)});
       database->InsertRow("Table1", expected.back());
     }
     database->Commit();
@@ -376,6 +386,7 @@ TEST(RowInsert, MemoValuesOfEverySizeReadBackThroughBothReaders) {
     for (auto cursor = table->Scan(); cursor.Next(); ++i) {
       std::size_t chars = sizes[(i + 2) % std::size(sizes)];
       expected[i][2] = Text(std::string(chars, 'u'));
+      expected[i][1] = binary(chars * 2 + 1);
       database->UpdateRow("Table1", cursor.Position(), expected[i]);
     }
     database->Commit();
