@@ -55,6 +55,11 @@ void BM_InsertRowsCommitEvery1000(benchmark::State& state) {
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::filesystem::remove_all(pattern);
 }
-BENCHMARK(BM_InsertRowsCommitEvery1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertRowsCommitEvery1000)
+    ->Arg(5000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

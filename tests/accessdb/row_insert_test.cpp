@@ -8,7 +8,9 @@
 
 #include "accessdb/csv_export.h"
 #include "accessdb/read_check.h"
+#include "accessdb/storage/data_page.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/usage_map.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sample_files.h"
@@ -397,6 +399,43 @@ TEST(RowInsert, MemoValuesOfEverySizeReadBackThroughBothReaders) {
   for (auto cursor = table->Scan(); cursor.Next();)
     read.push_back(cursor.Row());
   EXPECT_TRUE(read == expected) << "memo values differ";
+  EXPECT_NO_THROW(ReadEverything(*database));
+  std::string ours = OurCsv(*database, "Table1");
+  database.reset();
+  ExpectMdbExportShows(path, "Table1", ours);
+}
+
+// Rows enough that the table's inline page map cannot reach the new pages: the map becomes a
+// reference map with bitmap pages, and both readers still find every row.
+TEST(RowInsert, TableOutgrowsItsInlinePageMap) {
+  std::string sample = SamplePath("queryTestV2003.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  std::size_t inserted = 0;
+  {
+    auto database = Database::OpenForWriting(path);
+    RowPointer map = database->OpenTable("Table1")->Definition().owned_pages;
+    auto map_kind = [&] { return LocateRow(database->Pages(), map).bytes[0]; };
+    ASSERT_EQ(map_kind(), kInlineMap);
+    std::size_t after_switch = 0;
+    while (after_switch < 2000 && inserted < 300000) {
+      database->InsertRow("Table1", std::vector<Value>{Text("r" + std::to_string(inserted)),
+                                                       Text(std::string(40, 'x')), Value{}});
+      ++inserted;
+      if (inserted % 1000 == 0) database->Commit();
+      if (map_kind() == kReferenceMap) ++after_switch;
+    }
+    EXPECT_EQ(map_kind(), kReferenceMap);
+    database->Commit();
+  }
+  auto database = Database::Open(path);
+  auto table = database->OpenTable("Table1");
+  std::size_t count = 0;
+  for (auto cursor = table->Scan(); cursor.Next();)
+    ++count;
+  EXPECT_EQ(count, inserted);
+  EXPECT_EQ(table->Definition().row_count, inserted);
   EXPECT_NO_THROW(ReadEverything(*database));
   std::string ours = OurCsv(*database, "Table1");
   database.reset();

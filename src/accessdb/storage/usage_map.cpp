@@ -64,9 +64,61 @@ std::int64_t InlineBit(std::span<const std::uint8_t> row, PageNumber map_page, P
 
 }  // namespace
 
+namespace {
+
+// Which bitmap slot of a reference map covers `page`, and the byte and bit inside that bitmap.
+struct ReferencePlace {
+  std::size_t slot;
+  std::size_t byte;
+  int bit;
+};
+
+ReferencePlace PlaceInReference(std::size_t page_size, PageNumber page) {
+  const std::uint64_t pages_per_bitmap = (page_size - kBitmapPageHeader) * 8;
+  std::uint64_t within = page % pages_per_bitmap;
+  return {static_cast<std::size_t>(page / pages_per_bitmap),
+          kBitmapPageHeader + static_cast<std::size_t>(within / 8), static_cast<int>(within % 8)};
+}
+
+std::size_t ReferenceSlots(std::span<const std::uint8_t> row) {
+  return (row.size() - 1) / 4;
+}
+
+// Sets `page`'s bit in the reference map row at `row_start` of `map_page`, adding a bitmap page
+// for its slot when there is none yet.
+void SetReferenceBit(PageCache& cache, PageNumber map_page, std::size_t row_start,
+                     PageNumber page) {
+  ReferencePlace place = PlaceInReference(cache.PageSize(), page);
+  std::size_t pointer_at = row_start + 1 + 4 * place.slot;
+  PageNumber bitmap = 0;
+  {
+    PageRef map = cache.Get(map_page);
+    for (int i = 0; i < 4; ++i)
+      bitmap |= static_cast<PageNumber>(map->bytes[pointer_at + static_cast<std::size_t>(i)])
+                << (8 * i);
+  }
+  if (bitmap == 0) {
+    Page& fresh = cache.Append();
+    fresh.bytes[0] = static_cast<std::uint8_t>(PageType::kUsageBitmap);
+    fresh.bytes[1] = 0x01;
+    bitmap = fresh.number;
+    Page& map = cache.Modify(map_page);
+    for (int i = 0; i < 4; ++i)
+      map.bytes[pointer_at + static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(bitmap >> (8 * i));
+  }
+  Page& bits = cache.Modify(bitmap);
+  bits.bytes[place.byte] |= static_cast<std::uint8_t>(1u << place.bit);
+}
+
+}  // namespace
+
 bool UsageMapCanHold(PageCache& cache, RowPointer map_row, PageNumber page) {
   LocatedRow row = LocateRow(cache, map_row);
-  return row.page->number == map_row.page && InlineBit(row.bytes, map_row.page, page) >= 0;
+  if (row.page->number != map_row.page || row.bytes.size() <= kInlineMapBitmapOffset) return false;
+  if (InlineBit(row.bytes, map_row.page, page) >= 0) return true;
+  // An inline map that cannot reach the page becomes a reference map of the same row length.
+  return PlaceInReference(cache.PageSize(), page).slot < ReferenceSlots(row.bytes);
 }
 
 void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page) {
@@ -76,9 +128,22 @@ void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page) {
   LocatedRow row = LocateRow(cache, map_row);
   auto start = static_cast<std::size_t>(row.bytes.data() - row.page->bytes.data());
   std::int64_t bit = InlineBit(row.bytes, map_row.page, page);
-  Page& writable = cache.Modify(map_row.page);
-  std::size_t at = start + kInlineMapBitmapOffset + static_cast<std::size_t>(bit / 8);
-  writable.bytes[at] |= static_cast<std::uint8_t>(1u << (bit % 8));
+  if (bit >= 0) {
+    Page& writable = cache.Modify(map_row.page);
+    std::size_t at = start + kInlineMapBitmapOffset + static_cast<std::size_t>(bit / 8);
+    writable.bytes[at] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    return;
+  }
+  if (row.bytes[0] == kInlineMap) {
+    std::vector<PageNumber> pages = ReadUsageMap(cache, map_row);
+    std::size_t length = row.bytes.size();
+    Page& writable = cache.Modify(map_row.page);
+    writable.bytes[start] = kReferenceMap;
+    std::fill_n(writable.bytes.begin() + static_cast<std::ptrdiff_t>(start + 1), length - 1, 0);
+    for (PageNumber old : pages)
+      SetReferenceBit(cache, map_row.page, start, old);
+  }
+  SetReferenceBit(cache, map_row.page, start, page);
 }
 
 }  // namespace vellutab::accessdb

@@ -31,12 +31,14 @@ inline constexpr std::size_t kBitmapPageHeader = 4;
 // the file are left out. Raises the damaged-file error on a malformed map.
 std::vector<PageNumber> ReadUsageMap(PageCache& cache, RowPointer map_row);
 
-// True when AddToUsageMap can record `page` in the map at `map_row`: an inline map whose bitmap
-// reaches that far (reference maps and moving an inline map's window are not written yet).
+// True when AddToUsageMap can record `page` in the map at `map_row`: an inline map whose window
+// reaches it, or a reference map (or an inline map turned into one) with a slot for it.
 bool UsageMapCanHold(PageCache& cache, RowPointer map_row, PageNumber page);
 
-// Sets the bit of `page` in the map at `map_row`, within the open transaction. Raises Error
-// when UsageMapCanHold says no.
+// Sets the bit of `page` in the map at `map_row`, within the open transaction. An inline map
+// whose window cannot reach the page is rewritten in place as a reference map carrying the same
+// pages; bitmap pages (type 0x05) are appended as slots need them. Raises Error when
+// UsageMapCanHold says no.
 void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page);
 
 }  // namespace vellutab::accessdb
