@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedRows) {
   std::string path = folder.Copy(sample);
 
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> delay_us(0, 40000);
+  std::uniform_int_distribution<int> delay_us(0, 20000);
+  std::uniform_int_distribution<int> waits(0, 2);
   std::uint32_t committed = 0;
   for (int kill = 0; kill < 30; ++kill) {
     SCOPED_TRACE(kill);
@@ -84,12 +86,19 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedRows) {
       InsertGroupsUntilKilled(path, pipe_ends[1]);
     }
     ::close(pipe_ends[1]);
+    // Waiting for a few reports first makes progress whatever the machine's speed; the random
+    // delay after them lands the kill anywhere in the next commit or between commits.
+    std::uint32_t reported = 0;
+    for (int wait = waits(random); wait > 0; --wait) {
+      std::uint32_t value = 0;
+      if (::read(pipe_ends[0], &value, sizeof value) == sizeof value) reported = value;
+    }
     ::usleep(static_cast<useconds_t>(delay_us(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own, status " << status;
-    std::uint32_t reported = LastReported(pipe_ends[0]);
+    reported = std::max(reported, LastReported(pipe_ends[0]));
     ::close(pipe_ends[0]);
     if (reported != 0) committed = reported;
 
