@@ -418,6 +418,7 @@ TEST(RowInsert, TableOutgrowsItsInlinePageMap) {
     RowPointer map = database->OpenTable("Table1")->Definition().owned_pages;
     auto map_kind = [&] { return LocateRow(database->Pages(), map).bytes[0]; };
     ASSERT_EQ(map_kind(), kInlineMap);
+    EXPECT_EQ(LastPageInUsageMap(database->Pages(), map), std::nullopt);
     std::size_t after_switch = 0;
     while (after_switch < 2000 && inserted < 300000) {
       database->InsertRow("Table1", std::vector<Value>{Text("r" + std::to_string(inserted)),
@@ -427,6 +428,10 @@ TEST(RowInsert, TableOutgrowsItsInlinePageMap) {
       if (map_kind() == kReferenceMap) ++after_switch;
     }
     EXPECT_EQ(map_kind(), kReferenceMap);
+    auto pages = ReadUsageMap(database->Pages(), map);
+    EXPECT_EQ(LastPageInUsageMap(database->Pages(), map), pages.back());
+    // Rows share pages: far fewer pages than rows.
+    EXPECT_LT(pages.size() * 20, inserted);
     database->Commit();
   }
   auto database = Database::Open(path);

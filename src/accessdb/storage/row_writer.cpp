@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "accessdb/storage/data_page.h"
@@ -115,10 +116,10 @@ RowPointer StoreLongValueRow(PageCache& cache, const std::vector<std::uint8_t>& 
 RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
                        const std::string& table_name, const std::vector<std::uint8_t>& row,
                        std::uint32_t owner) {
-  std::vector<PageNumber> owned = ReadUsageMap(cache, table.owned_pages);
+  std::optional<PageNumber> last = LastPageInUsageMap(cache, table.owned_pages);
   PageNumber target = 0;
-  if (!owned.empty() && RowFits(*cache.Get(owned.back()), owner, row.size())) {
-    target = owned.back();
+  if (last && RowFits(*cache.Get(*last), owner, row.size())) {
+    target = *last;
   } else {
     PageNumber next = cache.PageCount();
     if (!UsageMapCanHold(cache, table.owned_pages, next) ||

@@ -1,5 +1,7 @@
 #include "accessdb/storage/usage_map.h"
 
+#include <optional>
+
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/data_page.h"
 #include "platform/error.h"
@@ -48,6 +50,50 @@ std::vector<PageNumber> ReadUsageMap(PageCache& cache, RowPointer map_row) {
     reader.Fail("unknown usage map kind");
   }
   return pages;
+}
+
+namespace {
+
+// The highest set bit of `bitmap` as a page number counted from `first_page`, when below
+// `page_count`.
+std::optional<PageNumber> LastBit(std::span<const std::uint8_t> bitmap, std::uint64_t first_page,
+                                  PageNumber page_count) {
+  for (std::size_t byte = bitmap.size(); byte-- > 0;) {
+    if (bitmap[byte] == 0) continue;
+    for (int bit = 7; bit >= 0; --bit) {
+      if ((bitmap[byte] & (1u << bit)) == 0) continue;
+      std::uint64_t page = first_page + byte * 8 + static_cast<std::uint64_t>(bit);
+      if (page < page_count) return static_cast<PageNumber>(page);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PageNumber> LastPageInUsageMap(PageCache& cache, RowPointer map_row) {
+  LocatedRow row = LocateRow(cache, map_row);
+  ByteReader reader(row.bytes, map_row.page);
+  PageNumber page_count = cache.PageCount();
+  std::uint8_t kind = reader.U8(0);
+  if (kind == kInlineMap) {
+    return LastBit(row.bytes.subspan(kInlineMapBitmapOffset), reader.U32(kInlineMapStartOffset),
+                   page_count);
+  }
+  if (kind != kReferenceMap) reader.Fail("unknown usage map kind");
+  const std::uint64_t pages_per_bitmap = (cache.PageSize() - kBitmapPageHeader) * 8;
+  for (std::size_t slot = (row.bytes.size() - 1) / 4; slot-- > 0;) {
+    PageNumber bitmap_page = reader.U32(1 + 4 * slot);
+    if (bitmap_page == 0) continue;
+    PageRef bitmap = cache.Get(bitmap_page);
+    if (bitmap->Type() != static_cast<std::uint8_t>(PageType::kUsageBitmap)) {
+      ThrowDamaged("a usage map names a page that is not a usage bitmap", bitmap_page);
+    }
+    auto last =
+        LastBit(bitmap->Bytes().subspan(kBitmapPageHeader), slot * pages_per_bitmap, page_count);
+    if (last) return last;
+  }
+  return std::nullopt;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 // set bit means "free".
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "accessdb/storage/page_cache.h"
@@ -30,6 +31,9 @@ inline constexpr std::size_t kBitmapPageHeader = 4;
 // The pages whose bits are set in the map stored at `map_row`, ascending. Pages past the end of
 // the file are left out. Raises the damaged-file error on a malformed map.
 std::vector<PageNumber> ReadUsageMap(PageCache& cache, RowPointer map_row);
+
+// The last page of ReadUsageMap's list without building it; nothing for an empty map.
+std::optional<PageNumber> LastPageInUsageMap(PageCache& cache, RowPointer map_row);
 
 // True when AddToUsageMap can record `page` in the map at `map_row`: an inline map whose window
 // reaches it, or a reference map (or an inline map turned into one) with a slot for it.
