@@ -7,21 +7,23 @@ DataPageView::DataPageView(const Page& page) : reader_(page.Bytes(), page.number
     reader_.Fail("a row pointer leads to a page that is not a data page");
   }
   slot_count_ = reader_.U16(kDataRowCountOffset);
-  if (kDataSlotsOffset + 2u * slot_count_ > reader_.Size()) {
+  if (kDataSlotsOffset + std::size_t{2} * slot_count_ > reader_.Size()) {
     reader_.Fail("the row count of a data page is too large");
   }
 }
 
 RowSlot DataPageView::Slot(std::uint16_t row) const {
   if (row >= slot_count_) reader_.Fail("a row pointer names a row the page does not have");
-  std::uint16_t entry = reader_.U16(kDataSlotsOffset + 2u * row);
+  std::uint16_t entry = reader_.U16(kDataSlotsOffset + std::size_t{2} * row);
   std::size_t start = entry & kSlotOffsetMask;
-  std::size_t end = row == 0 ? reader_.Size()
-                             : (reader_.U16(kDataSlotsOffset + 2u * (row - 1)) & kSlotOffsetMask);
+  std::size_t end =
+      row == 0 ? reader_.Size()
+               : (reader_.U16(kDataSlotsOffset + std::size_t{2} * (row - 1)) & kSlotOffsetMask);
   RowSlot slot;
   slot.deleted = (entry & kSlotDeleted) != 0;
   slot.overflow = (entry & kSlotOverflow) != 0;
-  if (start < kDataSlotsOffset + 2u * slot_count_ || start > end || end > reader_.Size()) {
+  if (start < kDataSlotsOffset + std::size_t{2} * slot_count_ || start > end ||
+      end > reader_.Size()) {
     // Deleted rows may have been overwritten by compaction; they are skipped, never read.
     if (slot.deleted) return slot;
     reader_.Fail("a row lies outside its data page");

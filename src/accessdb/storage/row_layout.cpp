@@ -13,12 +13,12 @@ RowLayout::RowLayout(const TableDefinition& table, std::span<const std::uint8_t>
   if (has_variable_) {
     var_count_ = reader_.U16(mask_offset_ - 2);
     // v start offsets plus the end-of-data offset precede the count.
-    std::size_t table_size = 2u * var_count_ + 2u;
+    std::size_t table_size = std::size_t{2} * var_count_ + 2u;
     if (mask_offset_ < 2 + table_size + kRowColumnCountSize) {
       reader_.Fail("a row's variable-column table is larger than the row");
     }
     var_table_end_ = mask_offset_ - 2;
-    var_data_end_ = reader_.U16(var_table_end_ - 2 - 2u * var_count_);
+    var_data_end_ = reader_.U16(var_table_end_ - 2 - std::size_t{2} * var_count_);
     if (var_data_end_ > var_table_end_ - table_size) {
       reader_.Fail("a row's variable data overlaps its trailer");
     }
@@ -45,8 +45,8 @@ ColumnSlice RowLayout::Slice(const ColumnDefinition& column) const {
     return slice;
   }
   if (column.var_index >= var_count_) return {};
-  std::size_t start = reader_.U16(var_table_end_ - 2 - 2u * column.var_index);
-  std::size_t end = reader_.U16(var_table_end_ - 4 - 2u * column.var_index);
+  std::size_t start = reader_.U16(var_table_end_ - 2 - std::size_t{2} * column.var_index);
+  std::size_t end = reader_.U16(var_table_end_ - 4 - std::size_t{2} * column.var_index);
   if (start > end || end > var_data_end_ || start < kRowColumnCountSize) {
     reader_.Fail("a variable column's offsets are out of order");
   }
