@@ -55,12 +55,12 @@ RowPointer PlaceRow(Page& page, const std::vector<std::uint8_t>& row) {
   std::uint16_t count = GetU16(page.bytes, kDataRowCountOffset);
   std::size_t lowest = page.bytes.size();
   for (std::uint16_t i = 0; i < count; ++i) {
-    lowest = std::min<std::size_t>(lowest,
-                                   GetU16(page.bytes, kDataSlotsOffset + 2u * i) & kSlotOffsetMask);
+    lowest = std::min<std::size_t>(
+        lowest, GetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * i) & kSlotOffsetMask);
   }
   std::size_t start = lowest - row.size();
   std::copy(row.begin(), row.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(start));
-  SetU16(page.bytes, kDataSlotsOffset + 2u * count, static_cast<std::uint16_t>(start));
+  SetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * count, static_cast<std::uint16_t>(start));
   SetU16(page.bytes, kDataRowCountOffset, static_cast<std::uint16_t>(count + 1));
   std::uint16_t free_space = GetU16(page.bytes, kDataFreeSpaceOffset);
   SetU16(page.bytes, kDataFreeSpaceOffset, static_cast<std::uint16_t>(free_space - row.size() - 2));
@@ -86,7 +86,7 @@ std::uint16_t LiveSlot(PageCache& cache, PageNumber owner, RowPointer row,
   if (page->Type() != static_cast<std::uint8_t>(PageType::kData)) throw refuse();
   DataPageView view(*page);
   if (view.Owner() != owner || row.row >= view.SlotCount()) throw refuse();
-  std::uint16_t slot = GetU16(page->bytes, kDataSlotsOffset + 2u * row.row);
+  std::uint16_t slot = GetU16(page->bytes, kDataSlotsOffset + std::size_t{2} * row.row);
   if ((slot & kSlotDeleted) != 0) throw refuse();
   return slot;
 }
@@ -94,7 +94,7 @@ std::uint16_t LiveSlot(PageCache& cache, PageNumber owner, RowPointer row,
 // Both flags, as Access does: readers that take 0x4000 for "deleted" skip the row too.
 void MarkDeleted(PageCache& cache, RowPointer row) {
   Page& page = cache.Modify(row.page);
-  std::size_t at = kDataSlotsOffset + 2u * row.row;
+  std::size_t at = kDataSlotsOffset + std::size_t{2} * row.row;
   SetU16(page.bytes, at,
          static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted | kSlotOverflow));
 }
@@ -283,12 +283,12 @@ void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber defin
   RowPointer moved = StoreRow(cache, table, table_name, bytes);
   {
     Page& page = cache.Modify(moved.page);
-    std::size_t at = kDataSlotsOffset + 2u * moved.row;
+    std::size_t at = kDataSlotsOffset + std::size_t{2} * moved.row;
     SetU16(page.bytes, at, static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted));
   }
   if (home != row) MarkDeleted(cache, home);  // the previous moved copy
   Page& page = cache.Modify(row.page);
-  std::size_t slot_at = kDataSlotsOffset + 2u * row.row;
+  std::size_t slot_at = kDataSlotsOffset + std::size_t{2} * row.row;
   std::size_t start = GetU16(page.bytes, slot_at) & kSlotOffsetMask;
   SetU32(page.bytes, start, (moved.page << 8) | moved.row);
   SetU16(page.bytes, slot_at,
