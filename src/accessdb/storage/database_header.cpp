@@ -10,6 +10,7 @@
 #include "accessdb/storage/rc4.h"
 #include "accessdb/storage/text_codec.h"
 #include "platform/error.h"
+#include "platform/unicode.h"
 
 namespace vellutab::accessdb {
 
@@ -78,7 +79,8 @@ DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
     while (units < kPasswordSize / 2 && (password[2 * units] | password[2 * units + 1]) != 0) {
       ++units;
     }
-    header.password = Utf16ToUtf8(std::span<const std::uint8_t>(password).first(2 * units));
+    header.password =
+        unicode::Utf16LeToUtf8(std::span<const std::uint8_t>(password).first(2 * units));
   }
   return header;
 }

@@ -5,6 +5,7 @@
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/text_codec.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace vellutab::accessdb {
 
@@ -17,7 +18,7 @@ constexpr std::uint16_t kNamePoolChunk = 0x80;
 constexpr std::size_t kEntryHeaderSize = 8;  // length 2, DDL 1, type 1, name 2, value length 2
 
 std::string Utf16(std::span<const std::uint8_t> bytes) {
-  return Utf16ToUtf8(bytes);
+  return unicode::Utf16LeToUtf8(bytes);
 }
 
 Value PropertyValue(ColumnType type, std::span<const std::uint8_t> bytes, const ByteReader& where) {

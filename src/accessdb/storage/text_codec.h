@@ -14,13 +14,7 @@
 
 namespace vellutab::accessdb {
 
-// UTF-16LE bytes as UTF-8; unpaired surrogates become U+FFFD, an odd last byte is dropped.
-std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes);
-
 // A stored text value (compressed or plain UTF-16LE) as UTF-8.
 std::string DecodeStoredText(std::span<const std::uint8_t> bytes);
-
-// Appends the UTF-8 encoding of `code_point`.
-void AppendUtf8(std::string& out, std::uint32_t code_point);
 
 }  // namespace vellutab::accessdb

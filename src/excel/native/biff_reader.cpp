@@ -9,6 +9,7 @@
 #include "excel/native/byte_reader.h"
 #include "excel/native/compound_file.h"
 #include "platform/error.h"
+#include "platform/unicode.h"
 
 namespace vellutab {
 namespace {
@@ -81,7 +82,7 @@ std::string Latin1(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (const std::uint8_t b : bytes)
-    AppendCodePoint(out, b);
+    unicode::AppendCodePoint(out, b);
   return out;
 }
 
@@ -121,7 +122,7 @@ class ContinuedReader {
 
   std::string Chars(std::size_t count, bool high_byte) {
     std::string out;
-    std::uint16_t pending = 0;
+    unicode::Utf16Decoder decoder;
     while (count > 0) {
       if (reader_.AtEnd()) {
         if (part_ + 1 >= parts_.size()) throw Error("Unexpected end of data");
@@ -133,14 +134,15 @@ class ContinuedReader {
       if (here == 0) throw Error("Unexpected end of data");
       for (std::size_t i = 0; i < here; ++i) {
         if (high_byte) {
-          AppendUtf16Unit(out, reader_.U16(), pending);
+          decoder.Append(out, reader_.U16());
         } else {
-          AppendCodePoint(out, reader_.U8());
+          decoder.Finish(out);
+          unicode::AppendCodePoint(out, reader_.U8());
         }
       }
       count -= here;
     }
-    if (pending != 0) AppendCodePoint(out, 0xFFFD);
+    decoder.Finish(out);
     return out;
   }
 
@@ -347,10 +349,10 @@ class BiffStreamReader {
   static std::string Chars(ByteReader& body, std::size_t count, bool high_byte) {
     std::string out;
     if (!high_byte) return Latin1(body.Bytes(count));
-    std::uint16_t pending = 0;
+    unicode::Utf16Decoder decoder;
     for (std::size_t i = 0; i < count; ++i)
-      AppendUtf16Unit(out, body.U16(), pending);
-    if (pending != 0) AppendCodePoint(out, 0xFFFD);
+      decoder.Append(out, body.U16());
+    decoder.Finish(out);
     return out;
   }
 

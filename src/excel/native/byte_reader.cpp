@@ -71,44 +71,4 @@ std::uint32_t ByteReader::U32At(std::size_t offset) const {
          (static_cast<std::uint32_t>(data_[offset + 3]) << 24);
 }
 
-void AppendCodePoint(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void AppendUtf16Unit(std::string& out, std::uint16_t unit, std::uint16_t& pending_high) {
-  if (unit >= 0xD800 && unit <= 0xDBFF) {
-    if (pending_high != 0) AppendCodePoint(out, 0xFFFD);
-    pending_high = unit;
-    return;
-  }
-  if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (pending_high != 0) {
-      AppendCodePoint(out, 0x10000 + ((pending_high - 0xD800u) << 10) + (unit - 0xDC00u));
-      pending_high = 0;
-    } else {
-      AppendCodePoint(out, 0xFFFD);
-    }
-    return;
-  }
-  if (pending_high != 0) {
-    AppendCodePoint(out, 0xFFFD);
-    pending_high = 0;
-  }
-  AppendCodePoint(out, unit);
-}
-
 }  // namespace vellutab

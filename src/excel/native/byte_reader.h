@@ -43,11 +43,4 @@ class ByteReader {
   std::size_t pos_ = 0;
 };
 
-// Appends the UTF-8 form of one UTF-16 code unit sequence element; surrogate pairs are joined by
-// the caller through `pending_high`, an unpaired surrogate becomes U+FFFD.
-void AppendUtf16Unit(std::string& out, std::uint16_t unit, std::uint16_t& pending_high);
-
-// Appends the code point as UTF-8.
-void AppendCodePoint(std::string& out, std::uint32_t code_point);
-
 }  // namespace vellutab
