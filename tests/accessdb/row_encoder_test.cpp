@@ -22,13 +22,13 @@ TableDefinition EveryType() {
   TableDefinition table;
   table.max_columns = 15;
   table.variable_columns = 4;
-  struct Spec {
+  struct Layout {
     const char* name;
     ColumnType type;
     std::uint16_t number;
     std::uint16_t length;
   };
-  const Spec specs[] = {
+  const Layout layouts[] = {
       {"Byte", ColumnType::kByte, 0, 1},      {"Integer", ColumnType::kInteger, 1, 2},
       {"Long", ColumnType::kLong, 3, 4},      {"Single", ColumnType::kSingle, 4, 4},
       {"Double", ColumnType::kDouble, 5, 8},  {"Currency", ColumnType::kCurrency, 6, 8},
@@ -39,20 +39,20 @@ TableDefinition EveryType() {
   };
   std::uint16_t fixed_offset = 0;
   std::uint16_t var_index = 0;
-  for (const auto& spec : specs) {
+  for (const auto& layout : layouts) {
     ColumnDefinition column;
-    column.name = spec.name;
-    column.type = spec.type;
-    column.number = spec.number;
-    column.length = spec.length;
-    if (spec.type == ColumnType::kText || spec.type == ColumnType::kBinary ||
-        spec.type == ColumnType::kMemo || spec.type == ColumnType::kOle) {
+    column.name = layout.name;
+    column.type = layout.type;
+    column.number = layout.number;
+    column.length = layout.length;
+    if (layout.type == ColumnType::kText || layout.type == ColumnType::kBinary ||
+        layout.type == ColumnType::kMemo || layout.type == ColumnType::kOle) {
       column.var_index = var_index++;
     } else {
       column.flags = kColumnFixed;
-      if (spec.type != ColumnType::kBoolean) {
+      if (layout.type != ColumnType::kBoolean) {
         column.fixed_offset = fixed_offset;
-        fixed_offset = static_cast<std::uint16_t>(fixed_offset + spec.length);
+        fixed_offset = static_cast<std::uint16_t>(fixed_offset + layout.length);
       }
     }
     table.columns.push_back(column);
