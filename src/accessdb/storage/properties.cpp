@@ -4,6 +4,7 @@
 
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/text_codec.h"
+#include "accessdb/storage/value_decoder.h"
 #include "platform/text.h"
 #include "platform/unicode.h"
 
@@ -26,47 +27,21 @@ Value PropertyValue(ColumnType type, std::span<const std::uint8_t> bytes, const 
   Value value;
   switch (type) {
     case ColumnType::kBoolean:
+      // Unlike in rows, a property keeps its Yes/No value in a byte of its own.
       value.kind = ValueKind::kBoolean;
       value.integer = bytes.empty() ? 0 : (reader.U8(0) != 0 ? 1 : 0);
-      break;
-    case ColumnType::kByte:
-      value.kind = ValueKind::kInteger;
-      value.integer = reader.U8(0);
-      break;
-    case ColumnType::kInteger:
-      value.kind = ValueKind::kInteger;
-      value.integer = static_cast<std::int16_t>(reader.U16(0));
-      break;
-    case ColumnType::kLong:
-      value.kind = ValueKind::kInteger;
-      value.integer = reader.I32(0);
-      break;
-    case ColumnType::kDouble:
-      value.kind = ValueKind::kDouble;
-      value.real = reader.F64(0);
-      break;
-    case ColumnType::kSingle:
-      value.kind = ValueKind::kSingle;
-      value.real = reader.F32(0);
-      break;
-    case ColumnType::kDateTime:
-      value.kind = ValueKind::kDateTime;
-      value.real = reader.F64(0);
-      break;
+      return value;
     case ColumnType::kText:
     case ColumnType::kMemo:
       value.kind = ValueKind::kText;
       value.bytes = DecodeStoredText(bytes);
-      break;
-    case ColumnType::kGuid:
-      value.kind = ValueKind::kGuid;
-      value.bytes.assign(reinterpret_cast<const char*>(reader.Bytes(0, 16).data()), 16);
-      break;
+      return value;
     default:
-      value.kind = ValueKind::kBinary;
-      value.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       break;
   }
+  if (auto fixed = DecodeFixedSizeValue(type, reader)) return *fixed;
+  value.kind = ValueKind::kBinary;
+  value.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return value;
 }
 

@@ -21,32 +21,9 @@ std::string DecodeLongText(const std::string& payload) {
 
 }  // namespace
 
-Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const ColumnSlice& slice,
-                  PageNumber page) {
+std::optional<Value> DecodeFixedSizeValue(ColumnType type, const ByteReader& reader) {
   Value value;
-  if (column.type == ColumnType::kBoolean) {
-    value.kind = ValueKind::kBoolean;
-    value.integer = slice.present ? 1 : 0;
-    return value;
-  }
-  if (!slice.present) return value;
-
-  ByteReader reader(slice.bytes, page);
-  if (column.IsCalculated()) {
-    // ACE keeps a calculated column's result behind a 16-byte header and a 4-byte length.
-    std::uint32_t length = reader.U32(kCalculatedLengthOffset);
-    if (length == 0) return value;
-    ColumnSlice inner{true, reader.Bytes(kCalculatedDataOffset, length)};
-    ColumnDefinition plain = column;
-    plain.extra_flags = static_cast<std::uint8_t>(plain.extra_flags & ~kColumnCalculated);
-    return DecodeValue(cache, plain, inner, page);
-  }
-  std::size_t needed = FixedValueSize(column.type);
-  // Variable-length storage of fixed-size types (ACE does that) may leave a value empty.
-  if (needed > 0 && slice.bytes.empty() && !column.IsFixed()) return value;
-  if (reader.Size() < needed) reader.Fail("a value is shorter than its column type");
-
-  switch (column.type) {
+  switch (type) {
     case ColumnType::kByte:
       value.kind = ValueKind::kInteger;
       value.integer = reader.U8(0);
@@ -80,6 +57,43 @@ Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const Column
       value.kind = ValueKind::kDateTime;
       value.real = reader.F64(0);
       break;
+    case ColumnType::kGuid:
+      value.kind = ValueKind::kGuid;
+      value.bytes = AsString(reader.Bytes(0, 16));
+      break;
+    default:
+      return std::nullopt;
+  }
+  return value;
+}
+
+Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const ColumnSlice& slice,
+                  PageNumber page) {
+  Value value;
+  if (column.type == ColumnType::kBoolean) {
+    value.kind = ValueKind::kBoolean;
+    value.integer = slice.present ? 1 : 0;
+    return value;
+  }
+  if (!slice.present) return value;
+
+  ByteReader reader(slice.bytes, page);
+  if (column.IsCalculated()) {
+    // ACE keeps a calculated column's result behind a 16-byte header and a 4-byte length.
+    std::uint32_t length = reader.U32(kCalculatedLengthOffset);
+    if (length == 0) return value;
+    ColumnSlice inner{true, reader.Bytes(kCalculatedDataOffset, length)};
+    ColumnDefinition plain = column;
+    plain.extra_flags = static_cast<std::uint8_t>(plain.extra_flags & ~kColumnCalculated);
+    return DecodeValue(cache, plain, inner, page);
+  }
+  std::size_t needed = FixedValueSize(column.type);
+  // Variable-length storage of fixed-size types (ACE does that) may leave a value empty.
+  if (needed > 0 && slice.bytes.empty() && !column.IsFixed()) return value;
+  if (reader.Size() < needed) reader.Fail("a value is shorter than its column type");
+
+  if (auto fixed = DecodeFixedSizeValue(column.type, reader)) return *fixed;
+  switch (column.type) {
     case ColumnType::kText:
       value.kind = ValueKind::kText;
       value.bytes = DecodeStoredText(slice.bytes);
@@ -91,10 +105,6 @@ Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const Column
     case ColumnType::kOle:
       value.kind = ValueKind::kBinary;
       value.bytes = ReadLongValue(cache, slice.bytes, page);
-      break;
-    case ColumnType::kGuid:
-      value.kind = ValueKind::kGuid;
-      value.bytes = AsString(reader.Bytes(0, 16));
       break;
     case ColumnType::kDecimal: {
       value.kind = ValueKind::kDecimal;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/row_layout.h"
 #include "accessdb/storage/table_definition.h"
@@ -17,6 +20,12 @@ inline constexpr std::size_t kCalculatedDataOffset = 20;
 // significant first. Raises the damaged-file error when the bytes are too short for the type.
 Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const ColumnSlice& slice,
                   PageNumber page);
+
+// The value of a type stored in a fixed number of bytes (Byte, Integer, Long, Large Number,
+// Currency, Single, Double, Date/Time, GUID, and the 4-byte key of a complex column), read from the
+// start of `reader`; nothing for any other type. Raises the damaged-file error when the bytes are
+// too short.
+std::optional<Value> DecodeFixedSizeValue(ColumnType type, const ByteReader& reader);
 
 // Readable form of a "Date/Time Extended" value ("2020-06-17 12:45:00.1234567"), or the stored
 // text when it is not in the expected shape.
