@@ -45,6 +45,12 @@ TEST(RealWorkbooks, ShowTheCellsExcelShows) {
       {"biff5_number_format.xls", "Implied", 4, 2, "12345.68"},
       {"rich_text_stress.xls", "Sheet1", 1, 2, "this text is normal, sure enough"},
       {"sheet_visibility.xls", "VeryHidden", 2, 1, "86"},
+      {"1904_1904.xlsx", "Sheet1", 1, 2, "1904-01-02"},
+      {"ErrorTypes.xlsx", "RawErrors", 3, 1, "#DIV/0!"},
+      {"number_format.xlsm", "Implied", 9, 2, "1.23E+04"},
+      {"number_format_entities.xlsx", "Sheet1", 1, 1, "12345.679 <"},
+      {"number_format_entities.xlsx", "Sheet1", 2, 1, "12345.679 \""},
+      {"sheet_visibility.xlsx", "VeryHidden", 2, 1, "86"},
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row) + "," + std::to_string(c.col));

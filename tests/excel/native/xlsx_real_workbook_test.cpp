@@ -59,37 +59,5 @@ TEST(RealXmlWorkbooks, ShowTheSameTextsAsTheirBinaryTwins) {
   if (compared == 0) GTEST_SKIP() << "no test workbooks";
 }
 
-TEST(RealXmlWorkbooks, ShowTheCellsExcelShows) {
-  struct CellCase {
-    const char* file;
-    const char* sheet;
-    int row;
-    int col;
-    const char* display;
-  };
-  const CellCase cases[] = {
-      {"1904_1904.xlsx", "Sheet1", 1, 2, "1904-01-02"},
-      {"ErrorTypes.xlsx", "RawErrors", 3, 1, "#DIV/0!"},
-      {"number_format.xlsm", "Implied", 9, 2, "1.23E+04"},
-      {"number_format_entities.xlsx", "Sheet1", 1, 1, "12345.679 <"},
-      {"number_format_entities.xlsx", "Sheet1", 2, 1, "12345.679 \""},
-      {"sheet_visibility.xlsx", "VeryHidden", 2, 1, "86"},
-  };
-  int read = 0;
-  for (const CellCase& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row) + "," + std::to_string(c.col));
-    const std::string path = kFolder + c.file;
-    if (!files::FileExists(path)) continue;
-    TNativeExcelObject book(Us());
-    book.Load(path);
-    const int sheet = book.IndexOfSheet(c.sheet);
-    ASSERT_GE(sheet, 0);
-    book.SelectSheet(sheet);
-    EXPECT_EQ(book.CellDisplayText(c.row, c.col), c.display);
-    ++read;
-  }
-  if (read == 0) GTEST_SKIP() << "no test workbooks";
-}
-
 }  // namespace
 }  // namespace vellutab
