@@ -1,6 +1,6 @@
 #pragma once
 
-// The ZIP container of an OPC package ("APPNOTE.TXT - .ZIP File Format Specification" for the
+// The ZIP container of an OPC package (PKWARE's APPNOTE.TXT for the
 // container, ECMA-376 Part 2 "Open Packaging Conventions" for parts and relationships).
 //
 // The central directory is read through libzip; entry data is inflated here with zlib (raw
