@@ -1,0 +1,271 @@
+#include "accessdb/sql/date_text.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "accessdb/storage/value.h"
+#include "platform/text.h"
+
+namespace vellutab::accessdb::sql {
+namespace {
+
+constexpr std::array<std::string_view, 12> kEnglishMonths = {
+    "january", "february", "march",     "april",   "may",      "june",
+    "july",    "august",   "september", "october", "november", "december"};
+
+struct Piece {
+  bool number = false;
+  std::string text;
+  char separator = ' ';  // the last non-blank character before the piece, ' ' when only blanks
+};
+
+int DaysInMonth(int year, int month) {
+  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// 1..12 for a month name (English, full or first three letters, or the locale's), else 0.
+int MonthNumber(std::string_view word, const LocaleSettings& locale) {
+  std::string lower = text::LowerCase(word);
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (lower == kEnglishMonths[i] || (lower.size() == 3 && kEnglishMonths[i].starts_with(lower)) ||
+        (lower == "sept" && i == 8) || text::SameText(word, locale.ShortMonthNames[i]) ||
+        text::SameText(word, locale.LongMonthNames[i])) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte >= 0x80;
+}
+
+// Removes a trailing AM/PM marker; 1 for PM, 0 for AM, -1 when there is none.
+int TakeMeridiem(std::string& text, const LocaleSettings& locale) {
+  auto ends_with = [&text](std::string_view marker) {
+    return !marker.empty() && text.size() > marker.size() &&
+           text::SameText(std::string_view(text).substr(text.size() - marker.size()), marker);
+  };
+  int found = -1;
+  std::size_t cut = 0;
+  for (auto [marker, pm] : {std::pair<std::string_view, int>{"AM", 0},
+                            {"PM", 1},
+                            {locale.TimeAMString, 0},
+                            {locale.TimePMString, 1}}) {
+    if (ends_with(marker)) {
+      found = pm;
+      cut = marker.size();
+      break;
+    }
+  }
+  if (found >= 0) {
+    text.resize(text.size() - cut);
+    while (!text.empty() && text.back() == ' ')
+      text.pop_back();
+  }
+  return found;
+}
+
+std::vector<Piece> SplitPieces(std::string_view text) {
+  std::vector<Piece> pieces;
+  char separator = ' ';
+  for (std::size_t i = 0; i < text.size();) {
+    Piece piece;
+    if (IsDigit(text[i])) {
+      piece.number = true;
+      while (i < text.size() && IsDigit(text[i]))
+        piece.text += text[i++];
+    } else if (IsLetter(text[i])) {
+      while (i < text.size() && IsLetter(text[i]))
+        piece.text += text[i++];
+      // ISO's "T" between date and time is a separator.
+      if (piece.text == "T" || piece.text == "t") {
+        separator = ' ';
+        continue;
+      }
+    } else {
+      if (text[i] != ' ') separator = text[i];
+      ++i;
+      continue;
+    }
+    piece.separator = separator;
+    separator = ' ';
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+int ExpandYear(const Piece& piece) {
+  int year = std::stoi(piece.text);
+  if (piece.text.size() <= 2) year += year < 30 ? 2000 : 1900;
+  return year;
+}
+
+bool ValidDate(int year, int month, int day) {
+  return year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+         day <= DaysInMonth(year, month);
+}
+
+}  // namespace
+
+DateOrder ShortDateOrder(const LocaleSettings& locale) {
+  for (char c : locale.ShortDateFormat) {
+    if (c == 'd' || c == 'D') return DateOrder::kDayMonthYear;
+    if (c == 'M' || c == 'm') return DateOrder::kMonthDayYear;
+    if (c == 'y' || c == 'Y') return DateOrder::kYearMonthDay;
+  }
+  return DateOrder::kMonthDayYear;
+}
+
+std::optional<double> CalendarToOleDate(int year, int month, int day, int hour, int minute,
+                                        double second) {
+  if (!ValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second >= 60) {
+    return std::nullopt;
+  }
+  // Days since 1970-01-01 (Howard Hinnant's days_from_civil), then moved to 1899-12-30.
+  int y = month <= 2 ? year - 1 : year;
+  int era = (y >= 0 ? y : y - 399) / 400;
+  int yoe = y - era * 400;
+  int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  double days = static_cast<double>(era) * 146097 + doe - 719468 + 25569;
+  double fraction = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  // Before 1899-12-30 the fraction still counts forward from the day: -1.25 is 1899-12-29 06:00.
+  return days < 0 ? days - fraction : days + fraction;
+}
+
+std::optional<double> ParseDateText(std::string_view input, DateOrder order,
+                                    const LocaleSettings& locale) {
+  std::string text(text::Trim(input));
+  if (text.empty()) return std::nullopt;
+  int meridiem = TakeMeridiem(text, locale);
+  std::vector<Piece> pieces = SplitPieces(text);
+  for (const Piece& piece : pieces) {
+    if (piece.number && piece.text.size() > 9) return std::nullopt;
+  }
+
+  char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
+  auto is_time_separator = [&](char c) { return c == ':' || c == time_separator; };
+  // The time: the first number followed by a number after a time separator, up to the end.
+  std::size_t time_at = pieces.size();
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    if (pieces[i].number && pieces[i + 1].number && is_time_separator(pieces[i + 1].separator)) {
+      time_at = i;
+      break;
+    }
+  }
+  int hour = 0, minute = 0;
+  double second = 0;
+  bool has_time = time_at < pieces.size();
+  if (has_time) {
+    std::size_t count = pieces.size() - time_at;
+    for (std::size_t i = time_at; i < pieces.size(); ++i) {
+      if (!pieces[i].number || pieces[i].text.size() > 2 + (i == time_at + 3 ? 7 : 0)) {
+        return std::nullopt;
+      }
+    }
+    if (count > 4 || (count >= 3 && !is_time_separator(pieces[time_at + 2].separator)) ||
+        (count == 4 && pieces[time_at + 3].separator != '.')) {
+      return std::nullopt;
+    }
+    hour = std::stoi(pieces[time_at].text);
+    minute = std::stoi(pieces[time_at + 1].text);
+    if (count >= 3) second = std::stoi(pieces[time_at + 2].text);
+    if (count == 4) second += std::stod("0." + pieces[time_at + 3].text);
+    if (meridiem >= 0) {
+      if (hour < 1 || hour > 12) return std::nullopt;
+      hour = hour % 12 + (meridiem == 1 ? 12 : 0);
+    }
+  } else if (meridiem >= 0) {
+    return std::nullopt;
+  }
+  pieces.resize(time_at);
+
+  int year = 1899, month = 12, day = 30;
+  if (pieces.size() == 3) {
+    std::size_t word = 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (pieces[i].number) continue;
+      if (word != 3) return std::nullopt;
+      word = i;
+    }
+    if (word != 3) {
+      month = MonthNumber(pieces[word].text, locale);
+      if (month == 0) return std::nullopt;
+      std::vector<const Piece*> numbers;
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (i != word) numbers.push_back(&pieces[i]);
+      }
+      const Piece& a = *numbers[0];
+      const Piece& b = *numbers[1];
+      if (word == 0 || (word == 1 && a.text.size() <= 2 && b.text.size() > 2)) {
+        day = std::stoi(a.text);
+        year = ExpandYear(b);
+      } else if (word == 1 || a.text.size() > 2) {
+        // "20 Mar 04" is year first, as the workbook date rewriting produces it.
+        year = ExpandYear(a);
+        day = std::stoi(b.text);
+      } else {
+        return std::nullopt;
+      }
+    } else {
+      const Piece& a = pieces[0];
+      const Piece& b = pieces[1];
+      const Piece& c = pieces[2];
+      bool dashed_short = a.separator == ' ' && b.separator == '-' && c.separator == '-' &&
+                          a.text.size() == 2 && c.text.size() == 2;
+      if (a.text.size() > 2 || dashed_short || order == DateOrder::kYearMonthDay) {
+        year = ExpandYear(a);
+        month = std::stoi(b.text);
+        day = std::stoi(c.text);
+        if (!ValidDate(year, month, day) && a.text.size() <= 2 && !dashed_short) {
+          // A year-first locale given a month-first or day-first date.
+          year = ExpandYear(c);
+          month = std::stoi(a.text);
+          day = std::stoi(b.text);
+          if (!ValidDate(year, month, day)) std::swap(month, day);
+        }
+      } else {
+        year = ExpandYear(c);
+        int first = std::stoi(a.text), second_number = std::stoi(b.text);
+        bool month_first = order == DateOrder::kMonthDayYear;
+        month = month_first ? first : second_number;
+        day = month_first ? second_number : first;
+        if (!ValidDate(year, month, day)) std::swap(month, day);
+      }
+    }
+  } else if (!pieces.empty() || !has_time) {
+    return std::nullopt;
+  }
+  return CalendarToOleDate(year, month, day, hour, minute, second);
+}
+
+std::optional<double> ParseDateLiteral(std::string_view text) {
+  static const LocaleSettings kUs = *BuiltInLocale("en-US");
+  return ParseDateText(text, DateOrder::kMonthDayYear, kUs);
+}
+
+std::string OleDateToIsoText(double ole_date) {
+  CalendarTime parts;
+  if (!OleDateToCalendar(ole_date, parts)) return {};
+  char buffer[40];
+  if (parts.hour == 0 && parts.minute == 0 && parts.second == 0) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", parts.year, parts.month, parts.day);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", parts.year, parts.month,
+                  parts.day, parts.hour, parts.minute, parts.second);
+  }
+  return buffer;
+}
+
+}  // namespace vellutab::accessdb::sql
