@@ -17,6 +17,11 @@ constexpr std::size_t kHeaderSize = 5;
 constexpr std::uint16_t kNoFormat = 0xFFFF;
 constexpr std::int64_t kLowest32 = -2147483646;  // the compact range stops two short of INT32_MIN
 constexpr std::int64_t kHighest32 = 2147483647;
+// Row storage: chunks grow from the first size to the largest by doubling; one row stays below
+// the row limit (far beyond 16,384 cells of any kind but long formula texts).
+constexpr std::size_t kFirstChunk = 4u << 10;
+constexpr std::size_t kLargestChunk = 1u << 20;
+constexpr std::size_t kMaxRowBytes = std::size_t{1} << 30;
 
 struct ErrorEntry {
   TCellError code;
@@ -140,13 +145,14 @@ TCellStore& TCellStore::operator=(TCellStore&&) noexcept = default;
 void TCellStore::Clear() {
   blocks_.clear();
   rows_.clear();
-  last_columns_.clear();
+  chunks_.clear();
+  chunk_used_ = 0;
   cell_count_ = 0;
   hint_row_ = -1;
 }
 
-std::size_t TCellStore::CellSize(const std::vector<std::uint8_t>& data, std::size_t offset) {
-  switch (data[offset + 2]) {
+std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
+  switch (cell[2]) {
     case cellcode::kBlank:
       return kHeaderSize;
     case cellcode::kInt8:
@@ -168,15 +174,13 @@ std::size_t TCellStore::CellSize(const std::vector<std::uint8_t>& data, std::siz
     case cellcode::kFormulaNumber:
       return kHeaderSize + 8;
     case cellcode::kFormulaString:
-      return kHeaderSize + 4 + Load<std::uint32_t>(&data[offset + kHeaderSize]);
+      return kHeaderSize + 4 + Load<std::uint32_t>(cell + kHeaderSize);
     default:
       throw Error("Invalid XLate code");
   }
 }
 
-TCell TCellStore::Decode(const std::vector<std::uint8_t>& data, std::size_t offset,
-                         std::uint32_t row) {
-  const std::uint8_t* p = data.data() + offset;
+TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
   TCell cell;
   cell.Column = Load<std::uint16_t>(p);
   cell.Row = row;
@@ -248,27 +252,57 @@ TCell TCellStore::Decode(const std::vector<std::uint8_t>& data, std::size_t offs
   return cell;
 }
 
-void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
-                     std::uint8_t code, const void* payload, std::size_t size) {
-  if (column > kMaxColumn || row > kMaxRow) return;
+TCellStore::RowSpan& TCellStore::RowFor(std::uint32_t row) {
   const std::size_t block = row / kBlockRows;
-  const std::size_t slot = row % kBlockRows;
   if (blocks_.size() <= block) blocks_.resize(block + 1);
   if (!blocks_[block]) {
     blocks_[block] = std::make_unique<Block>();
     blocks_[block]->rows.fill(-1);
   }
-  std::int32_t& index = blocks_[block]->rows[slot];
+  std::int32_t& index = blocks_[block]->rows[row % kBlockRows];
   if (index < 0) {
     index = static_cast<std::int32_t>(rows_.size());
-    // Rows of a sheet tend to be alike: room for as many bytes as the row before took (at least a
-    // few cells), so a row is mostly allocated once instead of growing cell by cell.
-    const std::size_t room = rows_.empty() ? 32 : std::max<std::size_t>(32, rows_.back().size());
-    rows_.emplace_back();
-    rows_.back().reserve(room);
-    last_columns_.push_back(-1);
+    rows_.push_back(RowSpan{0, 0, 0, 0, -1});
   }
-  std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
+  return rows_[static_cast<std::size_t>(index)];
+}
+
+void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
+  const std::size_t need = span.size + extra;
+  if (need <= span.capacity) return;
+  if (need > kMaxRowBytes) throw Error("A row holds more data than the reader accepts");
+  // Cells mostly arrive row after row, left to right: the row being filled is the last thing in
+  // the last chunk and simply takes the bytes after it.
+  const bool at_end = span.capacity > 0 && span.chunk + 1 == chunks_.size() &&
+                      span.offset + span.capacity == chunk_used_;
+  if (at_end && span.offset + need <= chunks_.back().capacity) {
+    span.capacity = static_cast<std::uint32_t>(need);
+    chunk_used_ = span.offset + need;
+    return;
+  }
+  // Any other row moves to the end with room to spare, so filling rows out of order moves each
+  // one only a few times; its old bytes are left unused.
+  const std::size_t capacity = span.capacity == 0 ? need : need * 2;
+  if (chunks_.empty() || chunk_used_ + capacity > chunks_.back().capacity) {
+    // Chunks start small, for the many tiny sheets, and double up to a fixed size.
+    const std::size_t next =
+        chunks_.empty() ? kFirstChunk : std::min(chunks_.back().capacity * 2, kLargestChunk);
+    const std::size_t size = std::max(next, capacity);
+    chunks_.push_back(Chunk{std::make_unique_for_overwrite<std::uint8_t[]>(size), size});
+    chunk_used_ = 0;
+  }
+  std::uint8_t* target = chunks_.back().bytes.get() + chunk_used_;
+  if (span.size > 0) std::memcpy(target, Data(span), span.size);
+  span.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+  span.offset = static_cast<std::uint32_t>(chunk_used_);
+  span.capacity = static_cast<std::uint32_t>(capacity);
+  chunk_used_ += capacity;
+}
+
+void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
+                     std::uint8_t code, const void* payload, std::size_t size) {
+  if (column > kMaxColumn || row > kMaxRow) return;
+  RowSpan& span = RowFor(row);
   hint_row_ = -1;
 
   std::uint8_t header[kHeaderSize];
@@ -278,39 +312,39 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   std::memcpy(header, &column16, 2);
   header[2] = code;
   std::memcpy(header + 3, &format16, 2);
-  const auto* bytes = static_cast<const std::uint8_t*>(payload);
+  const std::size_t cell_size = kHeaderSize + size;
 
   // Cells mostly arrive left to right: append unless a cell at or right of the column exists.
-  std::int32_t& last_column = last_columns_[static_cast<std::size_t>(index)];
-  if (last_column < static_cast<std::int32_t>(column)) {
-    last_column = static_cast<std::int32_t>(column);
+  if (span.last_column < static_cast<std::int32_t>(column)) {
+    Reserve(span, cell_size);
+    std::uint8_t* at = Data(span) + span.size;
+    std::memcpy(at, header, kHeaderSize);
+    if (size > 0) std::memcpy(at + kHeaderSize, payload, size);
+    span.size += static_cast<std::uint32_t>(cell_size);
+    span.last_column = static_cast<std::int32_t>(column);
     ++cell_count_;
-    const std::size_t at = data.size();
-    data.resize(at + kHeaderSize + size);
-    std::memcpy(data.data() + at, header, kHeaderSize);
-    if (size > 0) std::memcpy(data.data() + at + kHeaderSize, bytes, size);
     return;
   }
-  std::size_t at = data.size();
+  const std::uint8_t* data = Data(span);
+  std::size_t at = span.size;
   std::size_t replace = 0;
-  for (std::size_t offset = 0; offset < data.size();) {
-    const auto existing = Load<std::uint16_t>(&data[offset]);
-    const std::size_t cell_size = CellSize(data, offset);
+  for (std::size_t offset = 0; offset < span.size;) {
+    const auto existing = Load<std::uint16_t>(data + offset);
+    const std::size_t existing_size = CellSize(data + offset);
     if (existing >= column16) {
       at = offset;
-      if (existing == column16) replace = cell_size;
+      if (existing == column16) replace = existing_size;
       break;
     }
-    offset += cell_size;
+    offset += existing_size;
   }
-  if (replace > 0) {
-    data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
-               data.begin() + static_cast<std::ptrdiff_t>(at + replace));
-  } else {
-    ++cell_count_;
-  }
-  data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), header, header + kHeaderSize);
-  data.insert(data.begin() + static_cast<std::ptrdiff_t>(at + kHeaderSize), bytes, bytes + size);
+  if (replace == 0) ++cell_count_;
+  if (cell_size > replace) Reserve(span, cell_size - replace);
+  std::uint8_t* bytes = Data(span);
+  std::memmove(bytes + at + cell_size, bytes + at + replace, span.size - at - replace);
+  std::memcpy(bytes + at, header, kHeaderSize);
+  if (size > 0) std::memcpy(bytes + at + kHeaderSize, payload, size);
+  span.size = static_cast<std::uint32_t>(span.size - replace + cell_size);
 }
 
 void TCellStore::SetBlank(std::uint32_t column, std::uint32_t row,
@@ -396,19 +430,21 @@ std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) c
   if (block >= blocks_.size() || !blocks_[block]) return std::nullopt;
   const std::int32_t index = blocks_[block]->rows[row % kBlockRows];
   if (index < 0) return std::nullopt;
-  const std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
+  const RowSpan& span = rows_[static_cast<std::size_t>(index)];
+  if (span.size == 0) return std::nullopt;
+  const std::uint8_t* data = Data(span);
   std::size_t offset = 0;
-  if (hint_row_ == index && hint_offset_ < data.size() &&
-      Load<std::uint16_t>(&data[hint_offset_]) <= column) {
+  if (hint_row_ == index && hint_offset_ < span.size &&
+      Load<std::uint16_t>(data + hint_offset_) <= column) {
     offset = hint_offset_;
   }
-  for (; offset < data.size(); offset += CellSize(data, offset)) {
-    const auto existing = Load<std::uint16_t>(&data[offset]);
+  for (; offset < span.size; offset += CellSize(data + offset)) {
+    const auto existing = Load<std::uint16_t>(data + offset);
     if (existing > column) break;
     if (existing == column) {
       hint_row_ = index;
       hint_offset_ = offset;
-      return Decode(data, offset, row);
+      return Decode(data + offset, row);
     }
   }
   return std::nullopt;

@@ -85,8 +85,9 @@ struct TCell {
 };
 
 // The cells of one sheet: rows in blocks of 256 (block = row / 256, slot = row % 256), each row a
-// packed byte run of its cells in ascending column order. No per-cell objects exist. Cells outside
-// columns 0..16383 or rows 0..1048575 are ignored. A cell set twice keeps the later content.
+// packed byte run of its cells in ascending column order, the runs of all rows laid out one after
+// another in large chunks. No per-cell or per-row allocations exist. Cells outside columns
+// 0..16383 or rows 0..1048575 are ignored. A cell set twice keeps the later content.
 class TCellStore {
  public:
   static constexpr std::uint32_t kMaxColumn = 16383;
@@ -129,10 +130,12 @@ class TCellStore {
         const std::int32_t index = blocks_[b]->rows[slot];
         if (index < 0) continue;
         const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
-        const std::vector<std::uint8_t>& data = rows_[static_cast<std::size_t>(index)];
-        for (std::size_t offset = 0; offset < data.size();) {
-          visit(Decode(data, offset, row));
-          offset += CellSize(data, offset);
+        const RowSpan& span = rows_[static_cast<std::size_t>(index)];
+        if (span.size == 0) continue;
+        const std::uint8_t* data = Data(span);
+        for (std::size_t offset = 0; offset < span.size;) {
+          visit(Decode(data + offset, row));
+          offset += CellSize(data + offset);
         }
       }
     }
@@ -146,14 +149,35 @@ class TCellStore {
     std::array<std::int32_t, kBlockRows> rows;  // index into rows_, -1 = no row
   };
 
+  // Where one row's cells live: `size` bytes used of `capacity` reserved at `offset` in a chunk.
+  struct RowSpan {
+    std::uint32_t chunk;
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t capacity;
+    std::int32_t last_column;  // the rightmost column stored, -1 = none
+  };
+  struct Chunk {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity;
+  };
+
   void Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
            std::uint8_t code, const void* payload, std::size_t size);
-  static std::size_t CellSize(const std::vector<std::uint8_t>& data, std::size_t offset);
-  static TCell Decode(const std::vector<std::uint8_t>& data, std::size_t offset, std::uint32_t row);
+  // The row of `row`, created empty when absent.
+  RowSpan& RowFor(std::uint32_t row);
+  // Makes room for `extra` more bytes in the row, moving it when it cannot grow where it is.
+  void Reserve(RowSpan& span, std::size_t extra);
+  std::uint8_t* Data(const RowSpan& span) const {
+    return chunks_[span.chunk].bytes.get() + span.offset;
+  }
+  static std::size_t CellSize(const std::uint8_t* cell);
+  static TCell Decode(const std::uint8_t* cell, std::uint32_t row);
 
   std::vector<std::unique_ptr<Block>> blocks_;
-  std::vector<std::vector<std::uint8_t>> rows_;
-  std::vector<std::int32_t> last_columns_;  // per row: the rightmost column stored, -1 = none
+  std::vector<RowSpan> rows_;
+  std::vector<Chunk> chunks_;
+  std::size_t chunk_used_ = 0;  // bytes handed out of the last chunk
   std::size_t cell_count_ = 0;
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
   mutable std::int32_t hint_row_ = -1;

@@ -1,5 +1,7 @@
 #include "excel/native/cell_store.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,48 @@ TEST(CellStore, KeepsCellsInOrderAndReplacesDuplicates) {
   EXPECT_EQ(store.Find(5, 300)->Number, 1.5);
   EXPECT_EQ(*store.Find(5, 300)->Format, 1u);
   EXPECT_FALSE(store.Find(2, 300)->Format.has_value() && *store.Find(2, 300)->Format != 0);
+}
+
+// Rows filled in turn, cells right to left and values replaced by ones of another size: rows
+// then move inside the store's chunks and grow in the middle. Compared with a plain map.
+TEST(CellStore, InterleavedRowsAndOutOfOrderCellsMatchAMap) {
+  TCellStore store;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> expected;  // (row, col) -> text
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint32_t row = next(40) * 997;  // spread over many blocks
+    const std::uint32_t column = 200 - next(200);
+    const std::string text(next(3) == 0 ? next(300) : 1, static_cast<char>('a' + next(26)));
+    if (next(2) == 0) {
+      store.SetFormulaString(column, row, std::nullopt, text);
+      expected[{row, column}] = text;
+    } else {
+      store.SetNumber(column, row, std::nullopt, 70000.0 + column);
+      expected[{row, column}] = std::to_string(70000 + column);
+    }
+  }
+  EXPECT_EQ(store.CellCount(), expected.size());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
+  store.ForEach([&](const TCell& cell) {
+    order.emplace_back(cell.Row, cell.Column);
+    const std::string text = cell.Kind == TCellKind::FormulaString
+                                 ? std::string(cell.Text)
+                                 : std::to_string(static_cast<int>(cell.Number));
+    EXPECT_EQ(text, (expected[{cell.Row, cell.Column}]));
+  });
+  ASSERT_EQ(order.size(), expected.size());
+  auto it = expected.begin();
+  for (std::size_t i = 0; i < order.size(); ++i, ++it)
+    EXPECT_EQ(order[i], it->first);
+  for (const auto& [at, text] : expected) {
+    const auto cell = store.Find(at.second, at.first);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->Column, at.second);
+  }
 }
 
 TEST(NativeSheet, UsedRangeIgnoresBlankCells) {
