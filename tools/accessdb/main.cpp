@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "accessdb/storage/new_database.h"
 #include "commands.h"
 #include "platform/error.h"
 
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "  export FILE TABLE    rows as CSV (mdb-export style)\n"
     "  queries FILE         saved queries as SQL\n"
     "  index FILE TABLE     index entries with decoded keys\n"
-    "  check FILE           read every row, value and index entry\n";
+    "  check FILE           read every row, value and index entry\n"
+    "  create FILE          a new empty database (.accdb: Access 2007, else Jet 4)\n";
 
 }  // namespace
 
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
   const std::string& command = args[0];
   std::string table = args.size() > 2 ? args[2] : std::string();
   try {
+    if (command == "create") {
+      CreateDatabaseFile(args[1], {FormatForPath(args[1]), options.password});
+      return 0;
+    }
     if (command == "info") {
       tool::PrintInfo(args[1], options, std::cout);
       return 0;

@@ -1,5 +1,8 @@
 #include "accessdb/storage/data_page.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vellutab::accessdb {
 
 DataPageView::DataPageView(const Page& page) : reader_(page.Bytes(), page.number) {
@@ -53,6 +56,58 @@ LocatedRow LocateRow(PageCache& cache, RowPointer pointer) {
     pointer = RowPointer::FromStored(reader.U32(0));
   }
   ThrowDamaged("overflow row pointers form a loop", pointer.page);
+}
+
+}  // namespace vellutab::accessdb
+
+namespace vellutab::accessdb {
+
+namespace {
+
+constexpr std::size_t kDataFreeSpaceOffset = 2;
+constexpr std::uint16_t kMaxRowsPerPage = 255;  // a row pointer has one byte for the row
+
+std::uint16_t GetU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+void StartDataPage(Page& page, std::uint32_t owner) {
+  page.bytes[0] = static_cast<std::uint8_t>(PageType::kData);
+  page.bytes[1] = 0x01;
+  SetU16(page.bytes, kDataFreeSpaceOffset,
+         static_cast<std::uint16_t>(page.bytes.size() - kDataSlotsOffset));
+  for (std::size_t i = 0; i < 4; ++i)
+    page.bytes[kDataOwnerOffset + i] = static_cast<std::uint8_t>(owner >> (8 * i));
+}
+
+bool RowFits(const Page& page, std::uint32_t owner, std::size_t size) {
+  if (page.Type() != static_cast<std::uint8_t>(PageType::kData)) return false;
+  DataPageView view(page);
+  return view.Owner() == owner && view.SlotCount() < kMaxRowsPerPage &&
+         GetU16(page.bytes, kDataFreeSpaceOffset) >= size + 2;
+}
+
+RowPointer PlaceRow(Page& page, std::span<const std::uint8_t> row) {
+  std::uint16_t count = GetU16(page.bytes, kDataRowCountOffset);
+  std::size_t lowest = page.bytes.size();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    lowest = std::min<std::size_t>(
+        lowest, GetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * i) & kSlotOffsetMask);
+  }
+  std::size_t start = lowest - row.size();
+  std::copy(row.begin(), row.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+  SetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * count, static_cast<std::uint16_t>(start));
+  SetU16(page.bytes, kDataRowCountOffset, static_cast<std::uint16_t>(count + 1));
+  std::uint16_t free_space = GetU16(page.bytes, kDataFreeSpaceOffset);
+  SetU16(page.bytes, kDataFreeSpaceOffset, static_cast<std::uint16_t>(free_space - row.size() - 2));
+  return {page.number, static_cast<std::uint8_t>(count)};
 }
 
 }  // namespace vellutab::accessdb

@@ -58,6 +58,16 @@ class DataPageView {
 
 namespace vellutab::accessdb {
 
+// Writing side. A fresh data page of `owner` (a TDEF page, kLongValueOwner, or 0 for pages of
+// usage-map rows).
+void StartDataPage(Page& page, std::uint32_t owner);
+
+// True when `page` is a data page of `owner` with room for a row of `size` bytes and its slot.
+bool RowFits(const Page& page, std::uint32_t owner, std::size_t size);
+
+// Stores `row` below the page's lowest row in a new slot; RowFits must have said yes.
+RowPointer PlaceRow(Page& page, std::span<const std::uint8_t> row);
+
 // A row together with the page that holds its bytes.
 struct LocatedRow {
   PageRef page;

@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "accessdb/storage/catalog_writer.h"
 #include "accessdb/storage/row_writer.h"
+#include "accessdb/storage/table_builder.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -83,6 +85,54 @@ void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
     accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values);
+  });
+}
+
+void Database::RunCatalogStatement(const std::function<void()>& statement) {
+  try {
+    RunStatement(statement);
+  } catch (...) {
+    catalog_loaded_ = false;
+    throw;
+  }
+  catalog_loaded_ = false;
+}
+
+void Database::CreateTable(const TableSpec& spec) {
+  RunCatalogStatement([&] {
+    for (const auto& entry : Catalog()) {
+      if (entry.parent_id == kTablesContainerId && text::SameText(entry.name, spec.name)) {
+        throw Error("Table \"" + spec.name + "\" already exists.");
+      }
+    }
+    TableDefinition table = DefineUserTable(spec, header_.sort_order, header_.sort_version);
+    CreateTablePages(*cache_, table);
+    std::string owner = DatabaseOwner(*cache_);
+    NewCatalogObject object{static_cast<std::int32_t>(table.page),
+                            kTablesContainerId,
+                            spec.name,
+                            static_cast<std::int16_t>(ObjectType::kTable),
+                            0,
+                            owner,
+                            NowAsOleDate()};
+    // Access gives each SID of the Tables container full rights on a new table.
+    constexpr std::int32_t kTableRights = 0xFFEFF;
+    std::vector<AccessControlEntry> permissions;
+    for (const std::string& sid : PermissionSids(*cache_, kTablesContainerId))
+      permissions.push_back({object.id, sid, kTableRights, false});
+    AddCatalogRows(*cache_, header_.is_ace, std::span(&object, 1), permissions);
+  });
+}
+
+void Database::DropTable(std::string_view name) {
+  RunCatalogStatement([&] {
+    const CatalogEntry& entry = FindTable(name);
+    if (!IsUserTable(entry)) {
+      throw Error("Table \"" + entry.name + "\" is a system table and cannot be removed.");
+    }
+    std::int32_t id = entry.id;
+    ReleaseTablePages(*cache_, entry.DefinitionPage());
+    RemoveCatalogRows(*cache_, header_.is_ace, id);
   });
 }
 

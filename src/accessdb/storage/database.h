@@ -13,6 +13,7 @@
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/random_access_file.h"
 #include "accessdb/storage/table.h"
+#include "accessdb/storage/table_spec.h"
 
 namespace vellutab::accessdb {
 
@@ -70,6 +71,15 @@ class Database {
   // Replaces the values of the row of user table `table` at `row` (see UpdateRow in row_writer.h).
   void UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values);
 
+  // Creates the user table `spec` describes (see DefineUserTable in table_builder.h for what is
+  // refused) with its catalog and permission rows, as one statement of the open transaction.
+  // Raises Error on a read-only database and when a table or query of that name exists ("Table
+  // "<name>" already exists.").
+  void CreateTable(const TableSpec& spec);
+  // Removes the user table `name`: its pages are given back and its catalog and permission rows
+  // removed, as one statement. Raises Error for an unknown or system table.
+  void DropTable(std::string_view name);
+
   // Every catalog row, read once.
   const std::vector<CatalogEntry>& Catalog();
 
@@ -84,6 +94,9 @@ class Database {
   // Runs one row operation atomically: when it raises, its page changes are undone and the
   // transaction goes on. Raises Error on a read-only database.
   void RunStatement(const std::function<void()>& statement);
+
+  // Runs a statement that changes the catalog; the cached catalog is dropped either way.
+  void RunCatalogStatement(const std::function<void()>& statement);
 
   // The catalog entry of the table `name`; raises Error "Table "<name>" not found.".
   const CatalogEntry& FindTable(std::string_view name);

@@ -85,6 +85,71 @@ DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
   return header;
 }
 
+namespace {
+
+void PutU32(std::vector<std::uint8_t>& page, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i)
+    page[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Fixed content of every engine-made header, at unmasked offsets.
+constexpr std::size_t kLeadOffset = 0x01;          // 01 00 00
+constexpr std::size_t kMagicOffset = 0x18;         // 0x100, then 0x101
+constexpr std::size_t kCatalogPagesOffset = 0x20;  // TDEF pages of the four core system tables
+constexpr std::size_t kEngineMarkOffset = 0x6A;    // differs between Jet 4 and ACE
+constexpr std::size_t kTrailerOffset = 0x98;       // 0x654, "4.0"
+constexpr std::size_t kCommitTableOffset = 0xE00;
+constexpr std::size_t kCommitSlots = 256;
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header) {
+  std::vector<std::uint8_t> page(kHeaderPageSize, 0);
+  page[kLeadOffset] = 0x01;
+  std::string_view name = header.is_ace ? "Standard ACE DB" : "Standard Jet DB";
+  std::copy(name.begin(), name.end(), page.begin() + kFormatNameOffset);
+  page[kVersionOffset] = static_cast<std::uint8_t>(header.format);
+  if (header.format == FileFormat::kAce14) page[kVersionOffset + 1] = 0x01;
+
+  PutU32(page, kMagicOffset, 0x100);
+  PutU32(page, kMagicOffset + 4, 0x101);
+  for (std::uint32_t i = 0; i < 4; ++i)
+    PutU32(page, kCatalogPagesOffset + 4 * i, 2 + i);
+  page[kCodePageOffset] = static_cast<std::uint8_t>(header.code_page);
+  page[kCodePageOffset + 1] = static_cast<std::uint8_t>(header.code_page >> 8);
+  PutU32(page, kEngineMarkOffset, header.is_ace ? 0x11A6 : 0x261C);
+  page[kSortOrderOffset] = static_cast<std::uint8_t>(header.sort_order);
+  page[kSortOrderOffset + 1] = static_cast<std::uint8_t>(header.sort_order >> 8);
+  page[kSortVersionOffset] = header.sort_version;
+  std::memcpy(page.data() + kCreationDateOffset, &header.creation_date, sizeof(double));
+
+  std::string password = unicode::Utf8ToUtf16(header.password, false);  // UTF-16LE bytes
+  if (header.is_ace && !password.empty()) {
+    throw Error("A password on a new .accdb database needs encryption, which is not supported.");
+  }
+  if (password.size() > kPasswordSize) {
+    throw Error("The database password is longer than 20 characters.");
+  }
+  double date = std::clamp(header.creation_date, -2147483648.0, 2147483647.0);
+  auto date_bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(date));
+  if (!header.is_ace) {
+    for (std::size_t i = 0; i < kPasswordSize; ++i) {
+      auto plain = static_cast<std::uint8_t>(i < password.size() ? password[i] : 0);
+      page[kPasswordOffset + i] = plain ^ static_cast<std::uint8_t>(date_bits >> (8 * (i % 4)));
+    }
+  }
+  auto mask = HeaderMask();
+  for (std::size_t i = 0; i < kMaskedSize; ++i)
+    page[kMaskedOffset + i] ^= mask[i];
+
+  PutU32(page, kTrailerOffset, 0x654);
+  std::copy_n("4.0", 4, page.begin() + kTrailerOffset + 4);
+  for (std::size_t slot = 0; slot < kCommitSlots; ++slot)
+    page[kCommitTableOffset + 2 * slot + 1] = 0x01;
+  page[kCommitTableOffset] = 0x01;
+  return page;
+}
+
 const char* FileFormatName(FileFormat format) {
   switch (format) {
     case FileFormat::kJet3:

@@ -15,6 +15,8 @@
 //   0x6E    2       default sort order LCID
 //   0x71    1       sort order version (0 "General Legacy", 1 "General")
 //   0x72    8       creation date, OLE automation date (days since 1899-12-30)
+//   0x98    4     0x654, then "4.0" NUL at 0x9C (unmasked)
+//   0xE00   512   commit-byte table: 256 two-byte slots, unused ones 00 01
 //
 // The password bytes are additionally XOR-ed with the four little-endian bytes of the creation
 // date truncated to a 32-bit integer, repeated; a file without a password thus shows that pattern.
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vellutab::accessdb {
 
@@ -71,6 +74,12 @@ std::span<const std::uint8_t, kMaskedSize> HeaderMask();
 // Decodes page 0. Raises Error when the bytes are not a Jet 4 / ACE database header ("not an
 // Access database", "Jet 3 files are not supported").
 DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0);
+
+// Page 0 of a new file described by `header` (format, code page, sort order, creation date, Jet 4
+// password; database key 0), with the constants engine-made files carry: the catalog's TDEF pages
+// 2-5 and the commit-byte table at 0xE00. Raises Error for a password longer than 20 UTF-16 code
+// units, and for a password on an ACE file (that would need whole-file encryption).
+std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header);
 
 // Human-readable name of the format ("Jet 4 (Access 2000-2003)", ...).
 const char* FileFormatName(FileFormat format);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accessdb/storage/data_page.h"
+#include "accessdb/storage/page_allocator.h"
 #include "accessdb/storage/row_encoder.h"
 #include "accessdb/storage/row_layout.h"
 #include "accessdb/storage/table_definition.h"
@@ -17,9 +18,6 @@
 namespace vellutab::accessdb {
 
 namespace {
-
-constexpr std::size_t kDataFreeSpaceOffset = 2;
-constexpr std::uint16_t kMaxRowsPerPage = 255;  // a row pointer has one byte for the row
 
 std::uint16_t GetU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -33,38 +31,6 @@ void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t valu
 void SetU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// True when a row of `size` bytes fits into data page `page` of table `owner`.
-bool RowFits(const Page& page, PageNumber owner, std::size_t size) {
-  if (page.Type() != static_cast<std::uint8_t>(PageType::kData)) return false;
-  DataPageView view(page);
-  return view.Owner() == owner && view.SlotCount() < kMaxRowsPerPage &&
-         GetU16(page.bytes, kDataFreeSpaceOffset) >= size + 2;
-}
-
-void StartDataPage(Page& page, PageNumber owner) {
-  page.bytes[0] = static_cast<std::uint8_t>(PageType::kData);
-  page.bytes[1] = 0x01;
-  SetU16(page.bytes, kDataFreeSpaceOffset,
-         static_cast<std::uint16_t>(page.bytes.size() - kDataSlotsOffset));
-  SetU32(page.bytes, kDataOwnerOffset, owner);
-}
-
-RowPointer PlaceRow(Page& page, const std::vector<std::uint8_t>& row) {
-  std::uint16_t count = GetU16(page.bytes, kDataRowCountOffset);
-  std::size_t lowest = page.bytes.size();
-  for (std::uint16_t i = 0; i < count; ++i) {
-    lowest = std::min<std::size_t>(
-        lowest, GetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * i) & kSlotOffsetMask);
-  }
-  std::size_t start = lowest - row.size();
-  std::copy(row.begin(), row.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(start));
-  SetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * count, static_cast<std::uint16_t>(start));
-  SetU16(page.bytes, kDataRowCountOffset, static_cast<std::uint16_t>(count + 1));
-  std::uint16_t free_space = GetU16(page.bytes, kDataFreeSpaceOffset);
-  SetU16(page.bytes, kDataFreeSpaceOffset, static_cast<std::uint16_t>(free_space - row.size() - 2));
-  return {page.number, static_cast<std::uint8_t>(count)};
 }
 
 void RefuseIndexes(const TableDefinition& table, const std::string& table_name) {
@@ -106,7 +72,7 @@ RowPointer StoreLongValueRow(PageCache& cache, const std::vector<std::uint8_t>& 
   if (RowFits(*cache.Get(last), kLongValueOwner, row.size())) {
     return PlaceRow(cache.Modify(last), row);
   }
-  Page& page = cache.Append();
+  Page& page = AllocatePage(cache);
   StartDataPage(page, kLongValueOwner);
   return PlaceRow(page, row);
 }
@@ -127,7 +93,7 @@ RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
       throw Error("Table \"" + table_name +
                   "\" needs a new page that its page map cannot record yet.");
     }
-    Page& page = cache.Append();
+    Page& page = AllocatePage(cache);
     StartDataPage(page, owner);
     target = page.number;
     AddToUsageMap(cache, table.owned_pages, target);
@@ -198,9 +164,9 @@ RowPointer StoreRow(PageCache& cache, const TableDefinition& table, const std::s
 }  // namespace
 
 void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-               RowPointer row) {
+               RowPointer row, IndexUpkeep upkeep) {
   TableDefinition table = ReadTableDefinition(cache, definition_page);
-  RefuseIndexes(table, table_name);
+  if (upkeep == IndexUpkeep::kRefuse) RefuseIndexes(table, table_name);
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
   RowPointer moved_to;
   if ((slot & kSlotOverflow) != 0) {
@@ -216,9 +182,9 @@ void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber defin
 }
 
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-                     std::span<const Value> values) {
+                     std::span<const Value> values, IndexUpkeep upkeep) {
   TableDefinition table = ReadTableDefinition(cache, definition_page);
-  RefuseIndexes(table, table_name);
+  if (upkeep == IndexUpkeep::kRefuse) RefuseIndexes(table, table_name);
   std::vector<Value> row_values(values.begin(), values.end());
   std::uint32_t autonumber = table.last_autonumber;
   for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {

@@ -5,6 +5,7 @@
 // free-space maps (usage_map.h); the definition's row count and AutoNumber counter
 // (table_definition.h) follow.
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -14,6 +15,11 @@
 
 namespace vellutab::accessdb {
 
+// What a row change does about the table's indexes: refuse tables that have any (until the
+// B-trees are maintained row by row), or leave them to the caller, who rebuilds them
+// (index_builder.h) before the transaction ends.
+enum class IndexUpkeep : std::uint8_t { kRefuse, kCallerRebuilds };
+
 // Inserts `values` (one per column, in column-number order) into the table whose definition
 // starts at `definition_page`, within the cache's open transaction. AutoNumber columns get the
 // next counter value whatever is passed; Memo / OLE Object values over 64 bytes go to LVAL rows
@@ -22,7 +28,7 @@ namespace vellutab::accessdb {
 // table with indexes ("Table "<name>" has indexes; ..."), a value that does not fit its column,
 // a row larger than a page and a page map that cannot take another page.
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-                     std::span<const Value> values);
+                     std::span<const Value> values, IndexUpkeep upkeep = IndexUpkeep::kRefuse);
 
 // Deletes the row at `row` (as a table cursor reports it) from the same kind of table, within the
 // open transaction: its slot, and the slot its content moved to, are marked deleted (0x8000 and
@@ -30,7 +36,7 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
 // count drops. The space stays where it is until the file is compacted. Raises Error for a table
 // with indexes and for a pointer that names no live row of this table.
 void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-               RowPointer row);
+               RowPointer row, IndexUpkeep upkeep = IndexUpkeep::kRefuse);
 
 // Replaces the values of the row at `row` in the same kind of table; AutoNumber columns keep
 // their stored values. A row that still fits where it is stored is overwritten there (padded to

@@ -4,6 +4,7 @@
 
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/data_page.h"
+#include "accessdb/storage/page_allocator.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {
@@ -144,7 +145,7 @@ void SetReferenceBit(PageCache& cache, PageNumber map_page, std::size_t row_star
                 << (8 * i);
   }
   if (bitmap == 0) {
-    Page& fresh = cache.Append();
+    Page& fresh = AllocatePage(cache);
     fresh.bytes[0] = static_cast<std::uint8_t>(PageType::kUsageBitmap);
     fresh.bytes[1] = 0x01;
     bitmap = fresh.number;
@@ -190,6 +191,27 @@ void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page) {
       SetReferenceBit(cache, map_row.page, start, old);
   }
   SetReferenceBit(cache, map_row.page, start, page);
+}
+
+void ClearUsageMap(PageCache& cache, RowPointer map_row) {
+  LocatedRow row = LocateRow(cache, map_row);
+  auto start = static_cast<std::size_t>(row.bytes.data() - row.page->bytes.data());
+  std::size_t length = row.bytes.size();
+  if (length <= kInlineMapBitmapOffset) return;
+  if (row.bytes[0] == kInlineMap) {
+    Page& writable = cache.Modify(map_row.page);
+    std::fill_n(
+        writable.bytes.begin() + static_cast<std::ptrdiff_t>(start + kInlineMapBitmapOffset),
+        length - kInlineMapBitmapOffset, std::uint8_t{0});
+    return;
+  }
+  ByteReader reader(row.bytes, map_row.page);
+  for (std::size_t slot = 0; slot < ReferenceSlots(row.bytes); ++slot) {
+    PageNumber bitmap = reader.U32(1 + 4 * slot);
+    if (bitmap == 0) continue;
+    Page& bits = cache.Modify(bitmap);
+    std::fill(bits.bytes.begin() + kBitmapPageHeader, bits.bytes.end(), std::uint8_t{0});
+  }
 }
 
 }  // namespace vellutab::accessdb

@@ -45,4 +45,8 @@ bool UsageMapCanHold(PageCache& cache, RowPointer map_row, PageNumber page);
 // UsageMapCanHold says no.
 void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page);
 
+// Clears every bit of the map at `map_row` (its kind, window and bitmap pages stay), within the
+// open transaction.
+void ClearUsageMap(PageCache& cache, RowPointer map_row);
+
 }  // namespace vellutab::accessdb

@@ -1,0 +1,296 @@
+#include "accessdb/storage/index_builder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/page_allocator.h"
+#include "accessdb/storage/table.h"
+#include "accessdb/storage/usage_map.h"
+#include "platform/error.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+struct Entry {
+  std::vector<std::uint8_t> key;
+  RowPointer row;
+  bool all_null = false;
+  std::vector<Value> values;  // for messages
+};
+
+// memcmp order; written out because GCC 12 warns falsely on vector comparison here.
+int CompareKeys(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t common = std::min(a.size(), b.size());
+  int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (order != 0) return order;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool EntryLess(const Entry& a, const Entry& b) {
+  if (int order = CompareKeys(a.key, b.key); order != 0) return order < 0;
+  if (a.row.page != b.row.page) return a.row.page < b.row.page;
+  return a.row.row < b.row.row;
+}
+
+// Key bytes + 3-byte big-endian page + row.
+std::vector<std::uint8_t> LeafBytes(const Entry& entry) {
+  std::vector<std::uint8_t> bytes = entry.key;
+  bytes.push_back(static_cast<std::uint8_t>(entry.row.page >> 16));
+  bytes.push_back(static_cast<std::uint8_t>(entry.row.page >> 8));
+  bytes.push_back(static_cast<std::uint8_t>(entry.row.page));
+  bytes.push_back(entry.row.row);
+  return bytes;
+}
+
+std::string ValueText(const Value& value) {
+  switch (value.kind) {
+    case ValueKind::kNull:
+      return "Null";
+    case ValueKind::kText:
+      return "\"" + value.bytes + "\"";
+    case ValueKind::kBoolean:
+    case ValueKind::kInteger:
+      return std::to_string(value.integer);
+    case ValueKind::kCurrency:
+      return std::to_string(static_cast<double>(value.integer) / 10000.0);
+    case ValueKind::kSingle:
+    case ValueKind::kDouble:
+    case ValueKind::kDateTime: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.15g", value.real);
+      return text;
+    }
+    case ValueKind::kDecimal:
+      return DecimalToText(value.decimal);
+    case ValueKind::kGuid:
+      return GuidToText(value.bytes);
+    default:
+      return "(" + std::to_string(value.bytes.size()) + " bytes)";
+  }
+}
+
+std::string KeyText(const std::vector<Value>& values) {
+  if (values.size() == 1) return ValueText(values[0]);
+  std::string text = "(";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += ValueText(values[i]);
+  }
+  return text + ")";
+}
+
+std::string IndexName(const TableDefinition& table, std::size_t real_index) {
+  for (const auto& logical : table.logical_indexes) {
+    if (logical.real_index == real_index) return logical.name;
+  }
+  return "#" + std::to_string(real_index);
+}
+
+// One page to write: its entries (full bytes) and, for nodes, the tail child.
+struct PagePlan {
+  std::vector<std::vector<std::uint8_t>> entries;
+  std::size_t tail = 0;               // index into the level below + 1; 0 = none
+  std::vector<std::size_t> children;  // indexes into the level below, entries first
+  std::vector<std::uint8_t> last;     // the subtree's last leaf entry (key + row pointer)
+  PageNumber number = 0;
+};
+
+constexpr std::size_t kEntryArea = 4096 - kIndexEntriesOffset;  // 3616; also fits the bitmap
+
+std::vector<PagePlan> PackLeaves(const std::vector<Entry>& entries, std::size_t area) {
+  std::vector<PagePlan> pages(1);
+  std::size_t used = 0;
+  for (const Entry& entry : entries) {
+    std::vector<std::uint8_t> bytes = LeafBytes(entry);
+    if (used + bytes.size() > area && !pages.back().entries.empty()) {
+      pages.emplace_back();
+      used = 0;
+    }
+    used += bytes.size();
+    pages.back().last = bytes;
+    pages.back().entries.push_back(std::move(bytes));
+  }
+  return pages;
+}
+
+std::vector<PagePlan> PackNodes(const std::vector<PagePlan>& below, std::size_t area) {
+  std::vector<PagePlan> pages(1);
+  std::size_t used = 0;
+  for (std::size_t child = 0; child < below.size(); ++child) {
+    std::size_t size = below[child].last.size() + 4;
+    if (used + size > area && !pages.back().children.empty()) {
+      pages.emplace_back();
+      used = 0;
+    }
+    used += size;
+    pages.back().children.push_back(child);
+    pages.back().last = below[child].last;
+  }
+  return pages;
+}
+
+void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutU32(Page& page, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i)
+    page.bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void WritePage(PageCache& cache, PageNumber number, bool leaf, PageNumber table_page,
+               PageNumber prev, PageNumber next, PageNumber tail,
+               const std::vector<std::vector<std::uint8_t>>& entries) {
+  Page& page = cache.Modify(number);
+  std::fill(page.bytes.begin(), page.bytes.end(), std::uint8_t{0});
+  page.bytes[0] = static_cast<std::uint8_t>(leaf ? PageType::kIndexLeaf : PageType::kIndexNode);
+  page.bytes[1] = 0x01;
+  PutU32(page, 4, table_page);
+  PutU32(page, kIndexPrevPageOffset, prev);
+  PutU32(page, kIndexNextPageOffset, next);
+  PutU32(page, kIndexTailPageOffset, tail);
+  std::size_t end = kIndexEntriesOffset;
+  for (const auto& entry : entries) {
+    std::copy(entry.begin(), entry.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    end += entry.size();
+    std::size_t bit = end - kIndexEntriesOffset;
+    page.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+  }
+  std::size_t free_space = page.bytes.size() - end;
+  page.bytes[2] = static_cast<std::uint8_t>(free_space);
+  page.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
+}
+
+std::vector<Entry> CollectEntries(PageCache& cache, const TableDefinition& table,
+                                  const std::string& table_name, std::size_t real_index, bool ace) {
+  const RealIndexDefinition& index = table.real_indexes[real_index];
+  Table reader(cache, table, table_name);
+  std::vector<std::size_t> positions;
+  for (const auto& column : index.columns) {
+    auto it = std::find_if(table.columns.begin(), table.columns.end(),
+                           [&](const auto& c) { return c.number == column.column_number; });
+    if (it == table.columns.end()) {
+      throw Error("Table \"" + table_name + "\": index \"" + IndexName(table, real_index) +
+                  "\" names a column the table does not have.");
+    }
+    positions.push_back(static_cast<std::size_t>(it - table.columns.begin()));
+  }
+  std::vector<Entry> entries;
+  TableCursor cursor = reader.Scan();
+  while (cursor.Next()) {
+    Entry entry;
+    entry.row = cursor.Position();
+    entry.all_null = true;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      Value value = cursor.Get(positions[i]);
+      if (!value.IsNull()) {
+        entry.all_null = false;
+      } else if (index.IsRequired() && table.columns[positions[i]].type != ColumnType::kBoolean) {
+        throw Error("Table \"" + table_name + "\": column \"" + table.columns[positions[i]].name +
+                    "\" of index \"" + IndexName(table, real_index) + "\" cannot be empty.");
+      }
+      entry.values.push_back(std::move(value));
+    }
+    if (entry.all_null && index.IgnoresNulls()) continue;
+    entry.key = EncodeIndexKey(table, index, entry.values, ace);
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), EntryLess);
+  return entries;
+}
+
+}  // namespace
+
+void RebuildIndex(PageCache& cache, TableDefinition& table, const std::string& table_name,
+                  std::size_t real_index, bool ace) {
+  std::vector<Entry> entries = CollectEntries(cache, table, table_name, real_index, ace);
+  RealIndexDefinition& index = table.real_indexes[real_index];
+
+  std::uint32_t distinct = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bool same = i > 0 && CompareKeys(entries[i].key, entries[i - 1].key) == 0;
+    if (!same) ++distinct;
+    if (same && index.IsUnique() && !entries[i].all_null) {
+      throw Error("Table \"" + table_name + "\": the value " + KeyText(entries[i].values) +
+                  " is already in unique index \"" + IndexName(table, real_index) + "\".");
+    }
+  }
+
+  const std::size_t area = std::min(kEntryArea, cache.PageSize() - kIndexEntriesOffset);
+  std::vector<std::vector<PagePlan>> levels;
+  levels.push_back(PackLeaves(entries, area));
+  while (levels.back().size() > 1)
+    levels.push_back(PackNodes(levels.back(), area));
+
+  // Page numbers: the root keeps its page; the rest reuse the index's pages, then new ones.
+  std::vector<PageNumber> pool;
+  if (!index.usage_map.IsNull()) {
+    for (PageNumber page : ReadUsageMap(cache, index.usage_map)) {
+      if (page != index.root_page) pool.push_back(page);
+    }
+  }
+  std::size_t next_from_pool = 0;
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    for (PagePlan& plan : levels[level]) {
+      if (level + 1 == levels.size() && index.root_page != 0) {
+        plan.number = index.root_page;
+      } else if (next_from_pool < pool.size()) {
+        plan.number = pool[next_from_pool++];
+      } else {
+        plan.number = AllocatePage(cache).number;
+      }
+    }
+  }
+  for (std::size_t i = next_from_pool; i < pool.size(); ++i)
+    FreePage(cache, pool[i]);
+
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    auto& plans = levels[level];
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      PagePlan& plan = plans[i];
+      PageNumber tail = 0;
+      std::vector<std::vector<std::uint8_t>> node_entries;
+      if (level > 0) {
+        const auto& below = levels[level - 1];
+        std::size_t with_entries = plan.children.size() > 1 ? plan.children.size() - 1 : 1;
+        for (std::size_t c = 0; c < with_entries; ++c) {
+          const PagePlan& child = below[plan.children[c]];
+          std::vector<std::uint8_t> bytes = child.last;
+          PutBigEndian32(bytes, child.number);
+          node_entries.push_back(std::move(bytes));
+        }
+        if (plan.children.size() > 1) tail = below[plan.children.back()].number;
+      }
+      // Leaves are chained across the whole level, nodes only within their parent.
+      PageNumber prev = i > 0 ? plans[i - 1].number : 0;
+      PageNumber next = i + 1 < plans.size() ? plans[i + 1].number : 0;
+      if (level > 0 && level + 1 < levels.size()) {
+        const auto& parents = levels[level + 1];
+        for (const PagePlan& parent : parents) {
+          auto it = std::find(parent.children.begin(), parent.children.end(), i);
+          if (it == parent.children.end()) continue;
+          if (it == parent.children.begin()) prev = 0;
+          if (it + 1 == parent.children.end()) next = 0;
+        }
+      }
+      WritePage(cache, plan.number, level == 0, table.page, prev, next, tail,
+                level == 0 ? plan.entries : node_entries);
+    }
+  }
+
+  index.root_page = levels.back().front().number;
+  index.unique_entry_count = distinct;
+  if (!index.usage_map.IsNull()) {
+    ClearUsageMap(cache, index.usage_map);
+    for (const auto& plans : levels) {
+      for (const PagePlan& plan : plans)
+        AddToUsageMap(cache, index.usage_map, plan.number);
+    }
+  }
+}
+
+}  // namespace vellutab::accessdb

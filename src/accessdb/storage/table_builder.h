@@ -1,0 +1,44 @@
+#pragma once
+
+// Making the pages of a new table: the definition (table_definition.h) with its columns laid out,
+// one data page of usage-map rows (usage_map.h) — owned pages, free pages, one per real index,
+// two per Memo / OLE column — and an empty root leaf per real index. Catalog rows are the
+// caller's (catalog_writer.h).
+
+#include <optional>
+
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/table_definition.h"
+#include "accessdb/storage/table_spec.h"
+
+namespace vellutab::accessdb {
+
+inline constexpr std::uint8_t kUserTableType = 0x4E;
+inline constexpr std::uint8_t kSystemTableType = 0x53;
+
+// The definition of a user table made of `spec`: columns numbered in order with Access's flags
+// (0x01 fixed, 0x02 updatable, 0x04 / 0x40 AutoNumber) and the file's text sort order; one real
+// and one logical index per index of the spec (primary keys flagged 0x89, unique 0x81, others
+// 0x80). Raises Error naming the table and column for an empty, duplicate or over-long name, a
+// Text or Binary length out of range, an AutoNumber on a type that has none, more than one
+// AutoNumber, an index naming an unknown column, an index of more than 10 columns, a second
+// primary key or a table of more than 255 columns.
+TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
+                                std::uint8_t sort_version);
+
+// Assigns variable-table slots, fixed-area offsets and the column counts of `table` from its
+// columns' numbers, types and flags.
+void LayOutColumns(TableDefinition& table);
+
+// Writes the pages of `table` within the open transaction: its definition at `definition_page`
+// (a new page when none is given), its usage maps and index roots. Fills in the page, map
+// pointers and roots of `table`.
+void CreateTablePages(PageCache& cache, TableDefinition& table,
+                      std::optional<PageNumber> definition_page = std::nullopt);
+
+// Gives back every page of the table at `definition_page` — data pages, index pages, definition
+// pages — and blanks its usage-map rows, within the open transaction. Long values stay where
+// they are (their pages are shared).
+void ReleaseTablePages(PageCache& cache, PageNumber definition_page);
+
+}  // namespace vellutab::accessdb
