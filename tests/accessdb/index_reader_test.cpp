@@ -120,7 +120,7 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
 namespace vellutab::accessdb {
 namespace {
 
-TEST(IndexReader, TextKeysCannotBeBuiltYet) {
+TEST(IndexReader, TextKeysFollowTheColumnSortOrder) {
   TableDefinition table;
   ColumnDefinition text;
   text.type = ColumnType::kText;
@@ -131,9 +131,19 @@ TEST(IndexReader, TextKeysCannotBeBuiltYet) {
   Value value;
   value.kind = ValueKind::kText;
   value.bytes = "abc";
-  EXPECT_THROW(EncodeIndexKey(table, index, {value}, true), Error);
   // A null needs no collation: just the flag byte.
   EXPECT_EQ(EncodeIndexKey(table, index, {Value{}}, true), std::vector<std::uint8_t>{0x00});
+  // "abc" in General Legacy, then the same in General (two bytes per letter).
+  EXPECT_EQ(EncodeIndexKey(table, index, {value}, true),
+            (std::vector<std::uint8_t>{0x7F, 0x4A, 0x4C, 0x4D, 0x01, 0x00}));
+  table.columns[0].sort_version = 1;
+  EXPECT_EQ(EncodeIndexKey(table, index, {value}, true),
+            (std::vector<std::uint8_t>{0x7F, 0x0E, 0x02, 0x0E, 0x09, 0x0E, 0x0A, 0x01, 0x00}));
+  // Descending: flag and body inverted, one more 0x00 after.
+  index.columns[0].ascending = false;
+  EXPECT_EQ(
+      EncodeIndexKey(table, index, {value}, true),
+      (std::vector<std::uint8_t>{0x80, 0xF1, 0xFD, 0xF1, 0xF6, 0xF1, 0xF5, 0xFE, 0xFF, 0x00}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <unordered_set>
 
+#include "accessdb/collation/text_key.h"
 #include "accessdb/storage/byte_reader.h"
 #include "platform/error.h"
 
@@ -372,6 +373,12 @@ void AppendGrouped(std::vector<std::uint8_t>& out, const std::string& bytes) {
 void EncodeColumnKey(std::vector<std::uint8_t>& out, const ColumnDefinition& column,
                      const Value& value, bool descending, bool ace) {
   std::size_t begin = out.size();
+  if ((column.type == ColumnType::kText || column.type == ColumnType::kMemo) && !value.IsNull()) {
+    // Text keys invert their own bytes when descending and end with one more 0x00.
+    out.push_back(descending ? 0x80 : 0x7F);
+    AppendTextKeyUtf8(out, value.bytes, SortOrderFromVersion(column.sort_version), descending);
+    return;
+  }
   if (column.type == ColumnType::kBoolean) {
     out.push_back(value.integer != 0 ? 0x00 : 0xFF);
   } else if (value.IsNull()) {

@@ -24,8 +24,9 @@
 //   with the sign bit flipped. Byte: the byte. Single/Double/Date/Time: big-endian IEEE, sign bit
 //   flipped for positives, all bits inverted for negatives. GUID/Binary: 8-byte groups, each
 //   followed by 9 when more follow, else by the count of real bytes in the last group. Text/Memo:
-//   collation weights ended by 0x00 (not reversible). Decimal (ACE): sign byte 0xFF then the
-//   magnitude; negatives inverted. Date/Time Extended: its 42 stored bytes, grouped like Binary.
+//   collation weights ended by 0x00, not reversible (accessdb/collation/text_key.h). Decimal (ACE):
+//   sign byte 0xFF then the magnitude; negatives inverted. Date/Time Extended: its 42 stored bytes,
+//   grouped like Binary.
 
 #include <cstdint>
 #include <functional>
@@ -100,8 +101,8 @@ void WalkIndexFrom(PageCache& cache, const TableDefinition& table, const RealInd
                    const std::function<bool(const IndexEntry&)>& visit);
 
 // The key bytes of `values`, one per leading index column (fewer than the index has gives a prefix
-// for WalkIndexFrom). Raises Error for column types whose keys cannot be built yet (Text, Memo,
-// Jet 4 Decimal).
+// for WalkIndexFrom). Text and Memo keys use the column's sort order (see
+// accessdb/collation/text_key.h). Raises Error for Jet 4 Decimal keys, which cannot be built yet.
 std::vector<std::uint8_t> EncodeIndexKey(const TableDefinition& table,
                                          const RealIndexDefinition& index,
                                          const std::vector<Value>& values, bool ace);
