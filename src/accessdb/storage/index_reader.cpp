@@ -195,10 +195,10 @@ class KeyReader {
   }
   std::uint8_t TakeByte() { return reader_.U8(offset_++); }
   std::uint8_t PeekByte() const { return reader_.U8(offset_); }
-  // Bytes up to and including the next 0x00, or the rest of the key.
-  std::vector<std::uint8_t> TakeThroughZero() {
+  // Bytes up to and including the next `last`, or the rest of the key.
+  std::vector<std::uint8_t> TakeThrough(std::uint8_t last) {
     std::size_t end = offset_;
-    while (end < reader_.Size() && reader_.U8(end) != 0x00)
+    while (end < reader_.Size() && reader_.U8(end) != last)
       ++end;
     if (end < reader_.Size()) ++end;
     return Take(end - offset_, false);
@@ -327,7 +327,9 @@ Value DecodeColumnKey(KeyReader& key, const ColumnDefinition& column, bool desce
       break;
     }
     default: {  // Text, Memo: collation weights, not values
-      auto bytes = key.TakeThroughZero();
+      // The only 0x00 of an ascending text key ends it; descending keys invert that one (their
+      // other bytes may well invert to 0x00) and add a 0x00 after it.
+      auto bytes = key.TakeThrough(descending ? 0xFF : 0x00);
       if (descending && !key.AtEnd() && key.PeekByte() == 0x00) bytes.push_back(key.TakeByte());
       value.kind = ValueKind::kBinary;
       value.bytes.assign(bytes.begin(), bytes.end());
