@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "platform/error.h"
 
@@ -20,7 +23,10 @@ constexpr std::int64_t kHighest32 = 2147483647;
 // Row storage: chunks grow from the first size to the largest by doubling; one row stays below
 // the row limit (far beyond 16,384 cells of any kind but long formula texts).
 constexpr std::size_t kFirstChunk = 4u << 10;
-constexpr std::size_t kLargestChunk = 1u << 20;
+constexpr std::size_t kLargestChunk = 4u << 20;
+// Large chunks are aligned for huge pages: a sheet of a million rows otherwise spends a good part
+// of its loading time on page faults.
+constexpr std::size_t kHugePage = 2u << 20;
 constexpr std::size_t kMaxRowBytes = std::size_t{1} << 30;
 
 struct ErrorEntry {
@@ -252,6 +258,23 @@ TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
   return cell;
 }
 
+void TCellStore::ChunkFree::operator()(std::uint8_t* bytes) const {
+  std::free(bytes);
+}
+
+TCellStore::Chunk TCellStore::NewChunk(std::size_t size) {
+  void* bytes = nullptr;
+  if (size >= kHugePage) {
+    size = (size + kHugePage - 1) / kHugePage * kHugePage;
+    bytes = std::aligned_alloc(kHugePage, size);
+    if (bytes != nullptr) madvise(bytes, size, MADV_HUGEPAGE);  // only advice: failure is fine
+  } else {
+    bytes = std::malloc(size);
+  }
+  if (bytes == nullptr) throw std::bad_alloc();
+  return Chunk{std::unique_ptr<std::uint8_t, ChunkFree>(static_cast<std::uint8_t*>(bytes)), size};
+}
+
 TCellStore::RowSpan& TCellStore::RowFor(std::uint32_t row) {
   const std::size_t block = row / kBlockRows;
   if (blocks_.size() <= block) blocks_.resize(block + 1);
@@ -288,7 +311,7 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
     const std::size_t next =
         chunks_.empty() ? kFirstChunk : std::min(chunks_.back().capacity * 2, kLargestChunk);
     const std::size_t size = std::max(next, capacity);
-    chunks_.push_back(Chunk{std::make_unique_for_overwrite<std::uint8_t[]>(size), size});
+    chunks_.push_back(NewChunk(size));
     chunk_used_ = 0;
   }
   std::uint8_t* target = chunks_.back().bytes.get() + chunk_used_;

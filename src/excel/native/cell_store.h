@@ -157,10 +157,14 @@ class TCellStore {
     std::uint32_t capacity;
     std::int32_t last_column;  // the rightmost column stored, -1 = none
   };
+  struct ChunkFree {
+    void operator()(std::uint8_t* bytes) const;
+  };
   struct Chunk {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t, ChunkFree> bytes;
     std::size_t capacity;
   };
+  static Chunk NewChunk(std::size_t size);
 
   void Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
            std::uint8_t code, const void* payload, std::size_t size);

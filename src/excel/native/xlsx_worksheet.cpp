@@ -77,22 +77,53 @@ bool BooleanValue(std::string_view v) {
   return std::memcmp(lower, "true", 4) == 0;
 }
 
-// The number in a v element, "." as decimal separator; 0 when unreadable. Whole numbers of up to
-// 15 digits, the most common values, skip the general parser.
+// Exact powers of ten up to the largest a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number in a v element, "." as decimal separator; 0 when unreadable. Plain decimals of up
+// to 15 digits, the most common values, skip the general parser: their digits form an exact
+// integer and dividing it by an exact power of ten rounds once, as the parser would.
 double NumberValue(std::string_view text) {
   const bool negative = !text.empty() && text[0] == '-';
   const std::size_t first = negative ? 1 : 0;
-  if (text.size() > first && text.size() - first <= 15) {
-    std::int64_t whole = 0;
+  if (text.size() > first && text.size() - first <= 16) {
+    std::int64_t digits = 0;
+    std::size_t count = 0;
     std::size_t i = first;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-      whole = whole * 10 + (text[i] - '0');
-    if (i == text.size()) return static_cast<double>(negative ? -whole : whole);
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count)
+      digits = digits * 10 + (text[i] - '0');
+    std::size_t decimals = 0;
+    if (i < text.size() && text[i] == '.' && count > 0) {
+      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals, ++count)
+        digits = digits * 10 + (text[i] - '0');
+    }
+    if (i == text.size() && count > 0 && count <= 15) {
+      const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+      return negative ? -magnitude : magnitude;
+    }
   }
   double number = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) return 0;
   return number;
 }
+
+// What the start tag of a cell says: its position (following the previous cell when it has no
+// reference), its cell format and its type.
+struct TCellHead {
+  std::uint32_t column;
+  std::uint32_t row;
+  std::optional<std::uint32_t> format;
+  TCellType type;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+// Lookahead for a plainly written cell: longer ones take the tokenizer's way.
+constexpr std::size_t kPlainCellLookahead = 512;
 
 class TWorksheetReader {
  public:
@@ -118,14 +149,101 @@ class TWorksheetReader {
       } else if (event == TXmlEvent::EndElement && xml_.Depth() == data_depth) {
         data_depth = 0;
       }
+      if (data_depth != 0) ReadPlainCells();
     }
   }
 
  private:
+  // The cell head from the r, s and t attributes; the reader's position moves to the cell.
+  TCellHead Head(std::optional<std::string_view> r, std::optional<std::string_view> s,
+                 std::optional<std::string_view> t) {
+    TCellHead head{column_ + 1, row_ == kBeyond ? 0 : row_, std::nullopt, TypeOf(t)};
+    // column_ + 1 wraps kBeyond to column A.
+    if (r) ParseReference(*r, head.column, head.row);
+    column_ = head.column;
+    row_ = head.row;
+    if (s) {
+      std::uint32_t index = 0;
+      if (std::from_chars(s->data(), s->data() + s->size(), index).ec == std::errc()) {
+        head.format = index;
+      }
+    }
+    return head;
+  }
+
+  // Cells written plainly, read straight from the tokenizer's buffer while they come.
+  void ReadPlainCells() {
+    for (;;) {
+      const std::string_view unread = xml_.Unread(kPlainCellLookahead);
+      const std::size_t used = ReadPlainCell(unread);
+      if (used == 0) return;
+      xml_.Skip(used);
+    }
+  }
+
+  // The cell at the start of `in` (after blanks) when it is written plainly: `<c` with no
+  // attributes but r, s and t, no references in their values, then `/>`, `></c>` or
+  // `><v>text</v></c>` with text free of markup, references and carriage returns. Stores it and
+  // returns the bytes it took; 0 for anything else, left to the tokenizer.
+  std::size_t ReadPlainCell(std::string_view in) {
+    const char* p = in.data();
+    const char* const end = p + in.size();
+    while (p < end && IsBlank(*p))
+      ++p;
+    if (end - p < 4 || p[0] != '<' || p[1] != 'c') return 0;
+    p += 2;
+    std::optional<std::string_view> attributes[3];  // r, s, t
+    for (;;) {
+      if (p == end) return 0;
+      if (*p == '>' || *p == '/') break;
+      if (*p != ' ') return 0;
+      while (p < end && *p == ' ')
+        ++p;
+      if (end - p < 3) return 0;
+      if (*p == '>' || *p == '/') break;
+      const int slot = *p == 'r' ? 0 : *p == 's' ? 1 : *p == 't' ? 2 : -1;
+      const char quote = p[2];
+      if (slot < 0 || p[1] != '=' || (quote != '"' && quote != '\'')) return 0;
+      const char* const value = p + 3;
+      const char* q = value;
+      while (q < end && *q != quote && *q != '&' && *q != '<')
+        ++q;
+      if (q == end || *q != quote) return 0;
+      // The first of a name counts, as in the tokenizer's lookup.
+      if (!attributes[slot]) {
+        attributes[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
+      }
+      p = q + 1;
+    }
+    bool has_value = false;
+    std::string_view value;
+    if (*p == '/') {
+      if (end - p < 2 || p[1] != '>') return 0;
+      p += 2;
+    } else {
+      ++p;
+      if (end - p >= 4 && std::memcmp(p, "</c>", 4) == 0) {
+        p += 4;
+      } else {
+        if (end - p < 3 || std::memcmp(p, "<v>", 3) != 0) return 0;
+        const char* const text = p + 3;
+        const char* q = text;
+        while (q < end && *q != '<' && *q != '&' && *q != '\r')
+          ++q;
+        if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0) return 0;
+        value = std::string_view(text, static_cast<std::size_t>(q - text)).substr(0, kMaxCellText);
+        has_value = true;
+        p = q + 8;
+      }
+    }
+    const TCellHead head = Head(attributes[0], attributes[1], attributes[2]);
+    const bool in_array = !arrays_.empty() && InArray(head.column, head.row);
+    Store(head, in_array, has_value ? &value : nullptr, nullptr);
+    return static_cast<std::size_t>(p - in.data());
+  }
+
   void ReadCell() {
     const std::size_t cell_depth = xml_.Depth();
-    std::uint32_t column = column_ + 1;  // kBeyond + 1 wraps to column A
-    std::uint32_t row = row_ == kBeyond ? 0 : row_;
     // r, s and t in one pass over the attributes; the first of a name counts, as in Attribute.
     std::optional<std::string_view> r, s, t;
     for (std::size_t i = 0; i < xml_.AttributeCount(); ++i) {
@@ -137,17 +255,7 @@ class TWorksheetReader {
                                                                : nullptr;
       if (slot != nullptr && !*slot) *slot = xml_.AttributeValue(i);
     }
-    if (r) ParseReference(*r, column, row);
-    column_ = column;
-    row_ = row;
-    std::optional<std::uint32_t> format;
-    if (s) {
-      std::uint32_t index = 0;
-      if (std::from_chars(s->data(), s->data() + s->size(), index).ec == std::errc()) {
-        format = index;
-      }
-    }
-    const TCellType type = TypeOf(t);
+    const TCellHead head = Head(r, s, t);
 
     value_.clear();
     inline_text_.clear();
@@ -207,12 +315,23 @@ class TWorksheetReader {
         if (depth == inline_depth) inline_depth = 0;
       }
     }
-    if (!arrays_.empty() && !has_formula) has_formula = InArray(column, row);
-    Store(column, row, format, type, has_formula, has_value, has_inline);
+    if (!arrays_.empty() && !has_formula) has_formula = InArray(head.column, head.row);
+    const std::string_view value = value_;
+    const std::string_view inline_text = inline_text_;
+    Store(head, has_formula, has_value ? &value : nullptr, has_inline ? &inline_text : nullptr);
   }
 
-  void Store(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
-             TCellType type, bool formula, bool has_value, bool has_inline) {
+  // Stores the cell: `value` is the v element's text, `inline_text` the is element's; null when
+  // the cell has no such element.
+  void Store(const TCellHead& head, bool formula, const std::string_view* value_text,
+             const std::string_view* inline_text) {
+    const std::uint32_t column = head.column;
+    const std::uint32_t row = head.row;
+    const std::optional<std::uint32_t> format = head.format;
+    const TCellType type = head.type;
+    const bool has_value = value_text != nullptr;
+    const bool has_inline = inline_text != nullptr;
+    const std::string_view value = has_value ? *value_text : std::string_view();
     if (formula) {
       if (type == TCellType::Date) throw Error("Date cells not supported");
       if (type == TCellType::Shared) throw Error("Unsupported type of formula cell: 4");
@@ -227,7 +346,7 @@ class TWorksheetReader {
     }
     switch (type) {
       case TCellType::Number: {
-        const double number = NumberValue(value_);
+        const double number = NumberValue(value);
         Count();
         if (formula) {
           cells_.SetFormulaNumber(column, row, format, number);
@@ -238,8 +357,9 @@ class TWorksheetReader {
       }
       case TCellType::Shared: {
         std::uint32_t index = 0;
-        const char* begin = value_.data();
-        if (std::from_chars(begin, begin + value_.size(), index).ec != std::errc()) index = 0;
+        if (std::from_chars(value.data(), value.data() + value.size(), index).ec != std::errc()) {
+          index = 0;
+        }
         if (index >= workbook_.SharedStringCount()) return;  // refers to nothing: ignored
         Count();
         cells_.SetString(column, row, format, index);
@@ -249,22 +369,22 @@ class TWorksheetReader {
       case TCellType::Inline:
         Count();
         if (formula) {
-          cells_.SetFormulaString(column, row, format, value_);
+          cells_.SetFormulaString(column, row, format, value);
         } else {
-          const std::string& text = has_value ? value_ : inline_text_;
-          cells_.SetString(column, row, format, workbook_.AddSharedString(text));
+          const std::string_view text = has_value ? value : *inline_text;
+          cells_.SetString(column, row, format, workbook_.AddSharedString(std::string(text)));
         }
         break;
       case TCellType::Boolean:
         Count();
         if (formula) {
-          cells_.SetFormulaBoolean(column, row, format, BooleanValue(value_));
+          cells_.SetFormulaBoolean(column, row, format, BooleanValue(value));
         } else {
-          cells_.SetBoolean(column, row, format, BooleanValue(value_));
+          cells_.SetBoolean(column, row, format, BooleanValue(value));
         }
         break;
       case TCellType::Error: {
-        const std::optional<TCellError> code = CellErrorFromText(value_);
+        const std::optional<TCellError> code = CellErrorFromText(value);
         if (formula) {
           if (!code) throw Error("Invalid error value");
           Count();

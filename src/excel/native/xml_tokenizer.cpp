@@ -467,6 +467,23 @@ bool TXmlTokenizer::TakeOnlyChildText(std::string_view child, std::string_view& 
   return true;
 }
 
+void TXmlTokenizer::CloseEnded() {
+  close_pending_ = false;
+  if (!scopes_.empty() && scopes_.back().depth == depth_) {
+    while (!scopes_.empty() && scopes_.back().depth == depth_)
+      scopes_.pop_back();
+    cache_valid_ = default_valid_ = false;
+  }
+  --depth_;
+}
+
+std::string_view TXmlTokenizer::Unread(std::size_t want) {
+  if (stopped_ || pending_end_) return {};
+  if (close_pending_) CloseEnded();
+  if (end_ - begin_ < want) Fill();
+  return std::string_view(buffer_.data() + begin_, end_ - begin_);
+}
+
 TXmlEvent TXmlTokenizer::Next() {
   if (stopped_) return TXmlEvent::End;
   if (pending_end_) {
@@ -474,15 +491,7 @@ TXmlEvent TXmlTokenizer::Next() {
     close_pending_ = true;
     return TXmlEvent::EndElement;
   }
-  if (close_pending_) {
-    close_pending_ = false;
-    if (!scopes_.empty() && scopes_.back().depth == depth_) {
-      while (!scopes_.empty() && scopes_.back().depth == depth_)
-        scopes_.pop_back();
-      cache_valid_ = default_valid_ = false;
-    }
-    --depth_;
-  }
+  if (close_pending_) CloseEnded();
   for (;;) {
     if (begin_ == end_ && !Fill()) return Stop();
     char* const p = buffer_.data() + begin_;

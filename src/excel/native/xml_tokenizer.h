@@ -100,6 +100,15 @@ class TXmlTokenizer {
   // the pattern this saves five events on.
   bool TakeOnlyChildText(std::string_view child, std::string_view& text);
 
+  // Between events, for a reader with its own scanner for a frequent, simple element: the bytes
+  // buffered and not read yet, the buffer refilled first when fewer than `want` remain (fewer may
+  // still come back near the end of the document). Empty while an event is owed (the end of an
+  // empty element) or after the end. Views from earlier calls become invalid.
+  std::string_view Unread(std::size_t want);
+  // Consumes `size` bytes of what Unread returned. They must hold whole elements (or blanks), none
+  // of them declaring a namespace: depth and scopes stay as they are.
+  void Skip(std::size_t size) { begin_ += size; }
+
  private:
   struct Attr {
     std::string_view name;  // qualified
@@ -115,6 +124,7 @@ class TXmlTokenizer {
   enum class Scan : std::uint8_t { Done, More, Bad };
 
   bool Fill();  // moves the unread bytes forward and reads more; false at the end of the source
+  void CloseEnded();  // leaves the element whose EndElement was the last event
   // Reads the markup at begin_ ('<'): Done with an event in `event`, Done with nothing for
   // skipped markup (comments, processing instructions, DOCTYPE), More when the token is cut off.
   Scan ParseMarkup(TXmlEvent& event, bool& has_event);

@@ -182,6 +182,61 @@ TEST(XlsxReader, PlacesCellsWithoutReferencesAfterThePreviousOne) {
                                           "16383,1048575=9"));
 }
 
+// A source handing out at most `step` bytes per read, so cells straddle the reader's buffer.
+class TTricklingSource : public TXmlSource {
+ public:
+  TTricklingSource(std::string_view data, std::size_t step) : data_(data), step_(step) {}
+  std::size_t Read(char* buffer, std::size_t capacity) override {
+    return whole_.Read(buffer, std::min(capacity, step_));
+  }
+
+ private:
+  std::string_view data_;
+  std::size_t step_;
+  TXmlMemorySource whole_{data_};
+};
+
+// Cells written plainly and cells that need the full XML rules, side by side, read whole and in
+// pieces of every size: the same cells come out.
+TEST(XlsxReader, ReadsTheSameCellsHoweverTheBytesArrive) {
+  const std::string xml = Sheet(
+      "<row r=\"1\">\n  <c r=\"A1\"><v>1.25</v></c>\n  <c r='B1' t='s'><v>1</v></c>"
+      "<c r=\"C1\" s=\"1\"><v>43831</v></c><c r=\"D1\" s=\"1\"/><c r=\"E1\"></c>"
+      "<c r=\"F1\" r=\"Z9\" t=\"b\"><v>1</v></c><c r=\"G1\" t=\"str\"><v>a&amp;b</v></c>"
+      "<c r=\"H1\" t=\"str\"><v>x\r\ny</v></c><c r=\"I1\" cm=\"1\"><v>-0.5</v></c>"
+      "<c r=\"J1\" t=\"e\"><v>#N/A</v></c><c r=\"K1\"><f>1+1</f><v>2</v></c>"
+      "<c r=\"L1\" t=\"s\" ><v>0</v></c><cx r=\"M1\"><v>5</v></cx><c r=\"N1\"\n><v>7</v></c>"
+      "<c t=\"inlineStr\"><is><t>in</t></is></c><c><v>123456789012345678</v></c></row>"
+      "<row r=\"3\"><c><v>0.333333333333333</v></c><c r=\"C3\" s=\"1\"><v>1e3</v></c></row>");
+  const auto cells_of = [&xml](std::size_t step) {
+    TNativeWorkbook book(Us());
+    book.AddCellFormat(0);
+    book.AddCellFormat(14);
+    book.AddSharedString("zero");
+    book.AddSharedString("one");
+    TNativeSheet& sheet = book.AddSheet("S");
+    std::uint64_t budget = kMaxWorkbookCells;
+    TTricklingSource source(xml, step);
+    ReadWorksheetPart(source, book, sheet, budget);
+    std::vector<std::string> cells;
+    sheet.Cells().ForEach([&](const TCell& cell) {
+      cells.push_back(std::to_string(cell.Column) + "," + std::to_string(cell.Row) + "=" +
+                      sheet.CellDisplayText(cell.Column, cell.Row));
+    });
+    return cells;
+  };
+  const std::vector<std::string> whole = cells_of(xml.size());
+  EXPECT_THAT(
+      whole, testing::ElementsAre("0,0=1.25", "1,0=one", "2,0=1/1/2020", "3,0=", "4,0=", "5,0=TRUE",
+                                  "6,0=a&b", "7,0=x\ny", "8,0=-0.5", "9,0=#N/A", "10,0=2",
+                                  "11,0=zero", "13,0=7", "14,0=in", "15,0=1.23456789012346E17",
+                                  "0,2=0.333333333333", "2,2=9/26/1902"));
+  for (std::size_t step = 1; step < 64; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(cells_of(step), whole);
+  }
+}
+
 TEST(XlsxReader, ArrayFormulasCoverTheirRange) {
   const auto loaded = Load(
       Package("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}</f><v>1</v></c>"
