@@ -32,7 +32,7 @@ struct UnitCodes {
   std::uint8_t flag = 0;
 };
 
-UnitCodes Lookup(const CollationTable& table, char16_t unit) {
+UnitCodes FromRuns(const CollationTable& table, char16_t unit) {
   std::size_t page = static_cast<std::size_t>(unit) >> 8;
   auto begin = table.runs.begin() + table.page_runs[page];
   // The run holding the page's last unit may start inside the page: it is the one after the run
@@ -65,8 +65,28 @@ UnitCodes Lookup(const CollationTable& table, char16_t unit) {
   return codes;
 }
 
-const CollationTable& TableOf(SortOrder order) {
-  return order == SortOrder::kGeneral ? GeneralTable() : GeneralLegacyTable();
+// The run tables with the codes of the first 256 units expanded: most text stays there.
+class Collation {
+ public:
+  explicit Collation(const CollationTable& table) : table_(table) {
+    for (std::size_t unit = 0; unit < latin1_.size(); ++unit) {
+      latin1_[unit] = FromRuns(table, static_cast<char16_t>(unit));
+    }
+  }
+
+  UnitCodes Lookup(char16_t unit) const {
+    return unit < latin1_.size() ? latin1_[unit] : FromRuns(table_, unit);
+  }
+
+ private:
+  const CollationTable& table_;
+  std::array<UnitCodes, 256> latin1_;
+};
+
+const Collation& CollationOf(SortOrder order) {
+  static const Collation general(GeneralTable());
+  static const Collation general_legacy(GeneralLegacyTable());
+  return order == SortOrder::kGeneral ? general : general_legacy;
 }
 
 // The parts of a key that follow the inline weights, gathered while the units are read.
@@ -171,12 +191,12 @@ void AppendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text, Sor
   while (!text.empty() && text.back() == u' ')
     text.remove_suffix(1);
 
-  const CollationTable& table = TableOf(order);
+  const Collation& collation = CollationOf(order);
   const std::size_t begin = out.size();
   TrailingParts trailing;
   std::size_t position = 0;  // units with inline weights so far
   for (char16_t unit : text) {
-    UnitCodes codes = Lookup(table, unit);
+    UnitCodes codes = collation.Lookup(unit);
     const std::size_t at = position;
     switch (codes.code_class) {
       case CodeClass::kSimple:
