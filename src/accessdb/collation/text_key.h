@@ -1,13 +1,15 @@
 #pragma once
 
 // Index keys of Text and Memo values in the two "General" sort orders of Jet 4 / ACE files.
-// Framing follows the Access format notes (Jackcess IndexCodes / GeneralLegacyIndexCodes); the
-// weights come from the generated run tables (collation_tables.h). After the column's flag byte:
+// Layout as documented by Jackcess (GeneralLegacyIndexCodes, GeneralIndexCodes) and checked
+// against the index pages of Access-made files; the weights come from the generated run tables
+// (collation_tables.h). After the column's flag byte:
 //
 //   part                 bytes
 //   inline weights       per code unit of the first 255, trailing spaces dropped: its weights
 //                        (1 byte per letter in General Legacy, 2 in General); none for ignored
-//                        and unprintable units
+//                        and unprintable units; a surrogate unit gets the two big-endian bytes
+//                        of (unit - 10238)
 //   end of weights       0x01
 //   extra weights        only when a unit has accent weights: one or more bytes per weighted
 //                        position, 0x02 where a position has none, trailing 0x02/0x00 dropped
@@ -37,10 +39,9 @@ SortOrder SortOrderFromVersion(std::uint8_t sort_version);
 // The version byte that names `order` in a column descriptor or the database header.
 std::uint8_t SortVersionOf(SortOrder order);
 
-// Appends to `out` the key bytes of a non-null text value given as UTF-16 code units (everything
-// after the flag byte, the end bytes included). Only the first 255 code units count; keys that
-// differ only in case, in apostrophes or hyphens beyond the weights, or in trailing spaces
-// may be equal.
+// Appends to `out` the key bytes of a non-null text value given as UTF-16 code units: everything
+// after the flag byte, end bytes included, inverted when `descending`. Only the first 255 code
+// units count and trailing spaces do not; values differing only in case get equal keys.
 void AppendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text, SortOrder order,
                    bool descending);
 

@@ -93,9 +93,13 @@ TEST(TextKeysOfRealFiles, EqualTheKeysAccessWrote) {
                 order == SortOrder::kGeneral ? "General" : "General Legacy", tally.matched,
                 tally.differing, tally.files.size());
   }
-  // The samples hold text indexes of both orders; a missing one means the walk found nothing.
-  EXPECT_GT(tallies[SortOrder::kGeneralLegacy].matched, 0u);
-  EXPECT_GT(tallies[SortOrder::kGeneral].matched, 0u);
+  // These two hold text indexes with rows, one in each order; none found means a broken walk.
+  if (!testing::SamplePath("testV2003.mdb").empty()) {
+    EXPECT_GT(tallies[SortOrder::kGeneralLegacy].matched, 0u);
+  }
+  if (!testing::SamplePath("testV2010.accdb").empty()) {
+    EXPECT_GT(tallies[SortOrder::kGeneral].matched, 0u);
+  }
 }
 
 }  // namespace
