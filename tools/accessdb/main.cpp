@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "accessdb/scenario.h"
 #include "accessdb/storage/new_database.h"
 #include "commands.h"
 #include "platform/error.h"
@@ -21,7 +22,8 @@ constexpr const char* kUsage =
     "  queries FILE         saved queries as SQL\n"
     "  index FILE TABLE     index entries with decoded keys\n"
     "  check FILE           read every row, value and index entry\n"
-    "  create FILE          a new empty database (.accdb: Access 2007, else Jet 4)\n";
+    "  create FILE          a new empty database (.accdb: Access 2007, else Jet 4)\n"
+    "  scenario FOLDER      writes scenario.mdb and scenario.accdb, which exercise the writer\n";
 
 }  // namespace
 
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
   try {
     if (command == "create") {
       CreateDatabaseFile(args[1], {FormatForPath(args[1]), options.password});
+      return 0;
+    }
+    if (command == "scenario") {
+      for (const auto& path : WriteScenario(args[1]))
+        std::cout << path << '\n';
       return 0;
     }
     if (command == "info") {

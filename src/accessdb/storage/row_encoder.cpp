@@ -61,6 +61,33 @@ std::vector<std::uint8_t> Utf8ToUtf16(const ColumnDefinition& column, const std:
   return out;
 }
 
+// Sign byte (0x80 negative), then the 128-bit magnitude as four little-endian 32-bit words, most
+// significant word first. The value must carry the column's scale and fit its precision.
+void EncodeDecimal(const ColumnDefinition& column, const Value& value,
+                   std::vector<std::uint8_t>& row, std::size_t at) {
+  if (value.kind != ValueKind::kDecimal) Refuse(column, "a decimal value is needed.");
+  const DecimalValue& decimal = value.decimal;
+  if (decimal.scale != column.scale) {
+    Refuse(column, "the value " + DecimalToText(decimal) + " does not have " +
+                       std::to_string(column.scale) + " decimal places.");
+  }
+  __extension__ using Wide = unsigned __int128;
+  Wide magnitude = (static_cast<Wide>(decimal.high) << 64) | decimal.low;
+  Wide limit = 1;
+  for (int digit = 0; digit < column.precision; ++digit)
+    limit *= 10;
+  if (magnitude >= limit) {
+    Refuse(column, "the value " + DecimalToText(decimal) + " has more than " +
+                       std::to_string(column.precision) + " digits.");
+  }
+  row[at] = decimal.negative && magnitude != 0 ? 0x80 : 0x00;
+  const std::uint32_t words[4] = {
+      static_cast<std::uint32_t>(decimal.high >> 32), static_cast<std::uint32_t>(decimal.high),
+      static_cast<std::uint32_t>(decimal.low >> 32), static_cast<std::uint32_t>(decimal.low)};
+  for (std::size_t w = 0; w < 4; ++w)
+    PutAt(row, at + 1 + 4 * w, words[w]);
+}
+
 void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector<std::uint8_t>& row,
                  std::size_t at) {
   auto integer_in = [&](std::int64_t low, std::int64_t high) {
@@ -100,6 +127,9 @@ void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector
     case ColumnType::kGuid:
       if (value.bytes.size() != 16) Refuse(column, "a GUID needs 16 bytes.");
       std::memcpy(row.data() + at, value.bytes.data(), 16);
+      break;
+    case ColumnType::kDecimal:
+      EncodeDecimal(column, value, row, at);
       break;
     default:
       Refuse(column, "values of this type cannot be written yet.");

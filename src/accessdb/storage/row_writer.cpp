@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "accessdb/storage/data_page.h"
@@ -161,6 +163,20 @@ RowPointer StoreRow(PageCache& cache, const TableDefinition& table, const std::s
   return StoreOnPage(cache, table, table_name, row, table.page);
 }
 
+// A random (version 4) GUID in stored byte order, for replication-ID AutoNumbers.
+std::string NewGuid() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::string bytes(16, '\0');
+  for (std::size_t i = 0; i < 16; i += 8) {
+    std::uint64_t random = generator();
+    for (std::size_t b = 0; b < 8; ++b)
+      bytes[i + b] = static_cast<char>(random >> (8 * b));
+  }
+  bytes[7] = static_cast<char>((bytes[7] & 0x0F) | 0x40);  // version 4 (third group, little-endian)
+  bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return bytes;
+}
+
 }  // namespace
 
 void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
@@ -193,6 +209,10 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
       row_values[i] = Value{};
       row_values[i].kind = ValueKind::kInteger;
       row_values[i].integer = ++autonumber;
+    } else if ((column.flags & kColumnGuidAutoNumber) != 0 && column.type == ColumnType::kGuid) {
+      row_values[i] = Value{};
+      row_values[i].kind = ValueKind::kGuid;
+      row_values[i].bytes = NewGuid();
     } else if (column.IsAutoNumber()) {
       throw Error("Column \"" + column.name + "\": this kind of AutoNumber cannot be written yet.");
     }

@@ -1,0 +1,155 @@
+// New empty databases and tables made at storage level: what the header says, passwords, what
+// is refused, and that tables come and go with their catalog rows.
+
+#include "accessdb/storage/new_database.h"
+
+#include <gtest/gtest.h>
+
+#include "accessdb/read_check.h"
+#include "accessdb/storage/database.h"
+#include "accessdb/storage/table_builder.h"
+#include "platform/error.h"
+#include "sample_files.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+TEST(NewDatabase, FormatFollowsTheExtension) {
+  struct Case {
+    const char* path;
+    FileFormat format;
+  } cases[] = {{"a.accdb", FileFormat::kAce12}, {"dir.x/A.ACCDB", FileFormat::kAce12},
+               {"a.mdb", FileFormat::kJet4},    {"a.accdb.bak", FileFormat::kJet4},
+               {"accdb", FileFormat::kJet4},    {"dir.accdb/file", FileFormat::kJet4}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatForPath(c.path), c.format) << c.path;
+}
+
+TEST(NewDatabase, EmptyFilesOfBothFormatsOpenWithTheirSystemTables) {
+  testing::TempFolder folder;
+  for (FileFormat format : {FileFormat::kJet4, FileFormat::kAce12}) {
+    std::string path = folder.Path() + (format == FileFormat::kJet4 ? "/e.mdb" : "/e.accdb");
+    CreateDatabaseFile(path, {format, ""});
+    auto database = Database::Open(path);
+    EXPECT_EQ(database->Header().format, format);
+    EXPECT_EQ(database->Header().sort_order, 1033);
+    EXPECT_EQ(database->Header().sort_version, 0);
+    EXPECT_EQ(database->Header().code_page, 1252);
+    EXPECT_TRUE(database->UserTableNames().empty());
+    EXPECT_NO_THROW(ReadEverything(*database));
+    for (const char* table : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"})
+      EXPECT_NO_THROW(database->OpenTable(table)) << table;
+    if (format == FileFormat::kAce12) {
+      EXPECT_NO_THROW(database->OpenTable("MSysComplexColumns"));
+    }
+  }
+}
+
+TEST(NewDatabase, Jet4PasswordIsStoredAndAskedFor) {
+  testing::TempFolder folder;
+  std::string path = folder.Path() + "/p.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, "pässwörd"});
+  EXPECT_EQ(ErrorOf([&] { Database::Open(path); }), "Not a valid password.");
+  OpenOptions options;
+  options.password = "pässwörd";
+  EXPECT_EQ(Database::Open(path, options)->Header().password, "pässwörd");
+}
+
+TEST(NewDatabase, RefusesWhatItCannotMakeAndLeavesNothingBehind) {
+  testing::TempFolder folder;
+  std::string accdb = folder.Path() + "/p.accdb";
+  EXPECT_NE(ErrorOf([&] {
+              CreateDatabaseFile(accdb, {FileFormat::kAce12, "secret"});
+            }).find("encryption"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf([&] {
+              CreateDatabaseFile(folder.Path() + "/long.mdb",
+                                 {FileFormat::kJet4, "123456789012345678901"});
+            }).find("longer than 20"),
+            std::string::npos);
+  std::string mdb = folder.Path() + "/x.mdb";
+  CreateDatabaseFile(mdb, {FileFormat::kJet4, ""});
+  EXPECT_EQ(ErrorOf([&] {
+              CreateDatabaseFile(mdb, {FileFormat::kJet4, ""});
+            }),
+            "The file \"" + mdb + "\" already exists.");
+  EXPECT_EQ(testing::RunCommand("ls " + testing::ShellQuote(folder.Path())).value_or(""),
+            "x.mdb\n");
+}
+
+TableSpec TwoColumns(const std::string& name) {
+  TableSpec spec;
+  spec.name = name;
+  spec.columns = {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 30}};
+  return spec;
+}
+
+TEST(NewTable, BadDefinitionsAreRefusedWithTheirReason) {
+  auto with = [](const std::function<void(TableSpec&)>& change) {
+    TableSpec spec = TwoColumns("T");
+    change(spec);
+    return spec;
+  };
+  struct Case {
+    TableSpec spec;
+    const char* message;
+  } cases[] = {
+      {with([](TableSpec& s) { s.name = "  "; }), "Table \"  \": the table has no name."},
+      {with([](TableSpec& s) { s.columns.clear(); }),
+       "Table \"T\": a table needs at least one column."},
+      {with([](TableSpec& s) { s.columns[1].name = "ID"; }),
+       "Table \"T\": the column name \"ID\" appears twice."},
+      {with([](TableSpec& s) { s.columns[1].length = 256; }),
+       "Table \"T\": column \"Name\" is longer than 255 characters."},
+      {with([](TableSpec& s) { s.columns[1].auto_number = true; }),
+       "Table \"T\": column \"Name\" cannot be an AutoNumber."},
+      {with([](TableSpec& s) {
+         s.indexes = {{"ix", {"Missing"}, {}, false, false}};
+       }),
+       "Table \"T\": index \"ix\" names the unknown column \"Missing\"."},
+      {with([](TableSpec& s) {
+         s.indexes = {{"a", {"Id"}, {}, false, true}, {"b", {"Name"}, {}, false, true}};
+       }),
+       "Table \"T\": a table can have only one primary key."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf([&] { DefineUserTable(c.spec, 1033, 0); }), c.message);
+}
+
+TEST(NewTable, CreateAndDropKeepTheCatalogAndTheFileSound) {
+  testing::TempFolder folder;
+  std::string path = folder.Path() + "/t.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  {
+    auto database = Database::OpenForWriting(path);
+    database->CreateTable(TwoColumns("First"));
+    database->CreateTable(TwoColumns("Second"));
+    EXPECT_EQ(ErrorOf([&] { database->CreateTable(TwoColumns("first")); }),
+              "Table \"first\" already exists.");
+    database->InsertRow("Second", std::vector<Value>{Value{}, Value{}});
+    database->Commit();
+    database->DropTable("First");
+    EXPECT_EQ(ErrorOf([&] { database->DropTable("MSysACEs"); }),
+              "Table \"MSysACEs\" is a system table and cannot be removed.");
+    database->Commit();
+    // A rolled-back creation leaves no trace.
+    database->CreateTable(TwoColumns("Third"));
+    database->Rollback();
+  }
+  auto database = Database::Open(path);
+  EXPECT_EQ(database->UserTableNames(), std::vector<std::string>{"Second"});
+  EXPECT_EQ(database->OpenTable("Second")->Definition().row_count, 1u);
+  EXPECT_NO_THROW(ReadEverything(*database));
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
