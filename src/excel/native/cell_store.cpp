@@ -116,6 +116,22 @@ TCompactNumber CompactNumber(double value) {
   if (!std::isfinite(value)) return {cellcode::kFloat64, 0, value};
   const double integer_part = std::trunc(value);
   if (integer_part == 0 && value - integer_part < 1e-8) return {cellcode::kFloat64, 0, value};
+  // Values of up to four decimals, most fractional cells, are settled before the costly rounding
+  // step: such a value lies 1e-4 or more from any whole number, so rounding it to 12 decimals
+  // cannot make it whole, and the steps below would come to the same code.
+  if (std::fabs(value) < 2e9) {
+    const double scaled = value * 10000;
+    const double d = std::round(scaled);
+    if (std::fabs(scaled - d) < 1e-8) {
+      const auto whole = static_cast<std::int64_t>(d);
+      if (whole % 10000 != 0) {
+        if (whole % 100 == 0 && whole / 100 >= INT32_MIN && whole / 100 <= INT32_MAX) {
+          return {cellcode::kHundredths, whole / 100, 0};
+        }
+        if (whole >= INT32_MIN && whole <= INT32_MAX) return {cellcode::kTenThousandths, whole, 0};
+      }
+    }
+  }
   const double rounded = RoundTo12(value);
   const bool in_range =
       rounded >= static_cast<double>(kLowest32) && rounded <= static_cast<double>(kHighest32);
@@ -154,6 +170,7 @@ void TCellStore::Clear() {
   chunks_.clear();
   chunk_used_ = 0;
   cell_count_ = 0;
+  put_row_ = kNoRow;
   hint_row_ = -1;
 }
 
@@ -325,7 +342,12 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
 void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
                      std::uint8_t code, const void* payload, std::size_t size) {
   if (column > kMaxColumn || row > kMaxRow) return;
-  RowSpan& span = RowFor(row);
+  // Consecutive cells mostly share their row: its span is looked up once.
+  if (row != put_row_) {
+    put_index_ = static_cast<std::size_t>(&RowFor(row) - rows_.data());
+    put_row_ = row;
+  }
+  RowSpan& span = rows_[put_index_];
   hint_row_ = -1;
 
   std::uint8_t header[kHeaderSize];
@@ -446,6 +468,35 @@ void TCellStore::SetFormulaError(std::uint32_t column, std::uint32_t row,
                                  std::optional<std::uint32_t> format, TCellError code) {
   const auto v = static_cast<std::uint8_t>(code);
   Put(column, row, format, cellcode::kFormulaError, &v, 1);
+}
+
+bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& first_row,
+                                std::uint32_t& last_column, std::uint32_t& last_row) const {
+  bool found = false;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    if (!blocks_[b]) continue;
+    for (std::size_t slot = 0; slot < kBlockRows; ++slot) {
+      const std::int32_t index = blocks_[b]->rows[slot];
+      if (index < 0) continue;
+      const RowSpan& span = rows_[static_cast<std::size_t>(index)];
+      const std::uint8_t* data = span.size == 0 ? nullptr : Data(span);
+      // Only the storage codes are looked at; columns ascend within the row.
+      for (std::size_t offset = 0; offset < span.size; offset += CellSize(data + offset)) {
+        if (data[offset + 2] == cellcode::kBlank) continue;
+        const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
+        const std::uint32_t column = Load<std::uint16_t>(data + offset);
+        if (!found) {
+          first_row = row;
+          first_column = last_column = column;
+          found = true;
+        }
+        last_row = row;
+        first_column = std::min(first_column, column);
+        last_column = std::max(last_column, column);
+      }
+    }
+  }
+  return found;
 }
 
 std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {

@@ -143,6 +143,10 @@ class TCellStore {
 
   std::size_t CellCount() const { return cell_count_; }
 
+  // The smallest range holding every non-blank cell; false when there is none.
+  bool NonBlankBounds(std::uint32_t& first_column, std::uint32_t& first_row,
+                      std::uint32_t& last_column, std::uint32_t& last_row) const;
+
  private:
   static constexpr std::size_t kBlockRows = 256;
   struct Block {
@@ -183,6 +187,10 @@ class TCellStore {
   std::vector<Chunk> chunks_;
   std::size_t chunk_used_ = 0;  // bytes handed out of the last chunk
   std::size_t cell_count_ = 0;
+  // The row of the last cell stored and its index in rows_.
+  static constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
+  std::uint32_t put_row_ = kNoRow;
+  std::size_t put_index_ = 0;
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
   mutable std::int32_t hint_row_ = -1;
   mutable std::size_t hint_offset_ = 0;

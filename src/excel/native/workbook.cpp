@@ -27,20 +27,12 @@ bool StartsLikeZip(const std::string& file_name) {
 
 void TNativeSheet::CalcDimensions() {
   first_row_ = last_row_ = first_col_ = last_col_ = -1;
-  cells_.ForEach([this](const TCell& cell) {
-    if (cell.Kind == TCellKind::Blank) return;
-    const auto row = static_cast<std::int32_t>(cell.Row);
-    const auto col = static_cast<std::int32_t>(cell.Column);
-    if (first_row_ < 0) {
-      first_row_ = last_row_ = row;
-      first_col_ = last_col_ = col;
-      return;
-    }
-    first_row_ = std::min(first_row_, row);
-    last_row_ = std::max(last_row_, row);
-    first_col_ = std::min(first_col_, col);
-    last_col_ = std::max(last_col_, col);
-  });
+  std::uint32_t first_col = 0, first_row = 0, last_col = 0, last_row = 0;
+  if (!cells_.NonBlankBounds(first_col, first_row, last_col, last_row)) return;
+  first_row_ = static_cast<std::int32_t>(first_row);
+  last_row_ = static_cast<std::int32_t>(last_row);
+  first_col_ = static_cast<std::int32_t>(first_col);
+  last_col_ = static_cast<std::int32_t>(last_col);
 }
 
 std::string TNativeSheet::TextOf(const TCell& cell, bool display) const {

@@ -31,24 +31,27 @@ TCellType TypeOf(std::optional<std::string_view> t) {
 // "B12", "$B$12": column and row from 0. A missing part is left as it was passed in; a part past
 // the sheet's limits becomes kBeyond.
 void ParseReference(std::string_view ref, std::uint32_t& column, std::uint32_t& row) {
-  std::size_t i = 0;
-  if (i < ref.size() && ref[i] == '$') ++i;
+  const char* p = ref.data();
+  const char* const end = p + ref.size();
+  if (p < end && *p == '$') ++p;
   std::uint32_t letters = 0;
   std::uint32_t col = 0;
-  for (; i < ref.size(); ++i) {
-    char c = ref[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') break;
-    if (++letters <= 4) col = col * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
+  for (; p < end; ++p) {
+    // Setting bit 5 turns capitals into small letters and no other byte into one.
+    const std::uint32_t letter = (static_cast<unsigned char>(*p) | 0x20u) - 'a';
+    if (letter > 25) break;
+    if (++letters <= 4) col = col * 26 + letter + 1;
   }
   if (letters > 0) column = letters > 3 ? kBeyond : col - 1;
-  if (i < ref.size() && ref[i] == '$') ++i;
+  if (p < end && *p == '$') ++p;
   std::uint32_t number = 0;
-  std::size_t digits = 0;
-  for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i, ++digits) {
-    if (number <= 10'000'000) number = number * 10 + static_cast<std::uint32_t>(ref[i] - '0');
+  const char* const digits = p;
+  for (; p < end; ++p) {
+    const std::uint32_t digit = static_cast<unsigned char>(*p) - static_cast<std::uint32_t>('0');
+    if (digit > 9) break;
+    if (number <= 10'000'000) number = number * 10 + digit;
   }
-  if (digits > 0) row = number == 0 || number > 10'000'000 ? kBeyond : number - 1;
+  if (p > digits) row = number == 0 || number > 10'000'000 ? kBeyond : number - 1;
 }
 
 struct TRange {
