@@ -103,6 +103,10 @@ TranslatedSql TranslateToSqlite(std::string_view text) {
       out.sql += "0";
     } else if (token.IsWord("mod")) {
       out.sql += "%";
+    } else if ((token.IsWord("left") || token.IsWord("right")) && i + 1 < tokens.size() &&
+               tokens[i + 1].IsSymbol("(")) {
+      // LEFT and RIGHT are join keywords to SQLite; the functions go by other names there.
+      out.sql += token.IsWord("left") ? "access_left" : "access_right";
     } else if (token.IsWord("distinctrow")) {
       // Rows of one table are distinct anyway; joins would need more than this translator has.
     } else if (token.IsWord("top") && i > 0 &&

@@ -6,6 +6,7 @@
 //   &                    -> ||
 //   True / False         -> -1 / 0
 //   Mod                  -> %
+//   Left( Right(         -> access_left( access_right( (join keywords to SQLite)
 //   SELECT TOP n ...     -> SELECT ... LIMIT n (at the end of that SELECT)
 //   DISTINCTROW          -> dropped
 //   :name, ?             -> ?1, ?2, ... one number per distinct name (ASCII case ignored)

@@ -1,0 +1,389 @@
+#include "accessdb/sql/table_module.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include <sqlite3.h>
+
+#include "accessdb/sql/messages.h"
+#include "platform/text.h"
+
+namespace vellutab::accessdb::sql {
+namespace {
+
+struct AccessTable {
+  sqlite3_vtab base{};  // first, so that SQLite's pointer converts back
+  ModuleContext* context = nullptr;
+  std::string name;
+  std::vector<ColumnDefinition> columns;
+  std::vector<bool> required;
+};
+
+struct AccessCursor {
+  sqlite3_vtab_cursor base{};
+  std::unique_ptr<Table> table;
+  std::optional<TableCursor> rows;
+  bool at_end = true;
+};
+
+AccessTable* TableOf(sqlite3_vtab* vtab) {
+  return reinterpret_cast<AccessTable*>(vtab);
+}
+
+AccessCursor* CursorOf(sqlite3_vtab_cursor* cursor) {
+  return reinterpret_cast<AccessCursor*>(cursor);
+}
+
+std::string HexName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "x";  // a module argument must be one token, so it starts with a letter
+  for (unsigned char c : name) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+std::string NameFromHex(std::string_view hex) {
+  std::string out;
+  for (std::size_t i = 1; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return out;
+}
+
+void SetError(sqlite3_vtab* vtab, const char* message) {
+  sqlite3_free(vtab->zErrMsg);
+  vtab->zErrMsg = sqlite3_mprintf("%s", message);
+}
+
+// Required: the column's Required property, or a column of a required (primary key) index.
+std::vector<bool> RequiredColumns(const Table& table) {
+  const TableDefinition& definition = table.Definition();
+  std::vector<bool> required(definition.columns.size(), false);
+  try {
+    for (const PropertyBlock& block : table.Properties()) {
+      const Property* property = block.Find("Required");
+      if (!property || property->value.integer == 0) continue;
+      if (auto index = table.ColumnIndex(block.name); index && !block.name.empty()) {
+        required[*index] = true;
+      }
+    }
+  } catch (const Error&) {
+    // Unreadable properties: the storage layer still refuses what the file cannot hold.
+  }
+  for (const RealIndexDefinition& index : definition.real_indexes) {
+    if (!index.IsRequired()) continue;
+    for (const IndexColumn& key : index.columns) {
+      for (std::size_t i = 0; i < definition.columns.size(); ++i) {
+        if (definition.columns[i].number == key.column_number) required[i] = true;
+      }
+    }
+  }
+  return required;
+}
+
+int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
+            char** error) {
+  auto* context = static_cast<ModuleContext*>(aux);
+  try {
+    if (argc < 4) throw DatabaseError("The table module needs a table name.");
+    std::string name = NameFromHex(argv[3]);
+    std::unique_ptr<Table> table = context->database->OpenTable(name);
+    auto vtab = std::make_unique<AccessTable>();
+    vtab->context = context;
+    vtab->name = table->Name();
+    vtab->columns = table->Definition().columns;
+    vtab->required = RequiredColumns(*table);
+    std::string declaration = "CREATE TABLE x(";
+    for (std::size_t i = 0; i < vtab->columns.size(); ++i) {
+      if (i > 0) declaration += ", ";
+      declaration += QuoteIdentifier(vtab->columns[i].name) + " " + DeclaredType(vtab->columns[i]);
+    }
+    declaration += ")";
+    if (int rc = sqlite3_declare_vtab(db, declaration.c_str()); rc != SQLITE_OK) {
+      throw DatabaseError("Table \"" + name + "\" cannot be declared: " + sqlite3_errmsg(db));
+    }
+    *out = &vtab.release()->base;
+    return SQLITE_OK;
+  } catch (const std::exception& e) {
+    *error = sqlite3_mprintf("%s", e.what());
+    return SQLITE_ERROR;
+  }
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+  delete TableOf(vtab);
+  return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+  // Every plan is a full scan for now; equal costs let SQLite keep the written join order.
+  info->estimatedCost = 1e6;
+  info->estimatedRows = 1000000;
+  return SQLITE_OK;
+}
+
+int OpenCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+  *out = &std::make_unique<AccessCursor>().release()->base;
+  return SQLITE_OK;
+}
+
+int CloseCursor(sqlite3_vtab_cursor* cursor) {
+  delete CursorOf(cursor);
+  return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* base) {
+  AccessCursor* cursor = CursorOf(base);
+  try {
+    cursor->at_end = !cursor->rows->Next();
+    return SQLITE_OK;
+  } catch (const std::exception& e) {
+    SetError(base->pVtab, e.what());
+    return SQLITE_ERROR;
+  }
+}
+
+int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+  AccessCursor* cursor = CursorOf(base);
+  AccessTable* vtab = TableOf(base->pVtab);
+  try {
+    // Opened afresh for each scan: the definition (row count, page maps) changes with writes.
+    cursor->rows.reset();
+    cursor->table = vtab->context->database->OpenTable(vtab->name);
+    cursor->rows.emplace(*cursor->table);
+  } catch (const std::exception& e) {
+    SetError(base->pVtab, e.what());
+    return SQLITE_ERROR;
+  }
+  return Next(base);
+}
+
+int Eof(sqlite3_vtab_cursor* cursor) {
+  return CursorOf(cursor)->at_end ? 1 : 0;
+}
+
+void ResultValue(sqlite3_context* result, const Value& value) {
+  switch (value.kind) {
+    case ValueKind::kNull:
+      sqlite3_result_null(result);
+      break;
+    case ValueKind::kBoolean:
+      sqlite3_result_int(result, value.integer != 0 ? -1 : 0);
+      break;
+    case ValueKind::kInteger:
+      sqlite3_result_int64(result, value.integer);
+      break;
+    case ValueKind::kCurrency:
+      sqlite3_result_double(result, static_cast<double>(value.integer) / 10000);
+      break;
+    case ValueKind::kSingle:
+    case ValueKind::kDouble:
+    case ValueKind::kDateTime:
+      sqlite3_result_double(result, value.real);
+      break;
+    case ValueKind::kDecimal:
+      sqlite3_result_double(result, std::strtod(DecimalToText(value.decimal).c_str(), nullptr));
+      break;
+    case ValueKind::kText:
+    case ValueKind::kDateTimeExtended:
+      sqlite3_result_text(result, value.bytes.data(), static_cast<int>(value.bytes.size()),
+                          SQLITE_TRANSIENT);
+      break;
+    case ValueKind::kGuid: {
+      std::string guid = GuidToText(value.bytes);
+      sqlite3_result_text(result, guid.data(), static_cast<int>(guid.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case ValueKind::kBinary:
+      sqlite3_result_blob(result, value.bytes.data(), static_cast<int>(value.bytes.size()),
+                          SQLITE_TRANSIENT);
+      break;
+  }
+}
+
+int Column(sqlite3_vtab_cursor* base, sqlite3_context* result, int column) {
+  try {
+    ResultValue(result, CursorOf(base)->rows->Get(static_cast<std::size_t>(column)));
+    return SQLITE_OK;
+  } catch (const std::exception& e) {
+    sqlite3_result_error(result, e.what(), -1);
+    return SQLITE_ERROR;
+  }
+}
+
+int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out) {
+  RowPointer position = CursorOf(base)->rows->Position();
+  *out = (static_cast<sqlite3_int64>(position.page) << 8) | position.row;
+  return SQLITE_OK;
+}
+
+RowPointer PointerOf(sqlite3_value* rowid) {
+  auto id = static_cast<std::uint64_t>(sqlite3_value_int64(rowid));
+  return {static_cast<PageNumber>(id >> 8), static_cast<std::uint8_t>(id & 0xFF)};
+}
+
+Value FromSqlite(sqlite3_value* value) {
+  Value out;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+      out.kind = ValueKind::kInteger;
+      out.integer = sqlite3_value_int64(value);
+      break;
+    case SQLITE_FLOAT:
+      out.kind = ValueKind::kDouble;
+      out.real = sqlite3_value_double(value);
+      break;
+    case SQLITE_TEXT:
+      out.kind = ValueKind::kText;
+      out.bytes.assign(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                       static_cast<std::size_t>(sqlite3_value_bytes(value)));
+      break;
+    case SQLITE_BLOB: {
+      out.kind = ValueKind::kBinary;
+      const void* bytes = sqlite3_value_blob(value);
+      if (bytes) {
+        out.bytes.assign(static_cast<const char*>(bytes),
+                         static_cast<std::size_t>(sqlite3_value_bytes(value)));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+// The values of a new or changed row, coerced to the columns.
+std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** argv) {
+  std::vector<Value> values;
+  values.reserve(vtab.columns.size());
+  for (std::size_t i = 0; i < vtab.columns.size(); ++i) {
+    const ColumnDefinition& column = vtab.columns[i];
+    Value value = static_cast<int>(i) + 2 < argc ? FromSqlite(argv[i + 2]) : Value{};
+    value = CoerceToColumn(column, value, vtab.context->coercion);
+    if (value.IsNull() && !column.IsAutoNumber()) {
+      if (column.type == ColumnType::kBoolean) {
+        value.kind = ValueKind::kBoolean;  // Yes/No has no null: it is No
+      } else if (vtab.required[i]) {
+        throw RequiredError(column.name);
+      }
+    }
+    values.push_back(std::move(value));
+  }
+  return values;
+}
+
+int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
+  AccessTable* vtab = TableOf(base);
+  ModuleContext& context = *vtab->context;
+  try {
+    if (!context.database->Writable()) throw ReadOnlyError(context.path);
+    if (argc == 1) {
+      context.log.removals.push_back({vtab->name, PointerOf(argv[0])});
+      return SQLITE_OK;
+    }
+    std::vector<Value> values = RowValues(*vtab, argc, argv);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+      RowPointer where = context.database->InsertRow(vtab->name, values);
+      context.log.changes.push_back({vtab->name, where, true, {}});
+      *rowid = (static_cast<sqlite3_int64>(where.page) << 8) | where.row;
+      return SQLITE_OK;
+    }
+    if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1])) {
+      throw NotSupportedError("Changing a row id");
+    }
+    RowPointer where = PointerOf(argv[0]);
+    auto before = context.database->OpenTable(vtab->name)->ReadRow(where);
+    if (!before) throw DatabaseError("The row to update is gone.");
+    context.database->UpdateRow(vtab->name, where, values);
+    context.log.changes.push_back({vtab->name, where, false, std::move(*before)});
+    return SQLITE_OK;
+  } catch (const std::exception& e) {
+    SetError(base, DatabaseError(e.what()).what());
+    return SQLITE_ERROR;
+  }
+}
+
+sqlite3_module MakeModule() {
+  sqlite3_module module{};
+  module.iVersion = 1;
+  module.xCreate = Connect;
+  module.xConnect = Connect;
+  module.xBestIndex = BestIndex;
+  module.xDisconnect = Disconnect;
+  module.xDestroy = Disconnect;
+  module.xOpen = OpenCursor;
+  module.xClose = CloseCursor;
+  module.xFilter = Filter;
+  module.xNext = Next;
+  module.xEof = Eof;
+  module.xColumn = Column;
+  module.xRowid = Rowid;
+  module.xUpdate = Update;
+  return module;
+}
+
+const sqlite3_module kModule = MakeModule();
+
+}  // namespace
+
+void RegisterTableModule(sqlite3* db, ModuleContext& context) {
+  sqlite3_create_module(db, "access", &kModule, &context);
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+std::string CreateVirtualTableSql(const std::string& name) {
+  return "CREATE VIRTUAL TABLE " + QuoteIdentifier(name) + " USING access(" + HexName(name) + ")";
+}
+
+std::string DeclaredType(const ColumnDefinition& column) {
+  switch (column.type) {
+    case ColumnType::kBoolean:
+      return "BIT";
+    case ColumnType::kByte:
+      return "BYTE";
+    case ColumnType::kInteger:
+      return "SMALLINT";
+    case ColumnType::kLong:
+      return column.IsAutoNumber() ? "COUNTER" : "INTEGER";
+    case ColumnType::kCurrency:
+      return "CURRENCY";
+    case ColumnType::kSingle:
+      return "REAL";
+    case ColumnType::kDouble:
+      return "DOUBLE";
+    case ColumnType::kDateTime:
+    case ColumnType::kDateTimeExtended:
+      return "DATETIME";
+    case ColumnType::kBinary:
+      return "VARBINARY(" + std::to_string(column.length) + ")";
+    case ColumnType::kText:
+      return "VARCHAR(" + std::to_string(column.length / 2) + ")";
+    case ColumnType::kOle:
+      return "LONGBINARY";
+    case ColumnType::kMemo:
+      return "LONGCHAR";
+    case ColumnType::kGuid:
+      return "GUID";
+    case ColumnType::kDecimal:
+      return "DECIMAL(" + std::to_string(column.precision) + "," + std::to_string(column.scale) +
+             ")";
+    case ColumnType::kBigInt:
+      return "BIGINT";
+    default:
+      return "BINARY";
+  }
+}
+
+}  // namespace vellutab::accessdb::sql

@@ -1,0 +1,63 @@
+#pragma once
+
+// The SQLite virtual-table module over the Access tables of one storage Database. Each user table
+// is declared with its columns and a type each (Access type names, see DeclaredType), so that a
+// result column tells which Access type it came from. Row ids are page << 8 | row slot.
+//
+// Values as SQLite sees them: Yes/No -1 or 0 (as Access shows them), whole numbers as integers,
+// Currency, Single, Double, Decimal and Date/Time as reals (dates as OLE automation dates), Text
+// and Memo as text, GUIDs as "{...}" text, Binary and OLE Object as blobs.
+//
+// Writes go to the Database's open transaction, values coerced as coercion.h says. Inserts and
+// updates are applied at once and logged so that a failing statement can be undone; deletes are
+// collected and applied when the statement has run (see WriteLog).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "accessdb/sql/coercion.h"
+#include "accessdb/storage/database.h"
+
+struct sqlite3;
+
+namespace vellutab::accessdb::sql {
+
+// What the statements running now have changed; the connection finishes or undoes it.
+struct WriteLog {
+  struct Change {
+    std::string table;
+    RowPointer row;
+    bool inserted = false;  // else updated, `before` holding the old values
+    std::vector<Value> before;
+  };
+  struct Removal {
+    std::string table;
+    RowPointer row;
+  };
+  std::vector<Change> changes;
+  std::vector<Removal> removals;
+};
+
+// Shared by every table of the module; owned by the connection, which outlives the tables.
+struct ModuleContext {
+  Database* database = nullptr;
+  CoercionContext coercion;
+  std::string path;  // for messages
+  WriteLog log;
+};
+
+// Registers the module "access" on `db`. `context` must outlive the handle.
+void RegisterTableModule(sqlite3* db, ModuleContext& context);
+
+// The statement that declares the Access table `name` as a virtual table of the module.
+std::string CreateVirtualTableSql(const std::string& name);
+
+// The type a column is declared with: VARCHAR(n), LONGCHAR, BYTE, SMALLINT, INTEGER, COUNTER,
+// REAL, DOUBLE, CURRENCY, DATETIME, BIT, LONGBINARY, VARBINARY(n), GUID, DECIMAL(p,s), BIGINT.
+std::string DeclaredType(const ColumnDefinition& column);
+
+// `name` as a double-quoted SQLite identifier.
+std::string QuoteIdentifier(std::string_view name);
+
+}  // namespace vellutab::accessdb::sql

@@ -1,0 +1,264 @@
+#include "accessdb/sql/connection.h"
+
+#include <gtest/gtest.h>
+
+#include "accessdb/sample_files.h"
+#include "accessdb/sql/date_text.h"
+#include "accessdb/storage/new_database.h"
+#include "platform/error.h"
+
+namespace vellutab::accessdb::sql {
+namespace {
+
+using testing::SamplePath;
+using testing::TempFolder;
+
+Value Text(std::string text) {
+  Value value;
+  value.kind = ValueKind::kText;
+  value.bytes = std::move(text);
+  return value;
+}
+
+Value Integer(std::int64_t number) {
+  Value value;
+  value.kind = ValueKind::kInteger;
+  value.integer = number;
+  return value;
+}
+
+ConnectionOptions UsOptions() {
+  ConnectionOptions options;
+  options.locale = *BuiltInLocale("en-US");
+  return options;
+}
+
+// The message of the error `run` raises, or "" when it raises none.
+template <typename Run>
+std::string ErrorOf(Run run) {
+  try {
+    run();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A new empty database in a temporary folder with one table of every writable kind.
+class EngineFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.Path() + "/made.mdb";
+    CreateDatabaseFile(path_, {});
+    connection_ = Connection::Open(path_, UsOptions());
+    connection_->Execute(
+        "create table [Orders] (\r\n[Id] Long not null ,\r\n[Name] Text(10),\r\n[Amount] "
+        "Currency,\r\n[Placed] DateTime,\r\n[Paid] YESNO,\r\n[Ratio] Double,\r\n[Note] Memo\r\n)");
+  }
+
+  std::size_t Insert(std::int64_t id, const std::string& name, const std::string& placed = "") {
+    Value placed_value = placed.empty() ? Value{} : Text(placed);
+    return connection_->Execute(
+        "insert into [Orders] ([Id],[Name],[Placed]) \r\n  values (:p_Id_0,:p_Name_0,:p_Placed_0) ",
+        {{"p_Id_0", Integer(id)}, {"P_NAME_0", Text(name)}, {"p_Placed_0", placed_value}});
+  }
+
+  std::int64_t Count(const std::string& where = "") {
+    QueryResult result = connection_->Query("select count(*) from [Orders] " + where);
+    return result.rows.at(0).at(0).integer;
+  }
+
+  TempFolder folder_;
+  std::string path_;
+  std::unique_ptr<Connection> connection_;
+};
+
+TEST_F(EngineFileTest, InsertSelectUpdateDeleteWithParameters) {
+  EXPECT_EQ(Insert(1, "Smith", "2020-03-04 10:30"), 1u);
+  EXPECT_EQ(Insert(2, "Jones", "03/05/2020"), 1u);
+  EXPECT_EQ(connection_->Execute("insert into Orders (Id, Name, Amount, Paid, Ratio, Note) values "
+                                 "(3, 'O''Neil', 12.34567, True, 0.5, 'long ' & 'note')"),
+            1u);
+
+  QueryResult all = connection_->Query("select * from [Orders] order by [Id]");
+  ASSERT_EQ(all.columns.size(), 7u);
+  EXPECT_EQ(all.columns[1].name, "Name");
+  EXPECT_EQ(all.columns[1].declared_type, "VARCHAR(10)");
+  EXPECT_EQ(all.columns[3].declared_type, "DATETIME");
+  ASSERT_EQ(all.rows.size(), 3u);
+  EXPECT_EQ(all.rows[0][3].kind, ValueKind::kDateTime);
+  EXPECT_EQ(OleDateToIsoText(all.rows[0][3].real), "2020-03-04 10:30:00");
+  EXPECT_EQ(OleDateToIsoText(all.rows[1][3].real), "2020-03-05");
+  EXPECT_EQ(all.rows[2][1].bytes, "O'Neil");
+  EXPECT_EQ(all.rows[2][2].kind, ValueKind::kCurrency);
+  EXPECT_EQ(all.rows[2][2].integer, 123457);
+  EXPECT_EQ(all.rows[2][4].kind, ValueKind::kBoolean);
+  EXPECT_EQ(all.rows[2][4].integer, 1);
+  EXPECT_EQ(all.rows[0][4].integer, 0) << "Yes/No has no null";
+  EXPECT_EQ(all.rows[2][6].bytes, "long note");
+
+  EXPECT_EQ(connection_->Execute("update [Orders] set [Name]=:p_Name_0 \r\nwhere [Id]=:p_Id_0 ",
+                                 {{"p_Name_0", Text("Brown")}, {"p_Id_0", Integer(2)}}),
+            1u);
+  EXPECT_EQ(connection_->Execute("update [Orders] set [Name]='x' where [Id]=99"), 0u);
+  EXPECT_EQ(Count("where [Name] = 'Brown'"), 1);
+  EXPECT_EQ(Count("where [Placed] >= #3/5/2020#"), 1);
+  EXPECT_EQ(Count("where [Name] like 'S*h'"), 1);
+  EXPECT_EQ(Count("where [Paid] = True"), 1);
+  EXPECT_EQ(connection_->Execute("delete from [Orders] where [Id] < 3"), 2u);
+  EXPECT_EQ(Count(), 1);
+
+  QueryResult top = connection_->Query("select top 1 [Id] from [Orders] where 1=0");
+  EXPECT_TRUE(top.rows.empty());
+  EXPECT_EQ(top.columns.size(), 1u);
+
+  // Committed as it ran: a second opener sees the row.
+  connection_.reset();
+  auto reopened = Connection::Open(path_, UsOptions());
+  QueryResult left = reopened->Query("select [Name], Format([Amount], 'Fixed') from [Orders]");
+  ASSERT_EQ(left.rows.size(), 1u);
+  EXPECT_EQ(left.rows[0][0].bytes, "O'Neil");
+  EXPECT_EQ(left.rows[0][1].bytes, "12.35");
+}
+
+TEST_F(EngineFileTest, RefusedValuesNameColumnAndValueAndChangeNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"insert into Orders (Id, Name) values (1, 'far too long')",
+       "VellutabDB: The field is too small for the value \"far too long\" (column \"Name\", 10 "
+       "characters at most)."},
+      {"insert into Orders (Id, Placed) values (1, '31/31/2020')",
+       "VellutabDB: Cannot convert \"31/31/2020\" to Date/Time for column \"Placed\"."},
+      {"insert into Orders (Id) values (3000000000)",
+       "VellutabDB: Overflow: the value \"3000000000\" is out of range for column \"Id\""},
+      {"insert into Nowhere (a) values (1)", "VellutabDB: Table \"Nowhere\" not found."},
+      {"select Nope from Orders", "VellutabDB: Column \"Nope\" not found."},
+      {"select * fro Orders", "VellutabDB: Syntax error at position 10 near \"fro\""},
+      {"truncate table [Orders]", "VellutabDB: TRUNCATE TABLE is not supported."},
+      {"pragma table_info(Orders)", "VellutabDB: The statement \"pragma\" is not supported."},
+      {"delete from Orders; delete from Orders", "Only one statement can be run at a time."},
+      {"create index ix on Orders (Name)", "CREATE INDEX on an existing table is not supported."},
+  };
+  Insert(7, "kept");
+  for (const auto& [sql, message] : cases) {
+    EXPECT_NE(ErrorOf([&] { connection_->Execute(sql); }).find(message), std::string::npos)
+        << sql << "\n"
+        << ErrorOf([&] { connection_->Execute(sql); });
+  }
+  EXPECT_NE(ErrorOf([&] {
+              connection_->Execute("delete from Orders where Id = :nope", {{"other", Integer(1)}});
+            }).find("Parameter \":other\" not found"),
+            std::string::npos);
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(EngineFileTest, TransactionsCommitRollBackAndSurviveAFailedStatement) {
+  connection_->BeginTransaction();
+  Insert(1, "a");
+  Insert(2, "b");
+  // The second row of this statement fails: the first row it wrote is undone, the transaction
+  // goes on with rows 1 and 2.
+  std::string error = ErrorOf([&] {
+    connection_->Execute(
+        "insert into Orders (Id, Name) select Id + 10, Name & 'xxxxxxxxxx' from "
+        "Orders order by Id");
+  });
+  EXPECT_NE(error.find("too small"), std::string::npos) << error;
+  EXPECT_TRUE(connection_->InTransaction());
+  EXPECT_EQ(Count(), 2);
+  // A failing update of several rows leaves every row as it was.
+  error = ErrorOf([&] {
+    connection_->Execute("update Orders set Name = Name & IIf(Id = 2, 'too long text', '!')");
+  });
+  EXPECT_NE(error.find("too small"), std::string::npos) << error;
+  EXPECT_EQ(Count("where Name = 'a'"), 1);
+  connection_->Execute("delete from Orders where Id = 2");
+  connection_->Commit();
+  EXPECT_FALSE(connection_->InTransaction());
+
+  connection_->BeginTransaction();
+  Insert(3, "c");
+  connection_->Execute("delete from Orders");
+  EXPECT_EQ(Count(), 0);
+  connection_->Rollback();
+  EXPECT_EQ(Count(), 1);
+
+  connection_.reset();
+  auto reopened = Connection::Open(path_, UsOptions());
+  QueryResult rows = reopened->Query("select Id, Name from Orders");
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0][0].integer, 1);
+}
+
+TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
+  connection_->Execute(
+      "create table [Sales] (\r\n[Order Date] DateTime,\r\n[Amount] Number,\r\n[Name] Text(255) "
+      "not null ,\r\nCONSTRAINT pk_Sales PRIMARY KEY([Name])\r\n)");
+  QueryResult empty = connection_->Query("select * from [Sales] where 1=0");
+  ASSERT_EQ(empty.columns.size(), 3u);
+  EXPECT_EQ(empty.columns[0].name, "Order Date");
+  EXPECT_EQ(empty.columns[1].declared_type, "DOUBLE");
+  EXPECT_NE(ErrorOf([&] { connection_->Execute("create table [sales] (a long)"); }), "");
+  connection_->Execute("drop table [Sales]");
+  EXPECT_EQ(ErrorOf([&] { connection_->Query("select * from [Sales]"); }),
+            "VellutabDB: Table \"Sales\" not found.");
+}
+
+TEST(ConnectionTest, OpeningFailuresUseTheCatalogue) {
+  EXPECT_EQ(ErrorOf([] { Connection::Open("/nonexistent/x.mdb"); }),
+            "VellutabDB: Could not find file \"/nonexistent/x.mdb\".");
+  std::string protected_file = SamplePath("password-ucanaccess.mdb");
+  if (protected_file.empty()) GTEST_SKIP() << "sample files absent";
+  ConnectionOptions options;
+  options.read_only = true;
+  options.password = "wrong";
+  EXPECT_EQ(ErrorOf([&] { Connection::Open(protected_file, options); }),
+            "VellutabDB: Not a valid password.");
+}
+
+TEST(ConnectionTest, SelectsFromRealFiles) {
+  std::string path = SamplePath("testV2003.mdb");
+  if (path.empty()) GTEST_SKIP() << "sample files absent";
+  ConnectionOptions options = UsOptions();
+  options.read_only = true;
+  auto connection = Connection::Open(path, options);
+  QueryResult result = connection->Query(
+      "select top 1 A, C, D, E, F, G, H, I, Year(G), Format(G, 'yyyy-mm-dd'), Len(B), "
+      "Mid(A, 2, 3), UCase(Left(A, 2)), IIf(I, 'yes', 'no') from Table1 where A like 'abc*' "
+      "order by A");
+  ASSERT_EQ(result.rows.size(), 1u);
+  const auto& row = result.rows[0];
+  EXPECT_EQ(row[0].bytes, "abcdefg");
+  EXPECT_EQ(row[1].integer, 2);
+  EXPECT_EQ(row[2].integer, 222);
+  EXPECT_EQ(row[3].integer, 333333333);
+  EXPECT_DOUBLE_EQ(row[4].real, 444.555);
+  EXPECT_EQ(OleDateToIsoText(row[5].real), "1974-09-21");
+  EXPECT_EQ(row[6].kind, ValueKind::kCurrency);
+  EXPECT_EQ(row[6].integer, 35000);
+  EXPECT_EQ(row[7].kind, ValueKind::kBoolean);
+  EXPECT_EQ(row[8].integer, 1974);
+  EXPECT_EQ(row[9].bytes, "1974-09-21");
+  EXPECT_EQ(row[10].integer, 9);
+  EXPECT_EQ(row[11].bytes, "bcd");
+  EXPECT_EQ(row[12].bytes, "AB");
+  EXPECT_EQ(row[13].bytes, row[7].integer ? "yes" : "no");
+  EXPECT_EQ(connection->Query("select count(1) from [Table1]").rows[0][0].integer, 2);
+  EXPECT_EQ(ErrorOf([&] { connection->Execute("delete from Table1"); }),
+            "VellutabDB: The database \"" + path + "\" is open read-only.");
+}
+
+TEST(ConnectionTest, SavedSelectQueriesAreViews) {
+  std::string path = SamplePath("queryTestV2003.mdb");
+  if (path.empty()) GTEST_SKIP() << "sample files absent";
+  ConnectionOptions options = UsOptions();
+  options.read_only = true;
+  auto connection = Connection::Open(path, options);
+  QueryResult view = connection->Query("select * from [SelectQuery]");
+  EXPECT_EQ(view.columns.size(), 6u);
+  EXPECT_EQ(ErrorOf([&] { connection->Query("select * from UpdateQuery"); }),
+            "VellutabDB: The saved query \"UpdateQuery\" cannot be run: only select queries can "
+            "be selected from.");
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb::sql
