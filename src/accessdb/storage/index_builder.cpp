@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "accessdb/storage/index_page.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/page_allocator.h"
 #include "accessdb/storage/table.h"
@@ -98,8 +99,6 @@ struct PagePlan {
   PageNumber number = 0;
 };
 
-constexpr std::size_t kEntryArea = 4096 - kIndexEntriesOffset;  // 3616; also fits the bitmap
-
 std::vector<PagePlan> PackLeaves(const std::vector<Entry>& entries, std::size_t area) {
   std::vector<PagePlan> pages(1);
   std::size_t used = 0;
@@ -135,34 +134,6 @@ std::vector<PagePlan> PackNodes(const std::vector<PagePlan>& below, std::size_t 
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void PutU32(Page& page, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i)
-    page.bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void WritePage(PageCache& cache, PageNumber number, bool leaf, PageNumber table_page,
-               PageNumber prev, PageNumber next, PageNumber tail,
-               const std::vector<std::vector<std::uint8_t>>& entries) {
-  Page& page = cache.Modify(number);
-  std::fill(page.bytes.begin(), page.bytes.end(), std::uint8_t{0});
-  page.bytes[0] = static_cast<std::uint8_t>(leaf ? PageType::kIndexLeaf : PageType::kIndexNode);
-  page.bytes[1] = 0x01;
-  PutU32(page, 4, table_page);
-  PutU32(page, kIndexPrevPageOffset, prev);
-  PutU32(page, kIndexNextPageOffset, next);
-  PutU32(page, kIndexTailPageOffset, tail);
-  std::size_t end = kIndexEntriesOffset;
-  for (const auto& entry : entries) {
-    std::copy(entry.begin(), entry.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(end));
-    end += entry.size();
-    std::size_t bit = end - kIndexEntriesOffset;
-    page.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-  }
-  std::size_t free_space = page.bytes.size() - end;
-  page.bytes[2] = static_cast<std::uint8_t>(free_space);
-  page.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
 }
 
 std::vector<Entry> CollectEntries(PageCache& cache, const TableDefinition& table,
@@ -220,7 +191,7 @@ void RebuildIndex(PageCache& cache, TableDefinition& table, const std::string& t
     }
   }
 
-  const std::size_t area = std::min(kEntryArea, cache.PageSize() - kIndexEntriesOffset);
+  const std::size_t area = std::min(kIndexEntryArea, cache.PageSize() - kIndexEntriesOffset);
   std::vector<std::vector<PagePlan>> levels;
   levels.push_back(PackLeaves(entries, area));
   while (levels.back().size() > 1)
@@ -277,8 +248,9 @@ void RebuildIndex(PageCache& cache, TableDefinition& table, const std::string& t
           if (it + 1 == parent.children.end()) next = 0;
         }
       }
-      WritePage(cache, plan.number, level == 0, table.page, prev, next, tail,
-                level == 0 ? plan.entries : node_entries);
+      WriteIndexPage(cache.Modify(plan.number),
+                     level == 0 ? PageType::kIndexLeaf : PageType::kIndexNode, table.page,
+                     {prev, next, tail}, level == 0 ? plan.entries : node_entries);
     }
   }
 

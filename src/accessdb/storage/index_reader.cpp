@@ -6,6 +6,7 @@
 
 #include "accessdb/collation/text_key.h"
 #include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/index_page.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {
@@ -14,38 +15,6 @@ namespace {
 
 // B-trees of real files are a few levels deep; more means a loop between node pages.
 constexpr int kMaxDepth = 32;
-
-struct PageEntries {
-  std::vector<std::vector<std::uint8_t>> entries;  // full bytes, prefix restored
-};
-
-PageEntries ReadEntries(const Page& page) {
-  ByteReader reader(page.Bytes(), page.number);
-  std::size_t prefix_length = reader.U16(kIndexPrefixLengthOffset);
-  PageEntries result;
-  std::size_t start = kIndexEntriesOffset;
-  const std::size_t bitmap_bytes = kIndexEntriesOffset - kIndexBitmapOffset;
-  for (std::size_t byte = 0; byte < bitmap_bytes; ++byte) {
-    std::uint8_t bits = reader.U8(kIndexBitmapOffset + byte);
-    if (bits == 0) continue;
-    for (int bit = 0; bit < 8; ++bit) {
-      if ((bits & (1u << bit)) == 0) continue;
-      std::size_t end = kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(bit);
-      if (end <= start) reader.Fail("an index entry has no bytes");
-      auto stored = reader.Bytes(start, end - start);
-      std::vector<std::uint8_t> entry;
-      if (!result.entries.empty()) {
-        const auto& first = result.entries.front();
-        if (prefix_length > first.size()) reader.Fail("an index prefix is longer than its entry");
-        entry.assign(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(prefix_length));
-      }
-      entry.insert(entry.end(), stored.begin(), stored.end());
-      result.entries.push_back(std::move(entry));
-      start = end;
-    }
-  }
-  return result;
-}
 
 RowPointer EntryRow(const std::vector<std::uint8_t>& entry, std::size_t pointer_offset,
                     PageNumber page) {
@@ -85,9 +54,9 @@ PageRef DescendTo(PageCache& cache, const TableDefinition& table, const RealInde
   PageRef page = IndexPage(cache, index.root_page, table.page);
   for (int depth = 0; page->Type() == static_cast<std::uint8_t>(PageType::kIndexNode); ++depth) {
     if (depth >= kMaxDepth) ThrowDamaged("index node pages form a loop", page->number);
-    PageEntries node = ReadEntries(*page);
+    std::vector<IndexEntryBytes> node = ReadIndexEntries(*page);
     PageNumber child = ByteReader(page->Bytes(), page->number).U32(kIndexTailPageOffset);
-    for (const auto& entry : node.entries) {
+    for (const auto& entry : node) {
       if (entry.size() < kNodePointerSize) {
         ThrowDamaged("an index node entry is too short", page->number);
       }
@@ -123,7 +92,7 @@ void IndexCursor::LoadLeaf(PageRef page) {
   if (page->Type() != static_cast<std::uint8_t>(PageType::kIndexLeaf)) {
     ThrowDamaged("the index leaf chain reaches a node page", page->number);
   }
-  entries_ = ReadEntries(*page).entries;
+  entries_ = ReadIndexEntries(*page);
   next_ = 0;
   page_ = std::move(page);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+// One index page (layout in index_reader.h) as a list of whole entries: the reading side restores
+// the prefix every entry after the first shares with the first; the writing side stores entries
+// whole (prefix length 0) with their end bits and the free-space count.
+
+#include <cstdint>
+#include <vector>
+
+#include "accessdb/storage/page_cache.h"
+#include "accessdb/storage/page_types.h"
+
+namespace vellutab::accessdb {
+
+// Bytes an index page has for entries (4096 − 480; the end bitmap covers them all).
+inline constexpr std::size_t kIndexEntryArea = 3616;
+
+using IndexEntryBytes = std::vector<std::uint8_t>;
+
+// The entries of an index page, prefixes restored. Raises the damaged-file error on an entry with
+// no bytes or a prefix longer than the first entry.
+std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page);
+
+struct IndexPageLinks {
+  PageNumber prev = 0;
+  PageNumber next = 0;
+  PageNumber tail = 0;  // node pages: the rightmost child
+};
+
+// Overwrites `page` with an index page of `type` (kIndexLeaf or kIndexNode) of the table at
+// `table_page`, holding `entries` (at most kIndexEntryArea bytes in all).
+void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const IndexPageLinks& links,
+                    const std::vector<IndexEntryBytes>& entries);
+
+// The links stored on an index page.
+IndexPageLinks ReadIndexLinks(const Page& page);
+
+}  // namespace vellutab::accessdb
