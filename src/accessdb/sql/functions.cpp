@@ -292,12 +292,12 @@ void RegisterAccessFunctions(sqlite3* db, const LocaleSettings& locale) {
         sqlite3_result_double(c, now - std::floor(now));
       },
       false, false);
-  AddDatePart(db, locale, "year", [](const CalendarTime& t) { return t.year; });
-  AddDatePart(db, locale, "month", [](const CalendarTime& t) { return t.month; });
-  AddDatePart(db, locale, "day", [](const CalendarTime& t) { return t.day; });
-  AddDatePart(db, locale, "hour", [](const CalendarTime& t) { return t.hour; });
-  AddDatePart(db, locale, "minute", [](const CalendarTime& t) { return t.minute; });
-  AddDatePart(db, locale, "second", [](const CalendarTime& t) { return t.second; });
+  AddDatePart(db, locale, "Year", [](const CalendarTime& t) { return t.year; });
+  AddDatePart(db, locale, "Month", [](const CalendarTime& t) { return t.month; });
+  AddDatePart(db, locale, "Day", [](const CalendarTime& t) { return t.day; });
+  AddDatePart(db, locale, "Hour", [](const CalendarTime& t) { return t.hour; });
+  AddDatePart(db, locale, "Minute", [](const CalendarTime& t) { return t.minute; });
+  AddDatePart(db, locale, "Second", [](const CalendarTime& t) { return t.second; });
   Add(db, locale, "weekday", 1, [](sqlite3_context* c, int, Args a, const LocaleSettings& l) {
     double date = DateOf(a[0], l, "Weekday");
     auto days = static_cast<long long>(std::floor(date));
@@ -321,9 +321,9 @@ void RegisterAccessFunctions(sqlite3* db, const LocaleSettings& locale) {
   Add(db, locale, "cstr", 1, [](sqlite3_context* c, int, Args a, const LocaleSettings& l) {
     ResultText(c, TextOf(a[0], l));
   });
-  AddConversion(db, locale, "clng", INT32_MIN, INT32_MAX);
-  AddConversion(db, locale, "cint", -32768, 32767);
-  AddConversion(db, locale, "cbyte", 0, 255);
+  AddConversion(db, locale, "CLng", INT32_MIN, INT32_MAX);
+  AddConversion(db, locale, "CInt", -32768, 32767);
+  AddConversion(db, locale, "CByte", 0, 255);
   Add(db, locale, "cdbl", 1, [](sqlite3_context* c, int, Args a, const LocaleSettings& l) {
     sqlite3_result_double(c, NumberOf(a[0], l, "CDbl"));
   });
