@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -161,17 +162,33 @@ TCompactNumber CompactNumber(double value) {
 
 TCellStore::TCellStore() = default;
 TCellStore::~TCellStore() = default;
-TCellStore::TCellStore(TCellStore&&) noexcept = default;
-TCellStore& TCellStore::operator=(TCellStore&&) noexcept = default;
+TCellStore::TCellStore(TCellStore&& other) noexcept {
+  *this = std::move(other);
+}
+
+TCellStore& TCellStore::operator=(TCellStore&& other) noexcept {
+  if (this == &other) return *this;
+  blocks_ = std::move(other.blocks_);
+  chunks_ = std::move(other.chunks_);
+  chunk_used_ = other.chunk_used_;
+  cell_count_ = other.cell_count_;
+  // The remembered spans point into blocks that moved (they stay valid for this store only).
+  put_row_ = other.put_row_;
+  put_span_ = other.put_span_;
+  hint_row_ = other.hint_row_;
+  hint_offset_ = other.hint_offset_;
+  other.Clear();
+  return *this;
+}
 
 void TCellStore::Clear() {
   blocks_.clear();
-  rows_.clear();
   chunks_.clear();
   chunk_used_ = 0;
   cell_count_ = 0;
   put_row_ = kNoRow;
-  hint_row_ = -1;
+  put_span_ = nullptr;
+  hint_row_ = kNoRow;
 }
 
 std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
@@ -295,16 +312,8 @@ TCellStore::Chunk TCellStore::NewChunk(std::size_t size) {
 TCellStore::RowSpan& TCellStore::RowFor(std::uint32_t row) {
   const std::size_t block = row / kBlockRows;
   if (blocks_.size() <= block) blocks_.resize(block + 1);
-  if (!blocks_[block]) {
-    blocks_[block] = std::make_unique<Block>();
-    blocks_[block]->rows.fill(-1);
-  }
-  std::int32_t& index = blocks_[block]->rows[row % kBlockRows];
-  if (index < 0) {
-    index = static_cast<std::int32_t>(rows_.size());
-    rows_.push_back(RowSpan{0, 0, 0, 0, -1});
-  }
-  return rows_[static_cast<std::size_t>(index)];
+  if (!blocks_[block]) blocks_[block] = std::make_unique<Block>();
+  return blocks_[block]->rows[row % kBlockRows];
 }
 
 void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
@@ -344,11 +353,11 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   if (column > kMaxColumn || row > kMaxRow) return;
   // Consecutive cells mostly share their row: its span is looked up once.
   if (row != put_row_) {
-    put_index_ = static_cast<std::size_t>(&RowFor(row) - rows_.data());
+    put_span_ = &RowFor(row);
     put_row_ = row;
   }
-  RowSpan& span = rows_[put_index_];
-  hint_row_ = -1;
+  RowSpan& span = *put_span_;
+  hint_row_ = kNoRow;
 
   std::uint8_t header[kHeaderSize];
   const auto column16 = static_cast<std::uint16_t>(column);
@@ -476,9 +485,7 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     if (!blocks_[b]) continue;
     for (std::size_t slot = 0; slot < kBlockRows; ++slot) {
-      const std::int32_t index = blocks_[b]->rows[slot];
-      if (index < 0) continue;
-      const RowSpan& span = rows_[static_cast<std::size_t>(index)];
+      const RowSpan& span = blocks_[b]->rows[slot];
       const std::uint8_t* data = span.size == 0 ? nullptr : Data(span);
       // Only the storage codes are looked at; columns ascend within the row.
       for (std::size_t offset = 0; offset < span.size; offset += CellSize(data + offset)) {
@@ -502,13 +509,11 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
 std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
   const std::size_t block = row / kBlockRows;
   if (block >= blocks_.size() || !blocks_[block]) return std::nullopt;
-  const std::int32_t index = blocks_[block]->rows[row % kBlockRows];
-  if (index < 0) return std::nullopt;
-  const RowSpan& span = rows_[static_cast<std::size_t>(index)];
+  const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
   if (span.size == 0) return std::nullopt;
   const std::uint8_t* data = Data(span);
   std::size_t offset = 0;
-  if (hint_row_ == index && hint_offset_ < span.size &&
+  if (hint_row_ == row && hint_offset_ < span.size &&
       Load<std::uint16_t>(data + hint_offset_) <= column) {
     offset = hint_offset_;
   }
@@ -516,7 +521,7 @@ std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) c
     const auto existing = Load<std::uint16_t>(data + offset);
     if (existing > column) break;
     if (existing == column) {
-      hint_row_ = index;
+      hint_row_ = row;
       hint_offset_ = offset;
       return Decode(data + offset, row);
     }

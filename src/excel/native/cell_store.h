@@ -127,11 +127,9 @@ class TCellStore {
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       if (!blocks_[b]) continue;
       for (std::size_t slot = 0; slot < kBlockRows; ++slot) {
-        const std::int32_t index = blocks_[b]->rows[slot];
-        if (index < 0) continue;
-        const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
-        const RowSpan& span = rows_[static_cast<std::size_t>(index)];
+        const RowSpan& span = blocks_[b]->rows[slot];
         if (span.size == 0) continue;
+        const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
         const std::uint8_t* data = Data(span);
         for (std::size_t offset = 0; offset < span.size;) {
           visit(Decode(data + offset, row));
@@ -149,17 +147,17 @@ class TCellStore {
 
  private:
   static constexpr std::size_t kBlockRows = 256;
-  struct Block {
-    std::array<std::int32_t, kBlockRows> rows;  // index into rows_, -1 = no row
-  };
-
   // Where one row's cells live: `size` bytes used of `capacity` reserved at `offset` in a chunk.
+  // A row without cells has size 0.
   struct RowSpan {
-    std::uint32_t chunk;
-    std::uint32_t offset;
-    std::uint32_t size;
-    std::uint32_t capacity;
-    std::int32_t last_column;  // the rightmost column stored, -1 = none
+    std::uint32_t chunk = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::int32_t last_column = -1;  // the rightmost column stored, -1 = none
+  };
+  struct Block {
+    std::array<RowSpan, kBlockRows> rows;
   };
   struct ChunkFree {
     void operator()(std::uint8_t* bytes) const;
@@ -172,7 +170,7 @@ class TCellStore {
 
   void Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
            std::uint8_t code, const void* payload, std::size_t size);
-  // The row of `row`, created empty when absent.
+  // The span of `row`, its block created when absent.
   RowSpan& RowFor(std::uint32_t row);
   // Makes room for `extra` more bytes in the row, moving it when it cannot grow where it is.
   void Reserve(RowSpan& span, std::size_t extra);
@@ -183,16 +181,15 @@ class TCellStore {
   static TCell Decode(const std::uint8_t* cell, std::uint32_t row);
 
   std::vector<std::unique_ptr<Block>> blocks_;
-  std::vector<RowSpan> rows_;
   std::vector<Chunk> chunks_;
   std::size_t chunk_used_ = 0;  // bytes handed out of the last chunk
   std::size_t cell_count_ = 0;
-  // The row of the last cell stored and its index in rows_.
+  // The row of the last cell stored and its span (blocks never move).
   static constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
   std::uint32_t put_row_ = kNoRow;
-  std::size_t put_index_ = 0;
+  RowSpan* put_span_ = nullptr;
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
-  mutable std::int32_t hint_row_ = -1;
+  mutable std::uint32_t hint_row_ = kNoRow;
   mutable std::size_t hint_offset_ = 0;
 };
 
