@@ -99,6 +99,35 @@ TEST(TextKey, OrdersLikeTheText) {
   }
 }
 
+TEST(TextKey, WhichValuesAUniqueIndexTakesForDuplicates) {
+  struct Pair {
+    std::u16string a;
+    std::u16string b;
+    bool same_key;
+  };
+  const Pair pairs[] = {
+      {u"abc", u"ABC", true},
+      {u"Stra\u00dfe", u"STRASSE", true},
+      {u"a", u"a   ", true},
+      {u" a", u"a", false},
+      {u"e", u"\u00e9", false},
+      {u"\u00e9", u"e\u0301", true},
+      {u"O'Neil", u"ONeil", false},
+      {u"O'Neil", u"o'neil", true},
+      {u"co-op", u"coop", false},
+      {u"co-op", u"CO-OP", true},
+      {u"", u" ", true},
+      {u"x\u00ady", u"xy", false},
+  };
+  // "ß" weighs exactly as "ss". The soft hyphen pair differs only in General Legacy, where it
+  // is unprintable.
+  for (std::size_t i = 0; i < std::size(pairs); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Key(pairs[i].a, kLegacy) == Key(pairs[i].b, kLegacy), pairs[i].same_key);
+  }
+  EXPECT_EQ(Key(u"x\u00ady", kGeneral), Key(u"xy", kGeneral));
+}
+
 TEST(TextKey, Utf8TextGivesTheSameKeyAsUtf16) {
   std::vector<std::uint8_t> from_utf8;
   AppendTextKeyUtf8(from_utf8, "Caf\xc3\xa9 \xf0\x9f\x98\x80", kGeneral, false);
