@@ -99,7 +99,12 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     std::string declaration = "CREATE TABLE x(";
     for (std::size_t i = 0; i < vtab->columns.size(); ++i) {
       if (i > 0) declaration += ", ";
-      declaration += QuoteIdentifier(vtab->columns[i].name) + " " + DeclaredType(vtab->columns[i]);
+      const ColumnDefinition& column = vtab->columns[i];
+      declaration += QuoteIdentifier(column.name) + " " + DeclaredType(column);
+      // Access compares and sorts text without regard to letter case.
+      if (column.type == ColumnType::kText || column.type == ColumnType::kMemo) {
+        declaration += " COLLATE NOCASE";
+      }
     }
     declaration += ")";
     if (int rc = sqlite3_declare_vtab(db, declaration.c_str()); rc != SQLITE_OK) {

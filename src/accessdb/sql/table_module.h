@@ -6,7 +6,8 @@
 //
 // Values as SQLite sees them: Yes/No -1 or 0 (as Access shows them), whole numbers as integers,
 // Currency, Single, Double, Decimal and Date/Time as reals (dates as OLE automation dates), Text
-// and Memo as text, GUIDs as "{...}" text, Binary and OLE Object as blobs.
+// and Memo as text compared and sorted without regard to ASCII letter case (COLLATE NOCASE), GUIDs
+// as "{...}" text, Binary and OLE Object as blobs.
 //
 // Writes go to the Database's open transaction, values coerced as coercion.h says. Inserts and
 // updates are applied at once and logged so that a failing statement can be undone; deletes are

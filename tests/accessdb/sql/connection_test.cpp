@@ -102,6 +102,7 @@ TEST_F(EngineFileTest, InsertSelectUpdateDeleteWithParameters) {
             1u);
   EXPECT_EQ(connection_->Execute("update [Orders] set [Name]='x' where [Id]=99"), 0u);
   EXPECT_EQ(Count("where [Name] = 'Brown'"), 1);
+  EXPECT_EQ(Count("where [Name] = 'bROWN'"), 1) << "text compares without regard to case";
   EXPECT_EQ(Count("where [Placed] >= #3/5/2020#"), 1);
   EXPECT_EQ(Count("where [Name] like 'S*h'"), 1);
   EXPECT_EQ(Count("where [Paid] = True"), 1);
