@@ -157,7 +157,7 @@ def emit_order(name, runs, out):
     pool = BytePool()
     rows = []
     for first, letter, main, extra, flag, step in runs:
-        if len(main) > 255 or len(extra) > 255 or len(pool.data) > 0xFFFF:
+        if len(main) > 16 or len(extra) > 255 or len(pool.data) > 0xFFFF:
             raise ValueError("weights too long at unit %04X" % first)
         rows.append("{0x%04X,k%s,%d,%d,%d,%d,%d,%d}" % (
             first, "X" if letter == "G" else letter, len(main), len(extra), flag, pool.add(main),

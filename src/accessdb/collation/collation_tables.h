@@ -24,7 +24,7 @@ enum class CodeClass : std::uint8_t {
 struct CollationRun {
   std::uint16_t first;
   CodeClass code_class;
-  std::uint8_t main_length;
+  std::uint8_t main_length;  // at most 16
   std::uint8_t extra_length;
   std::uint8_t flag;
   std::uint16_t main_at;   // in CollationTable::bytes
