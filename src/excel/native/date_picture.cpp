@@ -5,6 +5,13 @@
 namespace vellutab {
 
 void AppendPadded(std::string& out, long long value, int width) {
+  // Days, months, hours, minutes and seconds: one or two digits, written directly.
+  if (value >= 0 && value < 100 && width <= 2) {
+    const auto v = static_cast<int>(value);
+    if (v >= 10 || width == 2) out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+    return;
+  }
   char digits[24];
   const bool negative = value < 0;
   const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)

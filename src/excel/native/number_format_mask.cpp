@@ -315,7 +315,8 @@ void FormatFixed(double value, int decimals, bool thousands, const LocaleSetting
   char digits[16] = {'0'};  // significant digits, most significant first
   std::size_t digit_count = 1;
   int exponent = 0;  // the first digit's place value is 10^exponent
-  if (value != 0 && std::isfinite(value)) {
+  if (value != 0 && std::isfinite(value) &&
+      !ExactDecimalDigits(value, digits, digit_count, exponent)) {
     char buffer[40];
     // to_chars gives the same correctly rounded digits as printf's %.14e, several times faster:
     // "d.dddddddddddddde+XX", the digits at 0 and 2..15.
@@ -702,6 +703,19 @@ std::string RenderSection(const TFormatSection& section, double value, const Loc
 }
 
 }  // namespace
+
+bool ExactDecimalDigits(double value, char (&digits)[16], std::size_t& count, int& exponent) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 2147483648.0)) return false;  // NaN included
+  const double scaled = std::round(magnitude * 10000);
+  // Division rounds correctly: equality means the value is the double nearest to scaled / 10^4.
+  if (scaled == 0 || scaled / 10000 != magnitude) return false;
+  const auto written =
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(scaled));
+  count = static_cast<std::size_t>(written.ptr - digits);
+  exponent = static_cast<int>(count) - 5;
+  return true;
+}
 
 void TNumberFormatMask::Parse(std::string_view format_text) {
   if (text::CharCount(format_text) > kMaxFormatChars) {

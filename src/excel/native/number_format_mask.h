@@ -81,6 +81,13 @@ struct TFormatSection {
   int TrailingCommas = 0;  // thousands commas after the last digit placeholder, at most 4
 };
 
+// The significant digits of a value that is exactly a decimal of at most four places and below
+// 2^31 in magnitude (the double nearest to such a decimal): `digits` gets them, most significant
+// first and without the sign (at most 14), `exponent` the place value 10^exponent of the first.
+// The same digits a conversion to 15 significant digits gives, without its cost. False for any
+// other value (zero included).
+bool ExactDecimalDigits(double value, char (&digits)[16], std::size_t& count, int& exponent);
+
 // A number format text parsed once into up to four sections of items, then rendered for any
 // number of values.
 class TNumberFormatMask {

@@ -49,6 +49,36 @@ constexpr BuiltIn kBuiltIns[] = {
     {49, "@"},
 };
 
+// A number in general form. Values that are short decimals, many numeric cells, are written
+// from their exact digits; the text is the one FloatToStr gives (no exponent for them, trailing
+// zeros dropped).
+std::string GeneralText(double value, const LocaleSettings& locale) {
+  char digits[16];
+  std::size_t count = 0;
+  int exponent = 0;
+  if (value == std::trunc(value) || !ExactDecimalDigits(value, digits, count, exponent)) {
+    return FloatToStr(value, locale);
+  }
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+  std::string out;
+  out.reserve(24);
+  if (value < 0) out += '-';
+  if (exponent < 0) {
+    out += '0';
+    out += locale.DecimalSeparator;
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, count);
+    return out;
+  }
+  // Not a whole number: the digits reach beyond the integer part.
+  const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+  out.append(digits, integer_digits);
+  out += locale.DecimalSeparator;
+  out.append(digits + integer_digits, count - integer_digits);
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string_view> BuiltInNumberFormat(int id) {
@@ -107,7 +137,7 @@ std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSe
     return out;
   }
   const std::string* text = FormatText(id);
-  if (text == nullptr) return FloatToStr(value, locale);
+  if (text == nullptr) return GeneralText(value, locale);
   const CachedMask& cached = Mask(id, *text);
   if (!cached.mask) throw Error(cached.error);
   return cached.mask->Render(value, locale, date1904);

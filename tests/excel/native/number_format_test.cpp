@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -5,6 +7,7 @@
 #include "excel/native/number_format_mask.h"
 #include "excel/native/number_formats.h"
 #include "platform/error.h"
+#include "platform/number_text.h"
 
 namespace vellutab {
 namespace {
@@ -186,6 +189,45 @@ TEST(NumberFormatTable, UsesTheLocalePicturesForTheThreeLocaleIds) {
     EXPECT_EQ(table.DisplayText(c.value, c.id, De(), false), c.de);
   }
   EXPECT_EQ(table.DisplayText(0, 14, Us(), true), "1/1/1904");
+}
+
+// Short decimals take a quicker way to their digits; the texts must stay those of the general
+// conversion and of decimal rounding. Values around the edges of that way (huge, tiny, not quite
+// a short decimal) are in the sweep too.
+TEST(NumberFormatTable, ShortDecimalsShowTheirExactDigits) {
+  const TNumberFormatTable table;
+  TNumberFormatMask two_places;
+  two_places.Parse("#,##0.00");
+  std::uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int64_t>(seed >> 4);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::int64_t w = (i % 3 == 0 ? next() % 100000 : next()) * (i % 2 == 0 ? 1 : -1);
+    const double values[] = {static_cast<double>(w) / 10000,
+                             static_cast<double>(w) / 100,
+                             static_cast<double>(w) / 7,
+                             static_cast<double>(w) * 1e-9,
+                             static_cast<double>(w) / 10000 + 1e-13,
+                             2147483647.0 + w % 3 / 4.0};
+    for (const double v : values) {
+      SCOPED_TRACE(v);
+      EXPECT_EQ(table.DisplayText(v, 0, Us(), false), FloatToStr(v, Us()));
+      EXPECT_EQ(table.DisplayText(v, 0, De(), false), FloatToStr(v, De()));
+    }
+    // w / 10^4 shown with two places: rounded half away from zero on the decimal digits (a
+    // negative value keeps its sign even when it rounds to zero).
+    const std::int64_t hundredths = (std::abs(w) + 50) / 100;
+    std::string expected = std::to_string(hundredths % 100);
+    if (expected.size() < 2) expected.insert(0, "0");
+    std::string whole = std::to_string(hundredths / 100);
+    for (std::size_t at = whole.size(); at > 3; at -= 3)
+      whole.insert(at - 3, ",");
+    expected = (w < 0 ? "-" : "") + whole + "." + expected;
+    SCOPED_TRACE(w);
+    EXPECT_EQ(two_places.Render(static_cast<double>(w) / 10000, Us()), expected);
+  }
 }
 
 TEST(NumberFormatTable, FileFormatsReplaceTextsAndKeepFailures) {
