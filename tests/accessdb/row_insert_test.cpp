@@ -232,8 +232,7 @@ TEST(RowInsert, RefusedRowsNameTheProblemAndChangeNothing) {
   };
   const Case cases[] = {
       {folder.Copy(indexed), "Table1", std::vector<Value>(9),
-       "Table \"Table1\" has indexes; rows cannot be written into it until index maintenance "
-       "exists."},
+       "Table \"Table1\": column \"A\" of index \"PrimaryKey\" cannot be empty."},
       {folder.Copy(plain),
        "Table1",
        {Text(std::string(51, 'y')), Value{}, Value{}},

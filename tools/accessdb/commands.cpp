@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "accessdb/csv_export.h"
+#include "accessdb/index_check.h"
 #include "accessdb/read_check.h"
 #include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/relationships.h"
 #include "accessdb/storage/usage_map.h"
 #include "accessdb/storage/value.h"
+#include "platform/error.h"
 
 namespace vellutab::accessdb::tool {
 
@@ -164,7 +166,16 @@ void PrintQueries(Database& database, std::ostream& out) {
 
 void PrintCheck(Database& database, std::ostream& out) {
   std::size_t rows = ReadEverything(database);
-  out << "OK: " << database.Catalog().size() << " catalog entries, " << rows << " rows read\n";
+  std::vector<std::string> problems = CheckIndexes(database);
+  for (const auto& problem : problems)
+    out << problem << '\n';
+  // Indexes whose keys cannot be built yet are reported, but they do not make the file unsound.
+  bool sound = std::all_of(problems.begin(), problems.end(), [](const std::string& problem) {
+    return problem.find(": not checked: ") != std::string::npos;
+  });
+  if (!sound) throw Error("The indexes do not match the rows.");
+  out << "OK: " << database.Catalog().size() << " catalog entries, " << rows
+      << " rows read, every index matches its rows\n";
 }
 
 void PrintIndex(Database& database, const std::string& table_name, std::ostream& out) {

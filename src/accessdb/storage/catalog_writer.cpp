@@ -4,11 +4,9 @@
 #include <ctime>
 
 #include "accessdb/storage/catalog.h"
-#include "accessdb/storage/index_builder.h"
 #include "accessdb/storage/row_writer.h"
 #include "accessdb/storage/table.h"
 #include "accessdb/storage/table_definition.h"
-#include "accessdb/storage/table_definition_writer.h"
 
 namespace vellutab::accessdb {
 
@@ -43,17 +41,6 @@ Value Date(double ole_date) {
   return value;
 }
 
-void RebuildAllIndexes(PageCache& cache, PageNumber definition_page, const std::string& name,
-                       bool ace) {
-  TableDefinition table = ReadTableDefinition(cache, definition_page);
-  for (std::size_t i = 0; i < table.real_indexes.size(); ++i)
-    RebuildIndex(cache, table, name, i, ace);
-  // The row count and counters were changed on the page by the row writer: keep them.
-  TableDefinition current = ReadTableDefinition(cache, definition_page);
-  current.real_indexes = table.real_indexes;
-  WriteTableDefinition(cache, current);
-}
-
 // Rows of `table` whose Long column `column` equals `id`.
 std::vector<RowPointer> RowsWithId(PageCache& cache, PageNumber page, const char* name,
                                    std::size_t column, std::int32_t id) {
@@ -81,7 +68,7 @@ void AddCatalogRows(PageCache& cache, bool ace, std::span<const NewCatalogObject
     row[kDateUpdateColumn] = Date(object.created);
     if (!object.owner.empty()) row[kOwnerColumn] = Bytes(ValueKind::kBinary, object.owner);
     row[kFlagsColumn] = Integer(static_cast<std::int32_t>(object.flags));
-    InsertRow(cache, kCatalogName, kCatalogPage, row, IndexUpkeep::kCallerRebuilds);
+    InsertRow(cache, kCatalogName, kCatalogPage, row, ace);
   }
   for (const auto& entry : permissions) {
     Value inheritable;
@@ -89,22 +76,16 @@ void AddCatalogRows(PageCache& cache, bool ace, std::span<const NewCatalogObject
     inheritable.integer = entry.inheritable ? 1 : 0;
     std::vector<Value> row = {Integer(entry.object_id), Bytes(ValueKind::kBinary, entry.sid),
                               Integer(entry.mask), inheritable};
-    InsertRow(cache, kAccessControlName, kAccessControlPage, row, IndexUpkeep::kCallerRebuilds);
-  }
-  RebuildAllIndexes(cache, kCatalogPage, kCatalogName, ace);
-  if (!permissions.empty()) {
-    RebuildAllIndexes(cache, kAccessControlPage, kAccessControlName, ace);
+    InsertRow(cache, kAccessControlName, kAccessControlPage, row, ace);
   }
 }
 
 void RemoveCatalogRows(PageCache& cache, bool ace, std::int32_t id) {
   for (RowPointer row : RowsWithId(cache, kCatalogPage, kCatalogName, kIdColumn, id))
-    DeleteRow(cache, kCatalogName, kCatalogPage, row, IndexUpkeep::kCallerRebuilds);
+    DeleteRow(cache, kCatalogName, kCatalogPage, row, ace);
   for (RowPointer row : RowsWithId(cache, kAccessControlPage, kAccessControlName, 0, id)) {
-    DeleteRow(cache, kAccessControlName, kAccessControlPage, row, IndexUpkeep::kCallerRebuilds);
+    DeleteRow(cache, kAccessControlName, kAccessControlPage, row, ace);
   }
-  RebuildAllIndexes(cache, kCatalogPage, kCatalogName, ace);
-  RebuildAllIndexes(cache, kAccessControlPage, kAccessControlName, ace);
 }
 
 std::string DatabaseOwner(PageCache& cache) {

@@ -2,8 +2,7 @@
 
 // Changing the catalog: rows of MSysObjects (columns in catalog.h) and of MSysACEs, the
 // permission rows every object needs (ObjectId Long, SID Binary, ACM Long, FInheritable Yes/No;
-// TDEF page 3). Both tables' indexes are rebuilt after every change (index_builder.h): the
-// catalog holds a few dozen rows.
+// TDEF page 3). Their indexes follow every row (row_writer.h).
 
 #include <cstdint>
 #include <span>
@@ -37,13 +36,13 @@ struct AccessControlEntry {
   bool inheritable = false;
 };
 
-// Adds the rows within the open transaction and rebuilds the indexes of both tables. Raises
-// Error when a name is taken under the same parent (the catalog's unique ParentIdName index).
+// Adds the rows within the open transaction. Raises Error when a name is taken under the same
+// parent (the catalog's unique ParentIdName index).
 void AddCatalogRows(PageCache& cache, bool ace, std::span<const NewCatalogObject> objects,
                     std::span<const AccessControlEntry> permissions);
 
 // Removes the MSysObjects row whose Id is `id` and its MSysACEs rows, within the open
-// transaction, and rebuilds the indexes of both tables.
+// transaction.
 void RemoveCatalogRows(PageCache& cache, bool ace, std::int32_t id);
 
 // The Owner SID of the MSysDb row, which new objects take (empty when there is none).

@@ -69,7 +69,8 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
   RowPointer where;
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
-    where = accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values);
+    where =
+        accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values, header_.is_ace);
   });
   return where;
 }
@@ -77,14 +78,14 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
 void Database::DeleteRow(std::string_view table, RowPointer row) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
-    accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row);
+    accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row, header_.is_ace);
   });
 }
 
 void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
-    accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values);
+    accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values, header_.is_ace);
   });
 }
 

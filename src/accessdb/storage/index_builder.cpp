@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "accessdb/storage/index_entry.h"
 #include "accessdb/storage/index_page.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/page_allocator.h"
@@ -22,72 +23,10 @@ struct Entry {
   std::vector<Value> values;  // for messages
 };
 
-// memcmp order; written out because GCC 12 warns falsely on vector comparison here.
-int CompareKeys(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  std::size_t common = std::min(a.size(), b.size());
-  int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-  if (order != 0) return order;
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 bool EntryLess(const Entry& a, const Entry& b) {
-  if (int order = CompareKeys(a.key, b.key); order != 0) return order < 0;
+  if (int order = CompareEntryBytes(a.key, b.key); order != 0) return order < 0;
   if (a.row.page != b.row.page) return a.row.page < b.row.page;
   return a.row.row < b.row.row;
-}
-
-// Key bytes + 3-byte big-endian page + row.
-std::vector<std::uint8_t> LeafBytes(const Entry& entry) {
-  std::vector<std::uint8_t> bytes = entry.key;
-  bytes.push_back(static_cast<std::uint8_t>(entry.row.page >> 16));
-  bytes.push_back(static_cast<std::uint8_t>(entry.row.page >> 8));
-  bytes.push_back(static_cast<std::uint8_t>(entry.row.page));
-  bytes.push_back(entry.row.row);
-  return bytes;
-}
-
-std::string ValueText(const Value& value) {
-  switch (value.kind) {
-    case ValueKind::kNull:
-      return "Null";
-    case ValueKind::kText:
-      return "\"" + value.bytes + "\"";
-    case ValueKind::kBoolean:
-    case ValueKind::kInteger:
-      return std::to_string(value.integer);
-    case ValueKind::kCurrency:
-      return std::to_string(static_cast<double>(value.integer) / 10000.0);
-    case ValueKind::kSingle:
-    case ValueKind::kDouble:
-    case ValueKind::kDateTime: {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.15g", value.real);
-      return text;
-    }
-    case ValueKind::kDecimal:
-      return DecimalToText(value.decimal);
-    case ValueKind::kGuid:
-      return GuidToText(value.bytes);
-    default:
-      return "(" + std::to_string(value.bytes.size()) + " bytes)";
-  }
-}
-
-std::string KeyText(const std::vector<Value>& values) {
-  if (values.size() == 1) return ValueText(values[0]);
-  std::string text = "(";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += ValueText(values[i]);
-  }
-  return text + ")";
-}
-
-std::string IndexName(const TableDefinition& table, std::size_t real_index) {
-  for (const auto& logical : table.logical_indexes) {
-    if (logical.real_index == real_index) return logical.name;
-  }
-  return "#" + std::to_string(real_index);
 }
 
 // One page to write: its entries (full bytes) and, for nodes, the tail child.
@@ -103,7 +42,7 @@ std::vector<PagePlan> PackLeaves(const std::vector<Entry>& entries, std::size_t 
   std::vector<PagePlan> pages(1);
   std::size_t used = 0;
   for (const Entry& entry : entries) {
-    std::vector<std::uint8_t> bytes = LeafBytes(entry);
+    std::vector<std::uint8_t> bytes = LeafEntry(entry.key, entry.row);
     if (used + bytes.size() > area && !pages.back().entries.empty()) {
       pages.emplace_back();
       used = 0;
@@ -138,37 +77,15 @@ void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 std::vector<Entry> CollectEntries(PageCache& cache, const TableDefinition& table,
                                   const std::string& table_name, std::size_t real_index, bool ace) {
-  const RealIndexDefinition& index = table.real_indexes[real_index];
   Table reader(cache, table, table_name);
-  std::vector<std::size_t> positions;
-  for (const auto& column : index.columns) {
-    auto it = std::find_if(table.columns.begin(), table.columns.end(),
-                           [&](const auto& c) { return c.number == column.column_number; });
-    if (it == table.columns.end()) {
-      throw Error("Table \"" + table_name + "\": index \"" + IndexName(table, real_index) +
-                  "\" names a column the table does not have.");
-    }
-    positions.push_back(static_cast<std::size_t>(it - table.columns.begin()));
-  }
   std::vector<Entry> entries;
   TableCursor cursor = reader.Scan();
   while (cursor.Next()) {
-    Entry entry;
-    entry.row = cursor.Position();
-    entry.all_null = true;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      Value value = cursor.Get(positions[i]);
-      if (!value.IsNull()) {
-        entry.all_null = false;
-      } else if (index.IsRequired() && table.columns[positions[i]].type != ColumnType::kBoolean) {
-        throw Error("Table \"" + table_name + "\": column \"" + table.columns[positions[i]].name +
-                    "\" of index \"" + IndexName(table, real_index) + "\" cannot be empty.");
-      }
-      entry.values.push_back(std::move(value));
-    }
-    if (entry.all_null && index.IgnoresNulls()) continue;
-    entry.key = EncodeIndexKey(table, index, entry.values, ace);
-    entries.push_back(std::move(entry));
+    std::vector<Value> row = cursor.Row();
+    std::optional<RowIndexKey> key = RowKey(table, table_name, real_index, row, ace);
+    if (!key) continue;
+    entries.push_back(
+        {std::move(key->key), cursor.Position(), key->all_null, std::move(key->values)});
   }
   std::sort(entries.begin(), entries.end(), EntryLess);
   return entries;
@@ -183,11 +100,10 @@ void RebuildIndex(PageCache& cache, TableDefinition& table, const std::string& t
 
   std::uint32_t distinct = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    bool same = i > 0 && CompareKeys(entries[i].key, entries[i - 1].key) == 0;
+    bool same = i > 0 && CompareEntryBytes(entries[i].key, entries[i - 1].key) == 0;
     if (!same) ++distinct;
     if (same && index.IsUnique() && !entries[i].all_null) {
-      throw Error("Table \"" + table_name + "\": the value " + KeyText(entries[i].values) +
-                  " is already in unique index \"" + IndexName(table, real_index) + "\".");
+      throw DuplicateKeyError(table, table_name, real_index, entries[i].values);
     }
   }
 

@@ -1,11 +1,20 @@
 #include "accessdb/storage/index_page.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/index_reader.h"
 
 namespace vellutab::accessdb {
+
+int CompareEntryBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  // memcmp written out: GCC 12 warns falsely when vectors of bytes are compared directly.
+  std::size_t common = std::min(a.size(), b.size());
+  int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (order != 0) return order;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page) {
   ByteReader reader(page.Bytes(), page.number);

@@ -5,6 +5,7 @@
 // whole (prefix length 0) with their end bits and the free-space count.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "accessdb/storage/page_cache.h"
@@ -16,6 +17,13 @@ namespace vellutab::accessdb {
 inline constexpr std::size_t kIndexEntryArea = 3616;
 
 using IndexEntryBytes = std::vector<std::uint8_t>;
+
+// Unsigned byte order of entries and keys (shorter first on a common prefix): <0, 0 or >0.
+int CompareEntryBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
+inline bool EntryBytesLess(const IndexEntryBytes& a, const IndexEntryBytes& b) {
+  return CompareEntryBytes(a, b) < 0;
+}
 
 // The entries of an index page, prefixes restored. Raises the damaged-file error on an entry with
 // no bytes or a prefix longer than the first entry.

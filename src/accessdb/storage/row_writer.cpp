@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "accessdb/storage/damaged.h"
 #include "accessdb/storage/data_page.h"
+#include "accessdb/storage/index_entry.h"
+#include "accessdb/storage/index_writer.h"
 #include "accessdb/storage/page_allocator.h"
 #include "accessdb/storage/row_encoder.h"
 #include "accessdb/storage/row_layout.h"
+#include "accessdb/storage/table.h"
 #include "accessdb/storage/table_definition.h"
 #include "accessdb/storage/usage_map.h"
 #include "accessdb/storage/value_decoder.h"
@@ -33,13 +37,6 @@ void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t valu
 void SetU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void RefuseIndexes(const TableDefinition& table, const std::string& table_name) {
-  if (!table.real_indexes.empty() || !table.logical_indexes.empty()) {
-    throw Error("Table \"" + table_name +
-                "\" has indexes; rows cannot be written into it until index maintenance exists.");
-  }
 }
 
 // The slot of `row` on its page after checking it is a live row of table `owner`.
@@ -177,13 +174,82 @@ std::string NewGuid() {
   return bytes;
 }
 
+constexpr std::size_t kDistinctCountOffset = 4;  // within a real index's counter block
+
+// Moves real index `index`'s distinct-key count by `delta`.
+void AdjustDistinctCount(PageCache& cache, PageNumber definition_page, std::size_t index,
+                         int delta) {
+  std::size_t at = kTdefBodyOffset + index * kRealIndexCounterSize + kDistinctCountOffset;
+  Page& page = cache.Modify(definition_page);
+  if (at + 4 > page.bytes.size()) return;  // beyond the first page: left to a rebuild
+  std::uint32_t count = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    count |= static_cast<std::uint32_t>(page.bytes[at + i]) << (8 * i);
+  count = delta < 0 && count == 0 ? 0 : count + static_cast<std::uint32_t>(delta);
+  SetU32(page.bytes, at, count);
+}
+
+void AddToIndexes(PageCache& cache, const TableDefinition& table, const std::string& table_name,
+                  std::span<const Value> row, RowPointer where, bool ace) {
+  for (std::size_t i = 0; i < table.real_indexes.size(); ++i) {
+    std::optional<RowIndexKey> key = RowKey(table, table_name, i, row, ace);
+    if (!key) continue;
+    if (InsertIndexEntry(cache, table, table_name, i, LeafEntry(key->key, where), key->key.size(),
+                         !key->all_null, key->values)) {
+      AdjustDistinctCount(cache, table.page, i, +1);
+    }
+  }
+}
+
+void RemoveFromIndexes(PageCache& cache, const TableDefinition& table,
+                       const std::string& table_name, std::span<const Value> row, RowPointer where,
+                       bool ace) {
+  for (std::size_t i = 0; i < table.real_indexes.size(); ++i) {
+    std::optional<RowIndexKey> key = RowKey(table, table_name, i, row, ace);
+    if (!key) continue;
+    if (RemoveIndexEntry(cache, table, i, LeafEntry(key->key, where), key->key.size())) {
+      AdjustDistinctCount(cache, table.page, i, -1);
+    }
+  }
+}
+
+// Replaces the entries of the row at `where` in the indexes whose key changed.
+void ReplaceIndexEntries(PageCache& cache, const TableDefinition& table,
+                         const std::string& table_name, std::span<const Value> before,
+                         std::span<const Value> after, RowPointer where, bool ace) {
+  for (std::size_t i = 0; i < table.real_indexes.size(); ++i) {
+    std::optional<RowIndexKey> old_key = RowKey(table, table_name, i, before, ace);
+    std::optional<RowIndexKey> new_key = RowKey(table, table_name, i, after, ace);
+    if (old_key && new_key && old_key->key == new_key->key) continue;
+    if (old_key &&
+        RemoveIndexEntry(cache, table, i, LeafEntry(old_key->key, where), old_key->key.size())) {
+      AdjustDistinctCount(cache, table.page, i, -1);
+    }
+    if (new_key && InsertIndexEntry(cache, table, table_name, i, LeafEntry(new_key->key, where),
+                                    new_key->key.size(), !new_key->all_null, new_key->values)) {
+      AdjustDistinctCount(cache, table.page, i, +1);
+    }
+  }
+}
+
+// The stored values of the live row at `row`.
+std::vector<Value> StoredValues(PageCache& cache, const TableDefinition& table,
+                                const std::string& table_name, RowPointer row) {
+  std::optional<std::vector<Value>> values = Table(cache, table, table_name).ReadRow(row);
+  if (!values) ThrowDamaged("a live row reads as deleted", row.page);
+  return *values;
+}
+
 }  // namespace
 
 void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-               RowPointer row, IndexUpkeep upkeep) {
+               RowPointer row, bool ace) {
   TableDefinition table = ReadTableDefinition(cache, definition_page);
-  if (upkeep == IndexUpkeep::kRefuse) RefuseIndexes(table, table_name);
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
+  if (!table.real_indexes.empty()) {
+    RemoveFromIndexes(cache, table, table_name, StoredValues(cache, table, table_name, row), row,
+                      ace);
+  }
   RowPointer moved_to;
   if ((slot & kSlotOverflow) != 0) {
     LocateRow(cache, row);  // the whole chain is checked before a page changes
@@ -198,9 +264,8 @@ void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber defin
 }
 
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-                     std::span<const Value> values, IndexUpkeep upkeep) {
+                     std::span<const Value> values, bool ace) {
   TableDefinition table = ReadTableDefinition(cache, definition_page);
-  if (upkeep == IndexUpkeep::kRefuse) RefuseIndexes(table, table_name);
   std::vector<Value> row_values(values.begin(), values.end());
   std::uint32_t autonumber = table.last_autonumber;
   for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {
@@ -219,6 +284,7 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
   }
   std::vector<std::uint8_t> row = EncodeRow(table, row_values, 0, LongValuesOf(cache));
   RowPointer where = StoreRow(cache, table, table_name, row);
+  AddToIndexes(cache, table, table_name, row_values, where, ace);
 
   Page& definition = cache.Modify(table.page);
   SetU32(definition.bytes, kTdefRowCountOffset, table.row_count + 1);
@@ -227,10 +293,12 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
 }
 
 void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
-               RowPointer row, std::span<const Value> values) {
+               RowPointer row, std::span<const Value> values, bool ace) {
   TableDefinition table = ReadTableDefinition(cache, definition_page);
-  RefuseIndexes(table, table_name);
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
+  const bool indexed = !table.real_indexes.empty();
+  std::vector<Value> old_values;
+  if (indexed) old_values = StoredValues(cache, table, table_name, row);
   LocatedRow stored = LocateRow(cache, row);
   // Where the content lies: the row's own slot, or the slot it moved to.
   RowPointer home = row;
@@ -252,6 +320,7 @@ void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber defin
   }
   std::size_t old_size = stored.bytes.size();
   std::vector<std::uint8_t> bytes = EncodeRow(table, row_values, old_size, LongValuesOf(cache));
+  if (indexed) ReplaceIndexEntries(cache, table, table_name, old_values, row_values, row, ace);
 
   if (bytes.size() == old_size) {
     // Fits where the row is now (padded to its old size): overwrite in place.

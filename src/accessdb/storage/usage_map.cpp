@@ -193,6 +193,25 @@ void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page) {
   SetReferenceBit(cache, map_row.page, start, page);
 }
 
+void RemoveFromUsageMap(PageCache& cache, RowPointer map_row, PageNumber page) {
+  LocatedRow row = LocateRow(cache, map_row);
+  auto start = static_cast<std::size_t>(row.bytes.data() - row.page->bytes.data());
+  std::int64_t bit = InlineBit(row.bytes, map_row.page, page);
+  if (bit >= 0) {
+    Page& writable = cache.Modify(map_row.page);
+    std::size_t at = start + kInlineMapBitmapOffset + static_cast<std::size_t>(bit / 8);
+    writable.bytes[at] &= static_cast<std::uint8_t>(~(1u << (bit % 8)));
+    return;
+  }
+  if (row.bytes.empty() || row.bytes[0] != kReferenceMap) return;
+  ReferencePlace place = PlaceInReference(cache.PageSize(), page);
+  if (place.slot >= ReferenceSlots(row.bytes)) return;
+  PageNumber bitmap = ByteReader(row.bytes, map_row.page).U32(1 + 4 * place.slot);
+  if (bitmap == 0) return;
+  Page& bits = cache.Modify(bitmap);
+  bits.bytes[place.byte] &= static_cast<std::uint8_t>(~(1u << place.bit));
+}
+
 void ClearUsageMap(PageCache& cache, RowPointer map_row) {
   LocatedRow row = LocateRow(cache, map_row);
   auto start = static_cast<std::size_t>(row.bytes.data() - row.page->bytes.data());

@@ -45,6 +45,10 @@ bool UsageMapCanHold(PageCache& cache, RowPointer map_row, PageNumber page);
 // UsageMapCanHold says no.
 void AddToUsageMap(PageCache& cache, RowPointer map_row, PageNumber page);
 
+// Clears the bit of `page` in the map at `map_row`, within the open transaction; nothing when
+// the map does not cover it.
+void RemoveFromUsageMap(PageCache& cache, RowPointer map_row, PageNumber page);
+
 // Clears every bit of the map at `map_row` (its kind, window and bitmap pages stay), within the
 // open transaction.
 void ClearUsageMap(PageCache& cache, RowPointer map_row);

@@ -1,0 +1,377 @@
+#include "accessdb/storage/index_writer.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/damaged.h"
+#include "accessdb/storage/index_entry.h"
+#include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/page_allocator.h"
+#include "accessdb/storage/usage_map.h"
+
+namespace vellutab::accessdb {
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+constexpr std::size_t kChildSize = 4;
+
+// One page on the way from the root to a leaf, held in memory while it changes.
+struct Step {
+  PageNumber page = 0;
+  bool leaf = false;
+  std::vector<IndexEntryBytes> entries;
+  IndexPageLinks links;
+  std::size_t slot = 0;  // nodes: the entry followed; entries.size() = the tail child
+  bool dirty = false;
+};
+
+// A node entry without its child pointer: the child's last leaf entry.
+std::span<const std::uint8_t> NodeKey(const IndexEntryBytes& entry) {
+  return std::span<const std::uint8_t>(entry).first(entry.size() - kChildSize);
+}
+
+PageNumber NodeChild(const IndexEntryBytes& entry, PageNumber page) {
+  return ByteReader(entry, page).BigEndian(entry.size() - kChildSize, kChildSize);
+}
+
+IndexEntryBytes NodeEntry(std::span<const std::uint8_t> last, PageNumber child) {
+  IndexEntryBytes bytes(last.begin(), last.end());
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<std::uint8_t>(child >> shift));
+  return bytes;
+}
+
+std::size_t Size(const std::vector<IndexEntryBytes>& entries) {
+  std::size_t size = 0;
+  for (const auto& entry : entries)
+    size += entry.size();
+  return size;
+}
+
+class Tree {
+ public:
+  Tree(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index)
+      : cache_(cache), table_(table), index_(index) {}
+
+  // The path to the leaf where `target` (leaf entry bytes) belongs.
+  std::vector<Step> Descend(std::span<const std::uint8_t> target) {
+    std::vector<Step> path;
+    PageNumber page = index_.root_page;
+    for (int depth = 0;; ++depth) {
+      if (depth >= kMaxDepth) ThrowDamaged("index node pages form a loop", page);
+      Step step = Load(page);
+      if (step.leaf) {
+        path.push_back(std::move(step));
+        return path;
+      }
+      std::size_t slot = 0;
+      while (slot < step.entries.size()) {
+        const auto& entry = step.entries[slot];
+        if (entry.size() < kChildSize) ThrowDamaged("an index node entry is too short", page);
+        if (CompareEntryBytes(NodeKey(entry), target) >= 0) break;
+        ++slot;
+      }
+      PageNumber child = 0;
+      if (slot < step.entries.size()) {
+        child = NodeChild(step.entries[slot], page);
+      } else if (step.links.tail != 0) {
+        child = step.links.tail;
+      } else if (!step.entries.empty()) {
+        slot = step.entries.size() - 1;
+        child = NodeChild(step.entries[slot], page);
+      } else {
+        ThrowDamaged("an index node page has no children", page);
+      }
+      step.slot = slot;
+      path.push_back(std::move(step));
+      page = child;
+    }
+  }
+
+  // The first or last leaf entry of the leaf at `page`, when it has any.
+  std::optional<IndexEntryBytes> EdgeEntry(PageNumber page, bool last) {
+    if (page == 0) return std::nullopt;
+    std::vector<IndexEntryBytes> entries = ReadIndexEntries(*IndexPage(page));
+    if (entries.empty()) return std::nullopt;
+    return last ? entries.back() : entries.front();
+  }
+
+  // Writes the changed pages of `path` from the leaf up: empty pages leave the tree, full ones
+  // split, and parent entries follow their children's last entries.
+  void Store(std::vector<Step>& path) {
+    for (std::size_t level = path.size(); level-- > 0;) {
+      Step& step = path[level];
+      if (!step.dirty) break;
+      if (level > 0 && step.entries.empty() && (step.leaf || step.links.tail == 0)) {
+        Drop(path, level);
+        continue;
+      }
+      if (!step.leaf && step.entries.empty()) SinkTail(step);
+      if (Size(step.entries) > kIndexEntryArea) {
+        if (level == 0) {
+          SplitRoot(step);
+          return;
+        }
+        Split(path, level);
+      }
+      Write(step);
+      if (level > 0) FollowLastEntry(path, level);
+    }
+  }
+
+ private:
+  Step Load(PageNumber page) {
+    PageRef ref = IndexPage(page);
+    Step step;
+    step.page = page;
+    step.leaf = ref->Type() == static_cast<std::uint8_t>(PageType::kIndexLeaf);
+    step.entries = ReadIndexEntries(*ref);
+    step.links = ReadIndexLinks(*ref);
+    return step;
+  }
+
+  PageRef IndexPage(PageNumber page) {
+    PageRef ref = cache_.Get(page);
+    std::uint8_t type = ref->Type();
+    if (type != static_cast<std::uint8_t>(PageType::kIndexLeaf) &&
+        type != static_cast<std::uint8_t>(PageType::kIndexNode)) {
+      ThrowDamaged("an index pointer leads to a page that is not an index page", page);
+    }
+    return ref;
+  }
+
+  void Write(const Step& step) {
+    WriteIndexPage(cache_.Modify(step.page),
+                   step.leaf ? PageType::kIndexLeaf : PageType::kIndexNode, table_.page, step.links,
+                   step.entries);
+  }
+
+  PageNumber NewPage() {
+    PageNumber page = AllocatePage(cache_).number;
+    if (!index_.usage_map.IsNull()) AddToUsageMap(cache_, index_.usage_map, page);
+    return page;
+  }
+
+  void FreeIndexPage(PageNumber page) {
+    if (!index_.usage_map.IsNull()) RemoveFromUsageMap(cache_, index_.usage_map, page);
+    FreePage(cache_, page);
+  }
+
+  void SetLink(PageNumber page, bool next, PageNumber value) {
+    if (page == 0) return;
+    Page& writable = cache_.Modify(page);
+    std::size_t at = next ? kIndexNextPageOffset : kIndexPrevPageOffset;
+    for (std::size_t i = 0; i < 4; ++i)
+      writable.bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+
+  // The last leaf entry under `page`.
+  IndexEntryBytes LastUnder(PageNumber page) {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+      Step step = Load(page);
+      if (step.leaf) {
+        if (step.entries.empty()) ThrowDamaged("an index leaf page is empty", page);
+        return step.entries.back();
+      }
+      if (step.links.tail != 0) {
+        page = step.links.tail;
+      } else if (!step.entries.empty()) {
+        page = NodeChild(step.entries.back(), page);
+      } else {
+        ThrowDamaged("an index node page has no children", page);
+      }
+    }
+    ThrowDamaged("index node pages form a loop", page);
+  }
+
+  // The last leaf entry of the subtree a step heads, when it can change with the step: nodes
+  // with a tail child take theirs from a subtree that is not on the path.
+  std::optional<IndexEntryBytes> LastOf(const Step& step) {
+    if (step.entries.empty()) return std::nullopt;
+    if (step.leaf) return step.entries.back();
+    if (step.links.tail != 0) return std::nullopt;
+    auto key = NodeKey(step.entries.back());
+    return IndexEntryBytes(key.begin(), key.end());
+  }
+
+  void FollowLastEntry(std::vector<Step>& path, std::size_t level) {
+    Step& parent = path[level - 1];
+    if (parent.slot >= parent.entries.size()) return;  // the tail child has no entry
+    std::optional<IndexEntryBytes> last = LastOf(path[level]);
+    if (!last) return;
+    IndexEntryBytes entry = NodeEntry(*last, path[level].page);
+    if (entry != parent.entries[parent.slot]) {
+      parent.entries[parent.slot] = std::move(entry);
+      parent.dirty = true;
+    }
+  }
+
+  // A node whose only child is in the tail field stores it as an ordinary entry instead.
+  void SinkTail(Step& step) {
+    if (step.links.tail == 0) return;
+    step.entries.push_back(NodeEntry(LastUnder(step.links.tail), step.links.tail));
+    step.links.tail = 0;
+  }
+
+  // Takes the empty page at `level` out of its chain and its parent.
+  void Drop(std::vector<Step>& path, std::size_t level) {
+    Step& step = path[level];
+    SetLink(step.links.prev, true, step.links.next);
+    SetLink(step.links.next, false, step.links.prev);
+    FreeIndexPage(step.page);
+    Step& parent = path[level - 1];
+    if (parent.slot < parent.entries.size()) {
+      parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(parent.slot));
+    } else if (!parent.entries.empty()) {
+      // The tail child went: the child of the last entry becomes the tail.
+      parent.links.tail = NodeChild(parent.entries.back(), parent.page);
+      parent.entries.pop_back();
+    } else {
+      parent.links.tail = 0;
+    }
+    parent.slot = parent.entries.size();  // no entry of the parent follows a child any more
+    parent.dirty = true;
+    if (level == 1 && parent.entries.empty() && parent.links.tail == 0) {
+      parent.leaf = true;  // the root of an emptied tree is an empty leaf again
+    }
+  }
+
+  // Moves the left half of the full page at `level` to a new page linked before it, with its
+  // own entry in the parent.
+  void Split(std::vector<Step>& path, std::size_t level) {
+    Step& step = path[level];
+    std::size_t half = Size(step.entries) / 2, used = 0, cut = 0;
+    while (cut + 1 < step.entries.size() && used + step.entries[cut].size() <= half)
+      used += step.entries[cut++].size();
+    if (cut == 0) cut = 1;
+    std::vector<IndexEntryBytes> left(step.entries.begin(),
+                                      step.entries.begin() + static_cast<std::ptrdiff_t>(cut));
+    step.entries.erase(step.entries.begin(),
+                       step.entries.begin() + static_cast<std::ptrdiff_t>(cut));
+
+    Step fresh;
+    fresh.page = NewPage();
+    fresh.leaf = step.leaf;
+    fresh.links.prev = step.links.prev;
+    fresh.links.next = step.page;
+    IndexEntryBytes parent_key;
+    if (step.leaf) {
+      parent_key = left.back();
+    } else {
+      // The left node's last child moves to its tail field.
+      auto key = NodeKey(left.back());
+      parent_key.assign(key.begin(), key.end());
+      fresh.links.tail = NodeChild(left.back(), step.page);
+      left.pop_back();
+    }
+    fresh.entries = std::move(left);
+    SetLink(step.links.prev, true, fresh.page);
+    step.links.prev = fresh.page;
+    Write(fresh);
+
+    Step& parent = path[level - 1];
+    parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(parent.slot),
+                          NodeEntry(parent_key, fresh.page));
+    ++parent.slot;
+    parent.dirty = true;
+  }
+
+  // The root keeps its page: its entries move to two new pages below it.
+  void SplitRoot(Step& root) {
+    Step left, right;
+    left.leaf = right.leaf = root.leaf;
+    left.page = NewPage();
+    right.page = NewPage();
+    std::size_t half = Size(root.entries) / 2, used = 0, cut = 0;
+    while (cut + 1 < root.entries.size() && used + root.entries[cut].size() <= half)
+      used += root.entries[cut++].size();
+    if (cut == 0) cut = 1;
+    left.entries.assign(root.entries.begin(),
+                        root.entries.begin() + static_cast<std::ptrdiff_t>(cut));
+    right.entries.assign(root.entries.begin() + static_cast<std::ptrdiff_t>(cut),
+                         root.entries.end());
+    IndexEntryBytes left_last;
+    if (root.leaf) {
+      left_last = left.entries.back();
+    } else {
+      auto key = NodeKey(left.entries.back());
+      left_last.assign(key.begin(), key.end());
+      left.links.tail = NodeChild(left.entries.back(), root.page);
+      left.entries.pop_back();
+      right.links.tail = root.links.tail;
+    }
+    left.links.next = right.page;
+    right.links.prev = left.page;
+    Write(left);
+    Write(right);
+    root.leaf = false;
+    root.entries = {NodeEntry(left_last, left.page)};
+    root.links = {0, 0, right.page};
+    Write(root);
+  }
+
+  PageCache& cache_;
+  const TableDefinition& table_;
+  const RealIndexDefinition& index_;
+};
+
+bool SameKey(const std::optional<IndexEntryBytes>& other, const IndexEntryBytes& entry,
+             std::size_t key_size) {
+  return other && other->size() == key_size + kLeafPointerSize &&
+         std::equal(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(key_size),
+                    other->begin());
+}
+
+}  // namespace
+
+bool InsertIndexEntry(PageCache& cache, const TableDefinition& table, const std::string& table_name,
+                      std::size_t real_index, const IndexEntryBytes& entry, std::size_t key_size,
+                      bool counts_as_duplicate, const std::vector<Value>& key_values) {
+  const RealIndexDefinition& index = table.real_indexes[real_index];
+  Tree tree(cache, table, index);
+  std::vector<Step> path = tree.Descend(entry);
+  Step& leaf = path.back();
+  auto at =
+      std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry,
+                       [](const auto& a, const auto& b) { return CompareEntryBytes(a, b) < 0; });
+  if (at != leaf.entries.end() && *at == entry) {
+    ThrowDamaged("an index already holds the entry of a new row", leaf.page);
+  }
+  std::optional<IndexEntryBytes> before =
+      at != leaf.entries.begin() ? std::optional(*(at - 1)) : tree.EdgeEntry(leaf.links.prev, true);
+  std::optional<IndexEntryBytes> after =
+      at != leaf.entries.end() ? std::optional(*at) : tree.EdgeEntry(leaf.links.next, false);
+  bool duplicate = SameKey(before, entry, key_size) || SameKey(after, entry, key_size);
+  if (duplicate && index.IsUnique() && counts_as_duplicate) {
+    throw DuplicateKeyError(table, table_name, real_index, key_values);
+  }
+  leaf.entries.insert(at, entry);
+  leaf.dirty = true;
+  tree.Store(path);
+  return !duplicate;
+}
+
+bool RemoveIndexEntry(PageCache& cache, const TableDefinition& table, std::size_t real_index,
+                      const IndexEntryBytes& entry, std::size_t key_size) {
+  Tree tree(cache, table, table.real_indexes[real_index]);
+  std::vector<Step> path = tree.Descend(entry);
+  Step& leaf = path.back();
+  auto at = std::find(leaf.entries.begin(), leaf.entries.end(), entry);
+  if (at == leaf.entries.end()) {
+    ThrowDamaged("an index does not hold the entry of a row", leaf.page);
+  }
+  at = leaf.entries.erase(at);
+  std::optional<IndexEntryBytes> before =
+      at != leaf.entries.begin() ? std::optional(*(at - 1)) : tree.EdgeEntry(leaf.links.prev, true);
+  std::optional<IndexEntryBytes> after =
+      at != leaf.entries.end() ? std::optional(*at) : tree.EdgeEntry(leaf.links.next, false);
+  bool last_of_key = !SameKey(before, entry, key_size) && !SameKey(after, entry, key_size);
+  leaf.dirty = true;
+  tree.Store(path);
+  return last_of_key;
+}
+
+}  // namespace vellutab::accessdb
