@@ -7,6 +7,7 @@
 
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/new_database.h"
+#include "platform/error.h"
 
 namespace vellutab::accessdb {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kManyRows = 6000;
 constexpr int kCommitEvery = 1000;
 constexpr int kWideColumns = 130;
+constexpr int kKeyedRows = 20000;
 
 Value Null() {
   return Value{};
@@ -200,6 +202,66 @@ void Wide(Database& database) {
   database.Commit();
 }
 
+// Text keys that collation must order and compare right: accents, apostrophes, hyphens, blanks
+// at either end; a value differing only in case from a stored one is refused by the key.
+void Names(Database& database) {
+  TableSpec spec{"Names",
+                 {Column("Name", ColumnType::kText, 50), Column("Born", ColumnType::kDateTime)},
+                 {{"PrimaryKey", {"Name"}, {}, true, true}}};
+  database.CreateTable(spec);
+  const char* names[] = {"Zoë",    "zoe", "O'Neil", "ONeil",  "co-op",    "coop",  " lead",
+                         "trail ", "Ærø", "Åsa",    "Élodie", "elodie x", "Ölund", "Smith"};
+  int day = 0;
+  for (const char* name : names) {
+    database.InsertRow(spec.name,
+                       std::vector<Value>{Text(name), Real(ValueKind::kDateTime, 20000 + ++day)});
+  }
+  for (const char* duplicate : {"SMITH", "smith", "o'neil"}) {
+    try {
+      database.InsertRow(spec.name, std::vector<Value>{Text(duplicate), Null()});
+      throw Error(std::string("A case-only duplicate key was accepted: ") + duplicate);
+    } catch (const Error& error) {
+      if (std::string(error.what()).find("already in unique index") == std::string::npos) throw;
+    }
+  }
+  database.Commit();
+}
+
+// Many rows in a Long primary key, a unique text index, a descending text index and a unique
+// two-column index: multi-level trees, then updates that move keys and deletes.
+void Keyed(Database& database) {
+  TableSpec spec{"Keyed",
+                 {Column("Id", ColumnType::kLong), Column("Code", ColumnType::kText, 50),
+                  Column("Name", ColumnType::kText, 50), Column("Part", ColumnType::kInteger),
+                  Column("Serial", ColumnType::kLong)},
+                 {{"PrimaryKey", {"Id"}, {}, true, true},
+                  {"Code", {"Code"}, {}, true, false},
+                  {"NameDown", {"Name"}, {true}, false, false},
+                  {"PartSerial", {"Part", "Serial"}, {}, true, false}}};
+  database.CreateTable(spec);
+  // Ids in a scrambled order (a multiplicative step through 1..kKeyedRows).
+  std::vector<RowPointer> where(kKeyedRows + 1);
+  for (int n = 0; n < kKeyedRows; ++n) {
+    int id = static_cast<int>((static_cast<long long>(n) * 7919) % kKeyedRows) + 1;
+    char code[32];
+    std::snprintf(code, sizeof code, "K-%05d-%s", (id * 37) % 100000, id % 2 ? "odd" : "even");
+    std::vector<Value> row = {Integer(id), Text(code), Text("name " + std::to_string(id % 997)),
+                              Integer(id % 7), Integer(id)};
+    where[static_cast<std::size_t>(id)] = database.InsertRow(spec.name, row);
+    if ((n + 1) % kCommitEvery == 0) database.Commit();
+  }
+  database.Commit();
+  for (int id = 5; id <= kKeyedRows; id += 5) {
+    std::vector<Value> row = {Integer(id + kKeyedRows), Text("moved " + std::to_string(id)),
+                              Text("renamed"), Integer(-1), Integer(id)};
+    database.UpdateRow(spec.name, where[static_cast<std::size_t>(id)], row);
+  }
+  for (int id = 9; id <= kKeyedRows; id += 9) {
+    if (id % 5 != 0) database.DeleteRow(spec.name, where[static_cast<std::size_t>(id)]);
+  }
+  database.Commit();
+}
+
 void Dropped(Database& database) {
   TableSpec spec{
       "Scratch", {Column("Id", ColumnType::kLong), Column("Name", ColumnType::kText, 20)}, {}};
@@ -223,6 +285,8 @@ std::vector<std::string> WriteScenario(const std::string& folder) {
     LongValues(*database);
     ManyRows(*database);
     Wide(*database);
+    Names(*database);
+    Keyed(*database);
     Dropped(*database);
     paths.push_back(path);
   }

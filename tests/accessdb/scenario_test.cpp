@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accessdb/index_check.h"
 #include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
 #include "mdb_reader_check.h"
@@ -38,8 +39,10 @@ TEST_F(Scenario, EveryFileReadsBackThroughOurReaderMdbToolsAndMdbReader) {
     SCOPED_TRACE(path);
     auto database = Database::Open(path);
     EXPECT_NO_THROW(ReadEverything(*database));
-    EXPECT_EQ(database->UserTableNames(),
-              (std::vector<std::string>{"AllTypes", "LongValues", "ManyRows", "Wide"}));
+    EXPECT_EQ(
+        database->UserTableNames(),
+        (std::vector<std::string>{"AllTypes", "LongValues", "ManyRows", "Wide", "Names", "Keyed"}));
+    EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
     testing::ExpectAgreesWithMdbTools(path);
     testing::ExpectAgreesWithMdbReader(path);
   }
@@ -91,6 +94,12 @@ TEST_F(Scenario, ValuesComeBackAsWritten) {
     }
     EXPECT_EQ(seen, 6000 - deleted);
     EXPECT_EQ(updated, 6000u / 7);
+
+    auto keyed = database->OpenTable("Keyed");
+    EXPECT_EQ(database->Pages().Get(keyed->Definition().real_indexes[1].root_page)->Type(),
+              static_cast<std::uint8_t>(PageType::kIndexNode))
+        << "20,000 text keys fit one page?";
+    EXPECT_EQ(database->OpenTable("Names")->Definition().row_count, 14u);
 
     auto wide = database->OpenTable("Wide");
     EXPECT_EQ(wide->Definition().columns.size(), 130u);
