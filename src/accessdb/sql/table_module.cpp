@@ -1,5 +1,6 @@
 #include "accessdb/sql/table_module.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -7,10 +8,18 @@
 #include <sqlite3.h>
 
 #include "accessdb/sql/messages.h"
+#include "accessdb/storage/index_reader.h"
 #include "platform/text.h"
 
 namespace vellutab::accessdb::sql {
 namespace {
+
+// An index whose leading column can answer "column = value": the column's position and the
+// index's place among the table's real indexes.
+struct Seekable {
+  std::size_t column = 0;
+  std::size_t real_index = 0;
+};
 
 struct AccessTable {
   sqlite3_vtab base{};  // first, so that SQLite's pointer converts back
@@ -18,12 +27,19 @@ struct AccessTable {
   std::string name;
   std::vector<ColumnDefinition> columns;
   std::vector<bool> required;
+  std::vector<Seekable> seekable;
 };
 
+// Walks either the whole table (rows) or the rows an index lookup found (found, by pointer).
 struct AccessCursor {
   sqlite3_vtab_cursor base{};
   std::unique_ptr<Table> table;
   std::optional<TableCursor> rows;
+  bool by_index = false;
+  std::vector<RowPointer> found;
+  std::size_t next_found = 0;
+  RowPointer position;
+  std::vector<Value> row;  // the current row of an index lookup
   bool at_end = true;
 };
 
@@ -84,6 +100,42 @@ std::vector<bool> RequiredColumns(const Table& table) {
   return required;
 }
 
+// Keys of these types encode exactly (no collation), so a lookup finds precisely the rows whose
+// stored value equals the coerced one.
+bool ExactKeyType(ColumnType type) {
+  switch (type) {
+    case ColumnType::kByte:
+    case ColumnType::kInteger:
+    case ColumnType::kLong:
+    case ColumnType::kBigInt:
+    case ColumnType::kCurrency:
+    case ColumnType::kSingle:
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime:
+    case ColumnType::kGuid:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<Seekable> SeekableIndexes(const TableDefinition& definition) {
+  std::vector<Seekable> seekable;
+  for (std::size_t r = 0; r < definition.real_indexes.size(); ++r) {
+    const RealIndexDefinition& index = definition.real_indexes[r];
+    if (index.columns.empty()) continue;
+    for (std::size_t c = 0; c < definition.columns.size(); ++c) {
+      const ColumnDefinition& column = definition.columns[c];
+      if (column.number == index.columns[0].column_number && ExactKeyType(column.type)) {
+        seekable.push_back({c, r});
+      }
+    }
+  }
+  return seekable;
+}
+
+Value FromSqlite(sqlite3_value* value);
+
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
             char** error) {
   auto* context = static_cast<ModuleContext*>(aux);
@@ -96,6 +148,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     vtab->name = table->Name();
     vtab->columns = table->Definition().columns;
     vtab->required = RequiredColumns(*table);
+    vtab->seekable = SeekableIndexes(table->Definition());
     std::string declaration = "CREATE TABLE x(";
     for (std::size_t i = 0; i < vtab->columns.size(); ++i) {
       if (i > 0) declaration += ", ";
@@ -123,8 +176,26 @@ int Disconnect(sqlite3_vtab* vtab) {
   return SQLITE_OK;
 }
 
-int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
-  // Every plan is a full scan for now; equal costs let SQLite keep the written join order.
+int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
+  AccessTable* vtab = TableOf(base);
+  // "column = value" on the leading column of an index with exact keys: an index lookup. SQLite
+  // still checks the constraint on every row found (omit stays 0), so the lookup only needs to
+  // find every row that can match.
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& constraint = info->aConstraint[i];
+    if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+    for (const Seekable& seekable : vtab->seekable) {
+      if (static_cast<int>(seekable.column) != constraint.iColumn) continue;
+      info->aConstraintUsage[i].argvIndex = 1;
+      info->aConstraintUsage[i].omit = 0;
+      info->idxNum = static_cast<int>(seekable.real_index) + 1;
+      info->estimatedCost = 10;
+      info->estimatedRows = 10;
+      return SQLITE_OK;
+    }
+  }
+  // Otherwise a full scan; equal costs let SQLite keep the written join order.
+  info->idxNum = 0;
   info->estimatedCost = 1e6;
   info->estimatedRows = 1000000;
   return SQLITE_OK;
@@ -143,7 +214,21 @@ int CloseCursor(sqlite3_vtab_cursor* cursor) {
 int Next(sqlite3_vtab_cursor* base) {
   AccessCursor* cursor = CursorOf(base);
   try {
-    cursor->at_end = !cursor->rows->Next();
+    if (!cursor->by_index) {
+      cursor->at_end = !cursor->rows->Next();
+      if (!cursor->at_end) cursor->position = cursor->rows->Position();
+      return SQLITE_OK;
+    }
+    cursor->at_end = true;
+    while (cursor->next_found < cursor->found.size()) {
+      RowPointer pointer = cursor->found[cursor->next_found++];
+      if (auto row = cursor->table->ReadRow(pointer)) {
+        cursor->row = std::move(*row);
+        cursor->position = pointer;
+        cursor->at_end = false;
+        break;
+      }
+    }
     return SQLITE_OK;
   } catch (const std::exception& e) {
     SetError(base->pVtab, e.what());
@@ -151,14 +236,59 @@ int Next(sqlite3_vtab_cursor* base) {
   }
 }
 
-int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+// The rows whose `seekable` column may equal `wanted`: every entry of the index whose key starts
+// with the encoded value. False when the key cannot be built, so that the caller scans instead.
+bool LookUp(AccessTable& vtab, AccessCursor& cursor, const Seekable& seekable,
+            sqlite3_value* wanted) {
+  const TableDefinition& definition = cursor.table->Definition();
+  const RealIndexDefinition& index = definition.real_indexes[seekable.real_index];
+  const ColumnDefinition& column = definition.columns[seekable.column];
+  Value value;
+  try {
+    value = CoerceToColumn(column, FromSqlite(wanted), vtab.context->coercion);
+  } catch (const Error&) {
+    return true;  // a value the column cannot hold equals none of its values
+  }
+  if (value.IsNull()) return true;  // "= NULL" is never true
+  std::vector<std::uint8_t> prefix;
+  try {
+    bool ace = vtab.context->database->Header().format != FileFormat::kJet4;
+    prefix = EncodeIndexKey(definition, index, {value}, ace);
+  } catch (const Error&) {
+    return false;
+  }
+  WalkIndexFrom(cursor.table->Pages(), definition, index, prefix, [&](const IndexEntry& entry) {
+    if (entry.key.size() < prefix.size() ||
+        !std::equal(prefix.begin(), prefix.end(), entry.key.begin())) {
+      return false;
+    }
+    cursor.found.push_back(entry.row);
+    return true;
+  });
+  return true;
+}
+
+int Filter(sqlite3_vtab_cursor* base, int index_number, const char*, int argc,
+           sqlite3_value** argv) {
   AccessCursor* cursor = CursorOf(base);
   AccessTable* vtab = TableOf(base->pVtab);
   try {
     // Opened afresh for each scan: the definition (row count, page maps) changes with writes.
     cursor->rows.reset();
+    cursor->found.clear();
+    cursor->next_found = 0;
+    cursor->by_index = false;
     cursor->table = vtab->context->database->OpenTable(vtab->name);
-    cursor->rows.emplace(*cursor->table);
+    if (index_number > 0 && argc == 1) {
+      auto real = static_cast<std::size_t>(index_number - 1);
+      for (const Seekable& seekable : vtab->seekable) {
+        if (seekable.real_index == real && real < cursor->table->Definition().real_indexes.size()) {
+          cursor->by_index = LookUp(*vtab, *cursor, seekable, argv[0]);
+          break;
+        }
+      }
+    }
+    if (!cursor->by_index) cursor->rows.emplace(*cursor->table);
   } catch (const std::exception& e) {
     SetError(base->pVtab, e.what());
     return SQLITE_ERROR;
@@ -211,7 +341,9 @@ void ResultValue(sqlite3_context* result, const Value& value) {
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* result, int column) {
   try {
-    ResultValue(result, CursorOf(base)->rows->Get(static_cast<std::size_t>(column)));
+    AccessCursor* cursor = CursorOf(base);
+    auto at = static_cast<std::size_t>(column);
+    ResultValue(result, cursor->by_index ? cursor->row.at(at) : cursor->rows->Get(at));
     return SQLITE_OK;
   } catch (const std::exception& e) {
     sqlite3_result_error(result, e.what(), -1);
@@ -220,7 +352,7 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* result, int column) {
 }
 
 int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out) {
-  RowPointer position = CursorOf(base)->rows->Position();
+  RowPointer position = CursorOf(base)->position;
   *out = (static_cast<sqlite3_int64>(position.page) << 8) | position.row;
   return SQLITE_OK;
 }

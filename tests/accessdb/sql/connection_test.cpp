@@ -248,6 +248,58 @@ TEST(ConnectionTest, SelectsFromRealFiles) {
             "VellutabDB: The database \"" + path + "\" is open read-only.");
 }
 
+// Every equality on the leading column of a numeric, date or GUID index is answered by an index
+// lookup; the rows it finds must be the rows a full scan finds ("+column" keeps SQLite from
+// offering the constraint to the table, so it scans).
+TEST(ConnectionTest, IndexLookupsFindWhatScansFind) {
+  std::vector<testing::SampleFile> samples = testing::SampleFiles();
+  if (samples.empty()) GTEST_SKIP() << "sample files absent";
+  int lookups = 0;
+  for (const auto& sample : samples) {
+    ConnectionOptions options = UsOptions();
+    options.read_only = true;
+    options.password = sample.password;
+    std::unique_ptr<Connection> connection;
+    try {
+      connection = Connection::Open(sample.path, options);
+    } catch (const Error&) {
+      continue;  // files the engine refuses are tested elsewhere
+    }
+    for (const std::string& table_name : connection->Storage().UserTableNames()) {
+      auto table = connection->Storage().OpenTable(table_name);
+      const TableDefinition& definition = table->Definition();
+      for (const RealIndexDefinition& index : definition.real_indexes) {
+        const ColumnDefinition* column =
+            definition.ColumnByNumber(index.columns.at(0).column_number);
+        if (!column || column->type == ColumnType::kText || column->type == ColumnType::kMemo ||
+            column->type == ColumnType::kBoolean || column->type == ColumnType::kBinary ||
+            column->type == ColumnType::kDecimal || column->type == ColumnType::kComplex ||
+            column->type == ColumnType::kDateTimeExtended) {
+          continue;
+        }
+        std::string name = "[" + column->name + "]";
+        std::string from = " from [" + table_name + "] where ";
+        QueryResult values;
+        try {
+          values = connection->Query("select distinct " + name + " from [" + table_name + "]");
+        } catch (const Error& e) {
+          ADD_FAILURE() << sample.name << " " << table_name << ": " << e.what();
+          continue;
+        }
+        for (std::size_t i = 0; i < values.rows.size() && i < 20; ++i) {
+          std::vector<Param> params{{"v", values.rows[i][0]}};
+          auto by_index = connection->Query("select count(*)" + from + name + " = :v", params);
+          auto by_scan = connection->Query("select count(*)" + from + "+" + name + " = :v", params);
+          EXPECT_EQ(by_index.rows[0][0].integer, by_scan.rows[0][0].integer)
+              << sample.name << " " << table_name << "." << column->name;
+          ++lookups;
+        }
+      }
+    }
+  }
+  EXPECT_GT(lookups, 0);
+}
+
 TEST(ConnectionTest, SavedSelectQueriesAreViews) {
   std::string path = SamplePath("queryTestV2003.mdb");
   if (path.empty()) GTEST_SKIP() << "sample files absent";
