@@ -337,6 +337,13 @@ Error Connection::SqliteError(std::string_view sql) {
     return UnknownTableError(*table);
   }
   if (auto column = After(message, "no such column: ")) return UnknownColumnError(*column);
+  if (auto function = After(message, "no such function: ")) {
+    return DatabaseError("Undefined function \"" + *function + "\" in expression.");
+  }
+  if (auto function = After(message, "wrong number of arguments to function ")) {
+    return DatabaseError("Wrong number of arguments used with function \"" +
+                         function->substr(0, function->find('(')) + "\".");
+  }
   if (message.starts_with("near \"") && message.ends_with("\": syntax error")) {
     std::string near = message.substr(6, message.size() - 6 - 15);
     std::size_t at = text::FindText(sql, near);
