@@ -29,6 +29,8 @@ constexpr std::size_t kLargestChunk = 4u << 20;
 // of its loading time on page faults.
 constexpr std::size_t kHugePage = 2u << 20;
 constexpr std::size_t kMaxRowBytes = std::size_t{1} << 30;
+// What the row being filled takes beyond its need, so it grows in place a few cells at a time.
+constexpr std::size_t kRoomAhead = 256;
 
 struct ErrorEntry {
   TCellError code;
@@ -175,6 +177,7 @@ TCellStore& TCellStore::operator=(TCellStore&& other) noexcept {
   // The remembered spans point into blocks that moved (they stay valid for this store only).
   put_row_ = other.put_row_;
   put_span_ = other.put_span_;
+  end_span_ = other.end_span_;
   hint_row_ = other.hint_row_;
   hint_offset_ = other.hint_offset_;
   other.Clear();
@@ -188,6 +191,7 @@ void TCellStore::Clear() {
   cell_count_ = 0;
   put_row_ = kNoRow;
   put_span_ = nullptr;
+  end_span_ = nullptr;
   hint_row_ = kNoRow;
 }
 
@@ -316,22 +320,31 @@ TCellStore::RowSpan& TCellStore::RowFor(std::uint32_t row) {
   return blocks_[block]->rows[row % kBlockRows];
 }
 
+bool TCellStore::AtEnd(const RowSpan& span) const {
+  return span.capacity > 0 && span.chunk + 1 == chunks_.size() &&
+         span.offset + span.capacity == chunk_used_;
+}
+
 void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
   const std::size_t need = span.size + extra;
   if (need <= span.capacity) return;
   if (need > kMaxRowBytes) throw Error("A row holds more data than the reader accepts");
   // Cells mostly arrive row after row, left to right: the row being filled is the last thing in
-  // the last chunk and simply takes the bytes after it.
-  const bool at_end = span.capacity > 0 && span.chunk + 1 == chunks_.size() &&
-                      span.offset + span.capacity == chunk_used_;
-  if (at_end && span.offset + need <= chunks_.back().capacity) {
-    span.capacity = static_cast<std::uint32_t>(need);
-    chunk_used_ = span.offset + need;
+  // the last chunk and simply takes the bytes after it, some more than it needs at once.
+  if (AtEnd(span) && span.offset + need <= chunks_.back().capacity) {
+    const std::size_t room = std::min(need + kRoomAhead, chunks_.back().capacity - span.offset);
+    span.capacity = static_cast<std::uint32_t>(room);
+    chunk_used_ = span.offset + room;
     return;
   }
-  // Any other row moves to the end with room to spare, so filling rows out of order moves each
-  // one only a few times; its old bytes are left unused.
-  const std::size_t capacity = span.capacity == 0 ? need : need * 2;
+  // The row that ended the chunk gives back the room it took ahead.
+  if (end_span_ != nullptr && AtEnd(*end_span_)) {
+    end_span_->capacity = end_span_->size;
+    chunk_used_ = end_span_->offset + end_span_->size;
+  }
+  // A new row goes to the end; any other row moves there with room to spare, so filling rows
+  // out of order moves each one only a few times. Its old bytes are left unused.
+  const std::size_t capacity = span.capacity == 0 ? need + kRoomAhead : need * 2;
   if (chunks_.empty() || chunk_used_ + capacity > chunks_.back().capacity) {
     // Chunks start small, for the many tiny sheets, and double up to a fixed size.
     const std::size_t next =
@@ -346,10 +359,15 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
   span.offset = static_cast<std::uint32_t>(chunk_used_);
   span.capacity = static_cast<std::uint32_t>(capacity);
   chunk_used_ += capacity;
+  end_span_ = &span;
 }
 
-void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
-                     std::uint8_t code, const void* payload, std::size_t size) {
+[[gnu::always_inline]] inline void TCellStore::Put(std::uint32_t column, std::uint32_t row,
+                                                   std::optional<std::uint32_t> format,
+                                                   std::uint8_t code, const void* payload,
+                                                   std::size_t size) {
+  // Kept small so the setters take it in with their constant payload sizes: this runs once per
+  // cell of every sheet.
   if (column > kMaxColumn || row > kMaxRow) return;
   // Consecutive cells mostly share their row: its span is looked up once.
   if (row != put_row_) {
@@ -358,27 +376,29 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   }
   RowSpan& span = *put_span_;
   hint_row_ = kNoRow;
-
-  std::uint8_t header[kHeaderSize];
   const auto column16 = static_cast<std::uint16_t>(column);
   const std::uint16_t format16 =
       format && *format < kNoFormat ? static_cast<std::uint16_t>(*format) : kNoFormat;
-  std::memcpy(header, &column16, 2);
-  header[2] = code;
-  std::memcpy(header + 3, &format16, 2);
-  const std::size_t cell_size = kHeaderSize + size;
-
   // Cells mostly arrive left to right: append unless a cell at or right of the column exists.
-  if (span.last_column < static_cast<std::int32_t>(column)) {
-    Reserve(span, cell_size);
-    std::uint8_t* at = Data(span) + span.size;
-    std::memcpy(at, header, kHeaderSize);
-    if (size > 0) std::memcpy(at + kHeaderSize, payload, size);
-    span.size += static_cast<std::uint32_t>(cell_size);
-    span.last_column = static_cast<std::int32_t>(column);
-    ++cell_count_;
+  if (span.last_column >= static_cast<std::int32_t>(column)) {
+    Insert(span, column16, format16, code, payload, size);
     return;
   }
+  const std::size_t cell_size = kHeaderSize + size;
+  if (span.size + cell_size > span.capacity) Reserve(span, cell_size);
+  std::uint8_t* at = Data(span) + span.size;
+  std::memcpy(at, &column16, 2);
+  at[2] = code;
+  std::memcpy(at + 3, &format16, 2);
+  if (size > 0) std::memcpy(at + kHeaderSize, payload, size);
+  span.size += static_cast<std::uint32_t>(cell_size);
+  span.last_column = static_cast<std::int32_t>(column);
+  ++cell_count_;
+}
+
+void TCellStore::Insert(RowSpan& span, std::uint16_t column16, std::uint16_t format16,
+                        std::uint8_t code, const void* payload, std::size_t size) {
+  const std::size_t cell_size = kHeaderSize + size;
   const std::uint8_t* data = Data(span);
   std::size_t at = span.size;
   std::size_t replace = 0;
@@ -396,7 +416,9 @@ void TCellStore::Put(std::uint32_t column, std::uint32_t row, std::optional<std:
   if (cell_size > replace) Reserve(span, cell_size - replace);
   std::uint8_t* bytes = Data(span);
   std::memmove(bytes + at + cell_size, bytes + at + replace, span.size - at - replace);
-  std::memcpy(bytes + at, header, kHeaderSize);
+  std::memcpy(bytes + at, &column16, 2);
+  bytes[at + 2] = code;
+  std::memcpy(bytes + at + 3, &format16, 2);
   if (size > 0) std::memcpy(bytes + at + kHeaderSize, payload, size);
   span.size = static_cast<std::uint32_t>(span.size - replace + cell_size);
 }

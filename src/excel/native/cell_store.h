@@ -170,8 +170,13 @@ class TCellStore {
 
   void Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
            std::uint8_t code, const void* payload, std::size_t size);
+  // Puts a cell left of the row's last one, or in its place.
+  void Insert(RowSpan& span, std::uint16_t column16, std::uint16_t format16, std::uint8_t code,
+              const void* payload, std::size_t size);
   // The span of `row`, its block created when absent.
   RowSpan& RowFor(std::uint32_t row);
+  // True when the row's reserved bytes end the last chunk.
+  bool AtEnd(const RowSpan& span) const;
   // Makes room for `extra` more bytes in the row, moving it when it cannot grow where it is.
   void Reserve(RowSpan& span, std::size_t extra);
   std::uint8_t* Data(const RowSpan& span) const {
@@ -182,7 +187,8 @@ class TCellStore {
 
   std::vector<std::unique_ptr<Block>> blocks_;
   std::vector<Chunk> chunks_;
-  std::size_t chunk_used_ = 0;  // bytes handed out of the last chunk
+  std::size_t chunk_used_ = 0;   // bytes handed out of the last chunk
+  RowSpan* end_span_ = nullptr;  // the row last placed at the end of the last chunk
   std::size_t cell_count_ = 0;
   // The row of the last cell stored and its span (blocks never move).
   static constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
