@@ -1,6 +1,7 @@
-// Insert speed through the storage API into a table without indexes (a copy of the sample
-// queryTestV2003.mdb, table Table1: three Text(50) columns), committing every 1000 rows, in rows
-// per second (wall clock: the syncs of every commit count) with the peak resident memory.
+// Insert speed through the storage API: a new engine-made database, one table of ten columns of
+// mixed types, a commit every 1000 rows; without indexes, and with a Long primary key and a
+// Text(20) index. Reports rows per second (wall clock: the syncs of every commit count) and the
+// peak resident memory.
 
 #include <filesystem>
 #include <string>
@@ -11,41 +12,85 @@
 #include <sys/resource.h>
 
 #include "accessdb/storage/database.h"
-#include "platform/error.h"
+#include "accessdb/storage/new_database.h"
 
 namespace {
 
 using namespace vellutab::accessdb;
 
-Value Text(std::string text) {
+Value Make(ValueKind kind, std::int64_t integer, double real, std::string bytes = {}) {
   Value value;
-  value.kind = ValueKind::kText;
-  value.bytes = std::move(text);
+  value.kind = kind;
+  value.integer = integer;
+  value.real = real;
+  value.bytes = std::move(bytes);
   return value;
 }
 
+TableSpec LoadTable(bool indexed) {
+  TableSpec spec{"Load",
+                 {{"Id", ColumnType::kLong},
+                  {"Name", ColumnType::kText, 50},
+                  {"Amount", ColumnType::kDouble},
+                  {"Placed", ColumnType::kDateTime},
+                  {"Price", ColumnType::kCurrency},
+                  {"Paid", ColumnType::kBoolean},
+                  {"Qty", ColumnType::kInteger},
+                  {"Code", ColumnType::kText, 20},
+                  {"Ratio", ColumnType::kSingle},
+                  {"Note", ColumnType::kText, 100}},
+                 {}};
+  if (indexed) {
+    spec.indexes = {{"PrimaryKey", {"Id"}, {}, true, true}, {"Code", {"Code"}, {}, false, false}};
+  }
+  return spec;
+}
+
+std::vector<Value> Row(int i) {
+  return {Make(ValueKind::kInteger, i, 0),
+          Make(ValueKind::kText, 0, 0, "name " + std::to_string(i)),
+          Make(ValueKind::kDouble, 0, i * 1.25),
+          Make(ValueKind::kDateTime, 0, 43894.43090277778 + i / 1440.0),
+          Make(ValueKind::kCurrency, i * 100, 0),
+          Make(ValueKind::kBoolean, i % 2, 0),
+          Make(ValueKind::kInteger, i % 30000, 0),
+          Make(ValueKind::kText, 0, 0, "C" + std::to_string((i * 7919) % 100003)),
+          Make(ValueKind::kSingle, 0, 0.5),
+          Make(ValueKind::kText, 0, 0, std::string(static_cast<std::size_t>(i % 60), 'n'))};
+}
+
 void BM_InsertRowsCommitEvery1000(benchmark::State& state) {
-  const auto sample =
-      std::filesystem::path(VELLUTAB_SHARED_DIR) / "testdata/access/queryTestV2003.mdb";
-  if (!std::filesystem::exists(sample)) return state.SkipWithError("sample absent");
-  std::string pattern = (std::filesystem::temp_directory_path() / "accessdb-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return state.SkipWithError("no temporary folder");
-  const std::string path = pattern + "/insert.mdb";
+  std::string folder = (std::filesystem::temp_directory_path() / "accessdb-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return state.SkipWithError("no temporary folder");
   const auto rows = static_cast<int>(state.range(0));
+  const bool indexed = state.range(1) != 0;
   std::vector<std::vector<Value>> data;
   for (int i = 0; i < 1000; ++i)
-    data.push_back({Text("row " + std::to_string(i)), Text(std::string(i % 40, 'x')), Value{}});
-
+    data.push_back(Row(i));
+  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file(sample, path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = folder + "/insert" + std::to_string(++round) + ".mdb";
+    CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+    {
+      auto database = Database::OpenForWriting(path);
+      database->CreateTable(LoadTable(indexed));
+      database->Commit();
+    }
     state.ResumeTiming();
     auto database = Database::OpenForWriting(path);
     for (int i = 0; i < rows; ++i) {
-      database->InsertRow("Table1", data[static_cast<std::size_t>(i % 1000)]);
+      std::vector<Value>& row = data[static_cast<std::size_t>(i % 1000)];
+      row[0].integer = i;  // keys stay unique
+      row[7].bytes = "C" + std::to_string(i);
+      database->InsertRow("Load", row);
       if (i % 1000 == 999) database->Commit();
     }
     database->Commit();
+    state.PauseTiming();
+    database.reset();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
   }
   state.counters["rows_per_second"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
@@ -53,12 +98,14 @@ void BM_InsertRowsCommitEvery1000(benchmark::State& state) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  std::filesystem::remove_all(pattern);
+  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_InsertRowsCommitEvery1000)
-    ->Arg(5000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgNames({"rows", "indexed"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 #include "accessdb/storage/index_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -318,6 +320,147 @@ class Tree {
   const RealIndexDefinition& index_;
 };
 
+// The common insert, made on the page bytes without taking entries apart: every page on the way
+// is stored without prefix compression, the leaf has room, and the new entry does not become the
+// last one of a subtree whose copy an ancestor's entry holds. Nothing when any of that fails (the
+// general path then does the work); else whether the key is new. Raises DuplicateKeyError as
+// InsertIndexEntry does.
+class InPlaceInsert {
+ public:
+  InPlaceInsert(PageCache& cache, const TableDefinition& table, std::size_t real_index)
+      : cache_(cache), table_(table), real_index_(real_index) {}
+
+  std::optional<bool> Run(const IndexEntryBytes& entry, std::size_t key_size,
+                          bool counts_as_duplicate, const std::string& table_name,
+                          const std::vector<Value>& key_values) {
+    const RealIndexDefinition& index = table_.real_indexes[real_index_];
+    PageNumber page = index.root_page;
+    bool rightmost = true;  // every step so far went to a tail child
+    PageRef ref;
+    for (int depth = 0;; ++depth) {
+      if (depth >= kMaxDepth) return std::nullopt;
+      ref = cache_.Get(page);
+      if (!Ends(*ref)) return std::nullopt;
+      if (ref->Type() == static_cast<std::uint8_t>(PageType::kIndexLeaf)) break;
+      if (ref->Type() != static_cast<std::uint8_t>(PageType::kIndexNode)) return std::nullopt;
+      std::size_t slot = LowerBound(*ref, entry, kChildSize);
+      PageNumber tail = ReadIndexLinks(*ref).tail;
+      if (slot < ends_.size()) {
+        rightmost = false;
+        std::span<const std::uint8_t> bytes = EntryAt(*ref, slot);
+        if (bytes.size() < kChildSize) return std::nullopt;
+        page = ByteReader(bytes, ref->number).BigEndian(bytes.size() - kChildSize, kChildSize);
+      } else if (tail != 0) {
+        page = tail;
+      } else {
+        return std::nullopt;
+      }
+    }
+    const std::size_t count = ends_.size();
+    std::size_t at = LowerBound(*ref, entry, 0);
+    if (at == count && !rightmost) return std::nullopt;
+    if (at < count && CompareEntryBytes(EntryAt(*ref, at), entry) == 0) {
+      ThrowDamaged("an index already holds the entry of a new row", ref->number);
+    }
+    auto same_key = [&](std::span<const std::uint8_t> other) {
+      return other.size() == key_size + kLeafPointerSize &&
+             std::equal(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(key_size),
+                        other.begin());
+    };
+    IndexPageLinks links = ReadIndexLinks(*ref);
+    bool duplicate = false;
+    if (at > 0) {
+      duplicate = same_key(EntryAt(*ref, at - 1));
+    } else if (links.prev != 0) {
+      duplicate = EdgeSameKey(links.prev, true, same_key);
+    }
+    if (!duplicate) {
+      if (at < count) {
+        duplicate = same_key(EntryAt(*ref, at));
+      } else if (links.next != 0) {
+        duplicate = EdgeSameKey(links.next, false, same_key);
+      }
+    }
+    if (duplicate && index.IsUnique() && counts_as_duplicate) {
+      throw DuplicateKeyError(table_, table_name, real_index_, key_values);
+    }
+    std::size_t used_end = count == 0 ? kIndexEntriesOffset : ends_.back();
+    if (used_end - kIndexEntriesOffset + entry.size() > kIndexEntryArea) return std::nullopt;
+
+    Page& writable = cache_.Modify(ref->number);
+    std::size_t start = at == 0 ? kIndexEntriesOffset : ends_[at - 1];
+    std::memmove(writable.bytes.data() + start + entry.size(), writable.bytes.data() + start,
+                 used_end - start);
+    std::memcpy(writable.bytes.data() + start, entry.data(), entry.size());
+    std::fill(writable.bytes.begin() + kIndexBitmapOffset,
+              writable.bytes.begin() + kIndexEntriesOffset, std::uint8_t{0});
+    auto mark = [&](std::size_t end) {
+      std::size_t bit = end - kIndexEntriesOffset;
+      writable.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    };
+    for (std::size_t i = 0; i < count; ++i)
+      mark(i < at ? ends_[i] : ends_[i] + entry.size());
+    mark(start + entry.size());
+    std::size_t free_space = writable.bytes.size() - (used_end + entry.size());
+    writable.bytes[2] = static_cast<std::uint8_t>(free_space);
+    writable.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
+    return !duplicate;
+  }
+
+ private:
+  // Reads the entry ends of a page without prefix compression into ends_.
+  bool Ends(const Page& page) {
+    ByteReader reader(page.Bytes(), page.number);
+    if (reader.U16(kIndexPrefixLengthOffset) != 0) return false;
+    ends_.clear();
+    for (std::size_t byte = 0; byte < kIndexEntriesOffset - kIndexBitmapOffset; ++byte) {
+      std::uint8_t bits = page.bytes[kIndexBitmapOffset + byte];
+      while (bits != 0) {
+        int bit = std::countr_zero(bits);
+        bits = static_cast<std::uint8_t>(bits & (bits - 1));
+        std::size_t end = kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(bit);
+        if (end > page.bytes.size() || (!ends_.empty() && end <= ends_.back())) return false;
+        ends_.push_back(static_cast<std::uint16_t>(end));
+      }
+    }
+    return true;
+  }
+
+  std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t i) const {
+    std::size_t start = i == 0 ? kIndexEntriesOffset : ends_[i - 1];
+    return std::span<const std::uint8_t>(page.bytes).subspan(start, ends_[i] - start);
+  }
+
+  // The first entry (less its last `trim` bytes) not below `target`.
+  std::size_t LowerBound(const Page& page, std::span<const std::uint8_t> target,
+                         std::size_t trim) const {
+    std::size_t low = 0, high = ends_.size();
+    while (low < high) {
+      std::size_t mid = (low + high) / 2;
+      std::span<const std::uint8_t> bytes = EntryAt(page, mid);
+      bytes = bytes.first(bytes.size() >= trim ? bytes.size() - trim : 0);
+      if (CompareEntryBytes(bytes, target) < 0) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return low;
+  }
+
+  template <typename SameKey>
+  bool EdgeSameKey(PageNumber page, bool last, const SameKey& same_key) {
+    std::vector<IndexEntryBytes> entries = ReadIndexEntries(*cache_.Get(page));
+    if (entries.empty()) return false;
+    return same_key(last ? entries.back() : entries.front());
+  }
+
+  PageCache& cache_;
+  const TableDefinition& table_;
+  std::size_t real_index_;
+  std::vector<std::uint16_t> ends_;
+};
+
 bool SameKey(const std::optional<IndexEntryBytes>& other, const IndexEntryBytes& entry,
              std::size_t key_size) {
   return other && other->size() == key_size + kLeafPointerSize &&
@@ -330,6 +473,10 @@ bool SameKey(const std::optional<IndexEntryBytes>& other, const IndexEntryBytes&
 bool InsertIndexEntry(PageCache& cache, const TableDefinition& table, const std::string& table_name,
                       std::size_t real_index, const IndexEntryBytes& entry, std::size_t key_size,
                       bool counts_as_duplicate, const std::vector<Value>& key_values) {
+  std::optional<bool> fresh =
+      InPlaceInsert(cache, table, real_index)
+          .Run(entry, key_size, counts_as_duplicate, table_name, key_values);
+  if (fresh) return *fresh;
   const RealIndexDefinition& index = table.real_indexes[real_index];
   Tree tree(cache, table, index);
   std::vector<Step> path = tree.Descend(entry);
