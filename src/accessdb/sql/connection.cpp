@@ -60,7 +60,15 @@ Statement::Statement(Connection& connection, std::string text)
   }
   std::string_view rest(
       tail, static_cast<std::size_t>(translated.sql.data() + translated.sql.size() - tail));
-  if (!Tokenize(rest).empty()) {
+  bool more_text = true;  // an unclosed string after the first statement counts as text
+  try {
+    more_text = !Tokenize(rest).empty();
+  } catch (const Error&) {
+  }
+  if (more_text) {
+    // The destructor does not run for a constructor that throws.
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
     throw DatabaseError("Only one statement can be run at a time.");
   }
 }
