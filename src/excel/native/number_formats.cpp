@@ -95,6 +95,7 @@ TNumberFormatTable::TNumberFormatTable() {
 void TNumberFormatTable::Reset() {
   texts_.clear();
   masks_.clear();
+  resolved_.clear();
   for (const BuiltIn& entry : kBuiltIns)
     texts_.emplace(entry.id, std::string(entry.text));
 }
@@ -102,6 +103,7 @@ void TNumberFormatTable::Reset() {
 void TNumberFormatTable::SetFormat(int id, std::string text) {
   texts_[id] = std::move(text);
   masks_.erase(id);
+  resolved_.clear();
 }
 
 const std::string* TNumberFormatTable::FormatText(int id) const {
@@ -136,11 +138,24 @@ std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSe
       out += " " + RenderDatePicture(locale.LongTimeFormat, *parts, locale);
     return out;
   }
-  const std::string* text = FormatText(id);
-  if (text == nullptr) return GeneralText(value, locale);
-  const CachedMask& cached = Mask(id, *text);
-  if (!cached.mask) throw Error(cached.error);
-  return cached.mask->Render(value, locale, date1904);
+  const CachedMask* cached = nullptr;
+  if (id >= 0 && id < kResolvedIds) {
+    if (resolved_.empty()) resolved_.resize(kResolvedIds);
+    Resolved& resolved = resolved_[static_cast<std::size_t>(id)];
+    if (!resolved.known) {
+      resolved.text = FormatText(id);
+      if (resolved.text != nullptr) resolved.mask = &Mask(id, *resolved.text);
+      resolved.known = true;
+    }
+    if (resolved.text == nullptr) return GeneralText(value, locale);
+    cached = resolved.mask;
+  } else {
+    const std::string* text = FormatText(id);
+    if (text == nullptr) return GeneralText(value, locale);
+    cached = &Mask(id, *text);
+  }
+  if (!cached->mask) throw Error(cached->error);
+  return cached->mask->Render(value, locale, date1904);
 }
 
 }  // namespace vellutab

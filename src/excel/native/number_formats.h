@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "excel/native/number_format_mask.h"
 #include "platform/locale_settings.h"
@@ -40,8 +41,18 @@ class TNumberFormatTable {
   };
   const CachedMask& Mask(int id, const std::string& text) const;
 
+  // What an id resolves to, looked up once per id below kResolvedIds: rendering runs for every
+  // number cell and would otherwise search both maps each time.
+  struct Resolved {
+    bool known = false;
+    const std::string* text = nullptr;
+    const CachedMask* mask = nullptr;
+  };
+  static constexpr int kResolvedIds = 512;
+
   std::unordered_map<int, std::string> texts_;
   mutable std::unordered_map<int, CachedMask> masks_;
+  mutable std::vector<Resolved> resolved_;
 };
 
 }  // namespace vellutab

@@ -2,6 +2,7 @@
 // runs once per cell of every sheet, so it keeps no per-cell allocation and looks at each event
 // once.
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -121,6 +122,31 @@ struct TCellHead {
   TCellType type;
 };
 
+// The first of the bytes a, b, c in [p, end), or end. Eight bytes are tested at a time: a byte of
+// the word equals a wanted one where the XOR with it is zero, and the lowest byte flagged by the
+// zero-byte test is exact (only bytes above a true match can be flagged falsely).
+const char* FindAny(const char* p, const char* end, char a, char b, char c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t wa = kOnes * static_cast<unsigned char>(a);
+    const std::uint64_t wb = kOnes * static_cast<unsigned char>(b);
+    const std::uint64_t wc = kOnes * static_cast<unsigned char>(c);
+    const auto zero_bytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t found =
+          zero_bytes(word ^ wa) | zero_bytes(word ^ wb) | zero_bytes(word ^ wc);
+      if (found != 0) return p + (std::countr_zero(found) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && *p != a && *p != b && *p != c)
+    ++p;
+  return p;
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
@@ -162,7 +188,7 @@ class TWorksheetReader {
                  std::optional<std::string_view> t) {
     TCellHead head{column_ + 1, row_ == kBeyond ? 0 : row_, std::nullopt, TypeOf(t)};
     // column_ + 1 wraps kBeyond to column A.
-    if (r) ParseReference(*r, head.column, head.row);
+    if (r) ReadReference(*r, head.column, head.row);
     column_ = head.column;
     row_ = head.row;
     if (s) {
@@ -172,6 +198,34 @@ class TWorksheetReader {
       }
     }
     return head;
+  }
+
+  // ParseReference for the r attribute of a cell. The cells of a row repeat its number: when the
+  // digits after the column letters are those of the last reference, its row is taken as it is.
+  void ReadReference(std::string_view ref, std::uint32_t& column, std::uint32_t& row) {
+    std::size_t letters = 0;
+    std::uint32_t col = 0;
+    for (; letters < ref.size() && letters < 4; ++letters) {
+      const std::uint32_t letter = (static_cast<unsigned char>(ref[letters]) | 0x20u) - 'a';
+      if (letter > 25) break;
+      col = col * 26 + letter + 1;
+    }
+    const std::string_view digits = ref.substr(letters);
+    if (letters > 0 && letters < 4 && !digits.empty() && digits.size() == last_digits_size_ &&
+        std::memcmp(digits.data(), last_digits_, digits.size()) == 0) {
+      column = col - 1;
+      row = last_digits_row_;
+      return;
+    }
+    ParseReference(ref, column, row);
+    last_digits_size_ = 0;
+    if (letters == 0 || digits.empty() || digits.size() > sizeof last_digits_) return;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return;
+    }
+    std::memcpy(last_digits_, digits.data(), digits.size());
+    last_digits_size_ = digits.size();
+    last_digits_row_ = row;
   }
 
   // Cells written plainly, read straight from the tokenizer's buffer while they come.
@@ -208,9 +262,7 @@ class TWorksheetReader {
       const char quote = p[2];
       if (slot < 0 || p[1] != '=' || (quote != '"' && quote != '\'')) return 0;
       const char* const value = p + 3;
-      const char* q = value;
-      while (q < end && *q != quote && *q != '&' && *q != '<')
-        ++q;
+      const char* const q = FindAny(value, end, quote, '&', '<');
       if (q == end || *q != quote) return 0;
       // The first of a name counts, as in the tokenizer's lookup.
       if (!attributes[slot]) {
@@ -230,9 +282,7 @@ class TWorksheetReader {
       } else {
         if (end - p < 3 || std::memcmp(p, "<v>", 3) != 0) return 0;
         const char* const text = p + 3;
-        const char* q = text;
-        while (q < end && *q != '<' && *q != '&' && *q != '\r')
-          ++q;
+        const char* const q = FindAny(text, end, '<', '&', '\r');
         if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0) return 0;
         value = std::string_view(text, static_cast<std::size_t>(q - text)).substr(0, kMaxCellText);
         has_value = true;
@@ -437,6 +487,10 @@ class TWorksheetReader {
   std::uint64_t& budget_;
   std::uint32_t row_ = kBeyond;     // the last row seen, kBeyond before the first
   std::uint32_t column_ = kBeyond;  // the last column in that row, kBeyond before the first
+  // The row digits of the last cell reference read whole, and the row they gave.
+  char last_digits_[8] = {};
+  std::size_t last_digits_size_ = 0;
+  std::uint32_t last_digits_row_ = 0;
   std::string value_;
   std::string inline_text_;
   std::vector<TRange> arrays_;
