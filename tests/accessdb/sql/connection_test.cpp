@@ -142,7 +142,7 @@ TEST_F(EngineFileTest, RefusedValuesNameColumnAndValueAndChangeNothing) {
        "VellutabDB: Wrong number of arguments used with function \"Year\"."},
       {"pragma table_info(Orders)", "VellutabDB: The statement \"pragma\" is not supported."},
       {"delete from Orders; delete from Orders", "Only one statement can be run at a time."},
-      {"delete from Orders; 'open", "Only one statement can be run at a time."},
+      {"delete from Orders; 'open", "A string is not closed."},
       {"create index ix on Orders (Name)", "CREATE INDEX on an existing table is not supported."},
   };
   Insert(7, "kept");
