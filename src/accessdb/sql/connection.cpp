@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "accessdb/saved_queries.h"
+#include "accessdb/sql/coercion.h"
 #include "accessdb/sql/dialect.h"
 #include "accessdb/sql/functions.h"
 #include "accessdb/sql/lexer.h"
@@ -231,6 +232,16 @@ Value Statement::Get(std::size_t index) const {
       value.kind = ValueKind::kText;
       value.bytes.assign(reinterpret_cast<const char*>(sqlite3_column_text(statement_, at)),
                          static_cast<std::size_t>(sqlite3_column_bytes(statement_, at)));
+      if (type == "GUID") {
+        // Back to the stored form, as storage gives GUIDs.
+        ColumnDefinition guid;
+        guid.type = ColumnType::kGuid;
+        try {
+          value = CoerceToColumn(guid, value, connection_.context_->coercion);
+        } catch (const Error&) {
+          // a computed text in a GUID column's place stays text
+        }
+      }
       break;
     case SQLITE_BLOB: {
       value.kind = ValueKind::kBinary;

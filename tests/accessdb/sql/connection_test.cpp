@@ -205,6 +205,16 @@ TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
   EXPECT_EQ(empty.columns[0].name, "Order Date");
   EXPECT_EQ(empty.columns[1].declared_type, "DOUBLE");
   EXPECT_NE(ErrorOf([&] { connection_->Execute("create table [sales] (a long)"); }), "");
+  connection_->Execute("create table [Keys] ([K] GUID, [B] Binary(4))");
+  connection_->Execute("insert into Keys values ('{00112233-4455-6677-8899-AABBCCDDEEFF}', 'abc')");
+  QueryResult keys = connection_->Query("select K, B, K & '' from Keys where K = "
+                                        "'{00112233-4455-6677-8899-AABBCCDDEEFF}'");
+  ASSERT_EQ(keys.rows.size(), 1u);
+  EXPECT_EQ(keys.rows[0][0].kind, ValueKind::kGuid);
+  EXPECT_EQ(GuidToText(keys.rows[0][0].bytes), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  EXPECT_EQ(keys.rows[0][1].kind, ValueKind::kBinary);
+  EXPECT_EQ(keys.rows[0][1].bytes, "abc");
+  EXPECT_EQ(keys.rows[0][2].kind, ValueKind::kText);
   connection_->Execute("drop table [Sales]");
   EXPECT_EQ(ErrorOf([&] { connection_->Query("select * from [Sales]"); }),
             "VellutabDB: Table \"Sales\" not found.");
