@@ -104,7 +104,8 @@ double NumberValue(std::string_view text) {
         digits = digits * 10 + (text[i] - '0');
     }
     if (i == text.size() && count > 0 && count <= 15) {
-      const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+      const double magnitude = decimals == 0 ? static_cast<double>(digits)
+                                             : static_cast<double>(digits) / kPowersOfTen[decimals];
       return negative ? -magnitude : magnitude;
     }
   }
