@@ -3,7 +3,9 @@
 // Access SQL to SQLite SQL. What changes:
 //   #date# literals      -> the OLE date number (Date/Time columns are numbers in SQLite)
 //   "text"               -> 'text' (Access reads double quotes as a string)
-//   &                    -> ||
+//   a & b                -> ifnull(a, '') || ifnull(b, '') (Null reads as an empty text), for
+//                           operands that are literals, names, calls or parenthesised; other
+//                           operands are joined by || as they are
 //   True / False         -> -1 / 0
 //   Mod                  -> %
 //   Left( Right(         -> access_left( access_right( (join keywords to SQLite)

@@ -207,8 +207,9 @@ TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
   EXPECT_NE(ErrorOf([&] { connection_->Execute("create table [sales] (a long)"); }), "");
   connection_->Execute("create table [Keys] ([K] GUID, [B] Binary(4))");
   connection_->Execute("insert into Keys values ('{00112233-4455-6677-8899-AABBCCDDEEFF}', 'abc')");
-  QueryResult keys = connection_->Query("select K, B, K & '' from Keys where K = "
-                                        "'{00112233-4455-6677-8899-AABBCCDDEEFF}'");
+  QueryResult keys = connection_->Query(
+      "select K, B, K & '' from Keys where K = "
+      "'{00112233-4455-6677-8899-AABBCCDDEEFF}'");
   ASSERT_EQ(keys.rows.size(), 1u);
   EXPECT_EQ(keys.rows[0][0].kind, ValueKind::kGuid);
   EXPECT_EQ(GuidToText(keys.rows[0][0].bytes), "{00112233-4455-6677-8899-AABBCCDDEEFF}");

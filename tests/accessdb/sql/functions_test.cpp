@@ -49,6 +49,7 @@ TEST(FunctionsTest, AccessFunctionsGiveAccessResults) {
       {"Nz(Null, 'x')", "x"},
       {"Nz(Null)", ""},
       {"Nz(5, 'x')", "5"},
+      {"Null & 'a' & Null & 1", "a1"},
       {"Len('Zürich')", "6"},
       {"Len(Null)", "NULL"},
       {"Left('Zürich', 2)", "Zü"},
