@@ -53,11 +53,6 @@ Error RequiredError(std::string_view column) {
   return DatabaseError("Column " + Quoted(column) + " requires a value (null not allowed).");
 }
 
-Error DuplicateKeyError(std::string_view index, std::string_view table) {
-  return DatabaseError("Duplicate key in index " + Quoted(index) + " of table " + Quoted(table) +
-                       ".");
-}
-
 Error OverflowError(std::string_view column, std::string_view value, std::string_view type) {
   return DatabaseError("Overflow: the value " + Quoted(value) + " is out of range for column " +
                        Quoted(column) + " (" + std::string(type) + ").");

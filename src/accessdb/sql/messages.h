@@ -16,7 +16,8 @@
 //   field too small      The field is too small for the value "<value>" (column "<column>",
 //                        <n> characters at most).
 //   required             Column "<column>" requires a value (null not allowed).
-//   duplicate key        Duplicate key in index "<index>" of table "<table>".
+//   duplicate key        Table "<table>": the value <key> is already in unique index "<index>".
+//                        (raised by storage, carried through with the marker)
 //   overflow             Overflow: the value "<value>" is out of range for column "<column>"
 //   (<type>). not supported        <statement or feature> is not supported. anything else the
 //   engine's own text, prefixed
@@ -45,7 +46,6 @@ Error SyntaxError(std::size_t position, std::string_view near, std::string_view 
 Error ConversionError(std::string_view column, std::string_view value, std::string_view type);
 Error FieldTooSmallError(std::string_view column, std::string_view value, std::size_t limit);
 Error RequiredError(std::string_view column);
-Error DuplicateKeyError(std::string_view index, std::string_view table);
 Error OverflowError(std::string_view column, std::string_view value, std::string_view type);
 Error NotSupportedError(std::string_view what);
 

@@ -196,6 +196,42 @@ TEST_F(EngineFileTest, TransactionsCommitRollBackAndSurviveAFailedStatement) {
   EXPECT_EQ(rows.rows[0][0].integer, 1);
 }
 
+TEST_F(EngineFileTest, KeyedTablesCheckKeysAndUndoFailedStatements) {
+  connection_->Execute(
+      "create table [Keyed] (\r\n[Code] Long not null ,\r\n[Name] Text(20),\r\n"
+      "CONSTRAINT pk_Keyed PRIMARY KEY([Code])\r\n)");
+  auto insert = connection_->Prepare("insert into [Keyed] ([Code],[Name]) values (:c, :n)");
+  connection_->BeginTransaction();
+  for (int code = 1; code <= 300; ++code) {
+    insert->Bind("c", Integer(code));
+    insert->Bind("n", Text("n" + std::to_string(code)));
+    EXPECT_EQ(insert->Execute(), 1u);
+  }
+  insert->Bind("c", Integer(7));
+  EXPECT_NE(ErrorOf([&] { insert->Execute(); }).find("is already in unique index"),
+            std::string::npos);
+  EXPECT_EQ(ErrorOf([&] { connection_->Execute("insert into Keyed (Name) values ('x')"); }),
+            "VellutabDB: Column \"Code\" requires a value (null not allowed).");
+  // Two rows in, then a duplicate: the two are undone, the transaction goes on.
+  EXPECT_NE(ErrorOf([&] {
+              connection_->Execute(
+                  "insert into Keyed (Code, Name) select Code + 1000, Name from "
+                  "Keyed where Code in (1, 2) union all select 5, 'dup'");
+            }).find("already in unique index"),
+            std::string::npos);
+  EXPECT_EQ(connection_->Query("select count(*) from Keyed").rows[0][0].integer, 300);
+  EXPECT_EQ(connection_->Execute("update Keyed set Name = 'changed' where Code = 150"), 1u);
+  connection_->Commit();
+  QueryResult row =
+      connection_->Query("select Name from Keyed where Code = :c", {{"c", Integer(150)}});
+  ASSERT_EQ(row.rows.size(), 1u);
+  EXPECT_EQ(row.rows[0][0].bytes, "changed");
+  EXPECT_EQ(connection_->Execute("delete from Keyed where Code > 100"), 200u);
+  EXPECT_EQ(connection_->Query("select count(*) from Keyed where Code = 200").rows[0][0].integer,
+            0);
+  EXPECT_EQ(connection_->Query("select max(Code) from Keyed").rows[0][0].integer, 100);
+}
+
 TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
   connection_->Execute(
       "create table [Sales] (\r\n[Order Date] DateTime,\r\n[Amount] Number,\r\n[Name] Text(255) "
