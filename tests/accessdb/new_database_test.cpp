@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accessdb/index_check.h"
 #include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/table_builder.h"
@@ -149,6 +150,47 @@ TEST(NewTable, CreateAndDropKeepTheCatalogAndTheFileSound) {
   EXPECT_EQ(database->UserTableNames(), std::vector<std::string>{"Second"});
   EXPECT_EQ(database->OpenTable("Second")->Definition().row_count, 1u);
   EXPECT_NO_THROW(ReadEverything(*database));
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb
+
+namespace vellutab::accessdb {
+namespace {
+
+TEST(NewTable, IndexesAddedToFilledTablesAndDroppedAgainStaySound) {
+  testing::TempFolder folder;
+  std::string path = folder.Path() + "/i.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  auto database = Database::OpenForWriting(path);
+  database->CreateTable(TwoColumns("People"));
+  for (int i = 0; i < 3000; ++i) {
+    Value id{ValueKind::kInteger, i, 0, {}, {}};
+    Value name{ValueKind::kText, 0, 0, "name " + std::to_string(i % 1000), {}};
+    database->InsertRow("People", std::vector<Value>{id, name});
+  }
+  database->Commit();
+  EXPECT_EQ(ErrorOf([&] {
+              database->CreateIndex("People", {"ByName", {"Name"}, {}, true, false});
+            }),
+            "Table \"People\": the value \"name 0\" is already in unique index \"ByName\".");
+  EXPECT_FALSE(database->Pages().HasChanges());
+  database->CreateIndex("People", {"ByName", {"Name"}, {true}, false, false});
+  database->CreateIndex("People", {"PrimaryKey", {"Id"}, {}, true, true});
+  EXPECT_EQ(ErrorOf([&] { database->DropIndex("People", "Nope"); }),
+            "Index \"Nope\" not found in table \"People\".");
+  database->Commit();
+  EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+  database->DropIndex("People", "byname");
+  database->Commit();
+  database.reset();
+
+  auto reopened = Database::Open(path);
+  auto table = reopened->OpenTable("People");
+  ASSERT_EQ(table->Definition().logical_indexes.size(), 1u);
+  EXPECT_EQ(table->Definition().logical_indexes[0].name, "PrimaryKey");
+  EXPECT_EQ(CheckIndexes(*reopened), std::vector<std::string>{});
+  EXPECT_NO_THROW(ReadEverything(*reopened));
 }
 
 }  // namespace

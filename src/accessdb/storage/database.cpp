@@ -1,11 +1,14 @@
 #include "accessdb/storage/database.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "accessdb/storage/catalog_writer.h"
+#include "accessdb/storage/index_builder.h"
 #include "accessdb/storage/row_writer.h"
 #include "accessdb/storage/table_builder.h"
+#include "accessdb/storage/table_definition_writer.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -134,6 +137,46 @@ void Database::DropTable(std::string_view name) {
     std::int32_t id = entry.id;
     ReleaseTablePages(*cache_, entry.DefinitionPage());
     RemoveCatalogRows(*cache_, header_.is_ace, id);
+  });
+}
+
+void Database::CreateIndex(std::string_view table_name, const IndexSpec& spec) {
+  RunStatement([&] {
+    const CatalogEntry& entry = FindTable(table_name);
+    TableDefinition table = ReadTableDefinition(*cache_, entry.DefinitionPage());
+    DefineIndex(entry.name, table, spec);
+    std::size_t added = table.real_indexes.size() - 1;
+    CreateIndexPages(*cache_, table, added);
+    WriteTableDefinition(*cache_, table);
+    RebuildIndex(*cache_, table, entry.name, added, header_.is_ace);
+    WriteTableDefinition(*cache_, table);
+  });
+}
+
+void Database::DropIndex(std::string_view table_name, std::string_view name) {
+  RunStatement([&] {
+    const CatalogEntry& entry = FindTable(table_name);
+    TableDefinition table = ReadTableDefinition(*cache_, entry.DefinitionPage());
+    auto logical =
+        std::find_if(table.logical_indexes.begin(), table.logical_indexes.end(),
+                     [&](const auto& index) { return text::SameText(index.name, name); });
+    if (logical == table.logical_indexes.end()) {
+      throw Error("Index \"" + std::string(name) + "\" not found in table \"" + entry.name + "\".");
+    }
+    std::uint32_t real = logical->real_index;
+    table.logical_indexes.erase(logical);
+    bool shared = std::any_of(table.logical_indexes.begin(), table.logical_indexes.end(),
+                              [&](const auto& index) { return index.real_index == real; });
+    if (!shared) {
+      ReleaseIndexPages(*cache_, table, real);
+      table.real_indexes.erase(table.real_indexes.begin() + real);
+      for (std::size_t i = 0; i < table.real_indexes.size(); ++i)
+        table.real_indexes[i].number = static_cast<std::uint32_t>(i);
+      for (auto& index : table.logical_indexes) {
+        if (index.real_index > real) --index.real_index;
+      }
+    }
+    WriteTableDefinition(*cache_, table);
   });
 }
 

@@ -80,6 +80,14 @@ class Database {
   // removed, as one statement. Raises Error for an unknown or system table.
   void DropTable(std::string_view name);
 
+  // Adds the index `spec` describes to user table `table` and fills it from the table's rows, as
+  // one statement. Raises Error as DefineIndex (table_builder.h) does and, with nothing changed,
+  // when the rows hold a key twice for a unique index or a null for a primary key.
+  void CreateIndex(std::string_view table, const IndexSpec& spec);
+  // Removes the index `name` of table `table`, as one statement. Raises Error "Index "<name>"
+  // not found in table "<table>"." when there is none.
+  void DropIndex(std::string_view table, std::string_view name);
+
   // Every catalog row, read once.
   const std::vector<CatalogEntry>& Catalog();
 

@@ -73,14 +73,6 @@ void CheckName(const TableSpec& spec, const std::string& name, const char* what)
   }
 }
 
-std::uint16_t ColumnNumber(const TableSpec& spec, const TableDefinition& table,
-                           const std::string& name, const std::string& index) {
-  for (const auto& column : table.columns) {
-    if (text::SameText(column.name, name)) return column.number;
-  }
-  throw TableError(spec, "index \"" + index + "\" names the unknown column \"" + name + "\".");
-}
-
 }  // namespace
 
 TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
@@ -136,43 +128,57 @@ TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
   }
   LayOutColumns(table);
 
-  bool have_primary_key = false;
-  for (std::size_t i = 0; i < spec.indexes.size(); ++i) {
-    const IndexSpec& spec_index = spec.indexes[i];
-    CheckName(spec, spec_index.name, "an index");
-    if (spec_index.columns.empty() || spec_index.columns.size() > kMaxIndexColumns) {
-      throw TableError(spec, "index \"" + spec_index.name + "\" needs 1 to 10 columns.");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (text::SameText(spec.indexes[j].name, spec_index.name)) {
-        throw TableError(spec, "the index name \"" + spec_index.name + "\" appears twice.");
-      }
-    }
-    if (spec_index.primary_key) {
-      if (have_primary_key) throw TableError(spec, "a table can have only one primary key.");
-      have_primary_key = true;
-    }
-    RealIndexDefinition real;
-    real.number = static_cast<std::uint32_t>(i);
-    for (std::size_t c = 0; c < spec_index.columns.size(); ++c) {
-      bool descending = c < spec_index.descending.size() && spec_index.descending[c];
-      real.columns.push_back(
-          {ColumnNumber(spec, table, spec_index.columns[c], spec_index.name), !descending});
-    }
-    real.flags = kIndexAccessFlag;
-    if (spec_index.unique || spec_index.primary_key) real.flags |= kIndexUnique;
-    if (spec_index.primary_key) real.flags |= kIndexRequired;
-    table.real_indexes.push_back(real);
-
-    LogicalIndexDefinition logical;
-    logical.name = spec_index.name;
-    logical.number = static_cast<std::uint32_t>(i);
-    logical.real_index = static_cast<std::uint32_t>(i);
-    logical.kind = spec_index.primary_key ? IndexKind::kPrimaryKey : IndexKind::kNormal;
-    logical.other_index = kNoOtherIndex;
-    table.logical_indexes.push_back(logical);
-  }
+  for (const IndexSpec& index : spec.indexes)
+    DefineIndex(spec.name, table, index);
   return table;
+}
+
+void DefineIndex(const std::string& table_name, TableDefinition& table, const IndexSpec& spec) {
+  auto fail = [&](const std::string& what) {
+    return Error("Table \"" + table_name + "\": " + what);
+  };
+  if (text::Trim(spec.name).empty()) throw fail("an index has no name.");
+  if (text::CharCount(spec.name) > kMaxNameLength) {
+    throw fail("index name \"" + spec.name + "\" is longer than 64 characters.");
+  }
+  if (spec.columns.empty() || spec.columns.size() > kMaxIndexColumns) {
+    throw fail("index \"" + spec.name + "\" needs 1 to 10 columns.");
+  }
+  std::uint32_t number = 0;
+  for (const auto& logical : table.logical_indexes) {
+    if (text::SameText(logical.name, spec.name)) {
+      throw fail("the index name \"" + spec.name + "\" appears twice.");
+    }
+    if (spec.primary_key && logical.kind == IndexKind::kPrimaryKey) {
+      throw fail("a table can have only one primary key.");
+    }
+    number = std::max(number, logical.number + 1);
+  }
+  RealIndexDefinition real;
+  real.number = static_cast<std::uint32_t>(table.real_indexes.size());
+  for (std::size_t c = 0; c < spec.columns.size(); ++c) {
+    auto column = std::find_if(table.columns.begin(), table.columns.end(), [&](const auto& known) {
+      return text::SameText(known.name, spec.columns[c]);
+    });
+    if (column == table.columns.end()) {
+      throw fail("index \"" + spec.name + "\" names the unknown column \"" + spec.columns[c] +
+                 "\".");
+    }
+    bool descending = c < spec.descending.size() && spec.descending[c];
+    real.columns.push_back({column->number, !descending});
+  }
+  real.flags = kIndexAccessFlag;
+  if (spec.unique || spec.primary_key) real.flags |= kIndexUnique;
+  if (spec.primary_key) real.flags |= kIndexRequired;
+
+  LogicalIndexDefinition logical;
+  logical.name = spec.name;
+  logical.number = number;
+  logical.real_index = real.number;
+  logical.kind = spec.primary_key ? IndexKind::kPrimaryKey : IndexKind::kNormal;
+  logical.other_index = kNoOtherIndex;
+  table.real_indexes.push_back(std::move(real));
+  table.logical_indexes.push_back(std::move(logical));
 }
 
 void LayOutColumns(TableDefinition& table) {
@@ -221,7 +227,57 @@ void WriteEmptyLeaf(Page& page, PageNumber table_page) {
     page.bytes[4 + i] = static_cast<std::uint8_t>(table_page >> (8 * i));
 }
 
+// Gives `index` a usage-map row on `map_page` and an empty root leaf listed in it.
+void MakeIndexRoot(PageCache& cache, PageNumber table_page, RealIndexDefinition& index,
+                   PageNumber map_page, PageNumber window) {
+  index.usage_map = AddMapRow(cache, map_page, window);
+  Page& root = AllocatePage(cache);
+  WriteEmptyLeaf(root, table_page);
+  index.root_page = root.number;
+  AddToUsageMap(cache, index.usage_map, root.number);
+}
+
+// Marks the usage-map row at `map` deleted after clearing it.
+void BlankMapRow(PageCache& cache, RowPointer map) {
+  ClearUsageMap(cache, map);
+  Page& page = cache.Modify(map.page);
+  std::size_t at = kDataSlotsOffset + std::size_t{2} * map.row;
+  page.bytes[at + 1] |= static_cast<std::uint8_t>(kSlotDeleted >> 8);
+}
+
+// Index pages listed in an index's usage map.
+std::vector<PageNumber> IndexPages(PageCache& cache, const RealIndexDefinition& index) {
+  std::vector<PageNumber> pages;
+  if (index.usage_map.IsNull()) return pages;
+  for (PageNumber page : ReadUsageMap(cache, index.usage_map)) {
+    std::uint8_t type = cache.Get(page)->Type();
+    if (type == static_cast<std::uint8_t>(PageType::kIndexLeaf) ||
+        type == static_cast<std::uint8_t>(PageType::kIndexNode)) {
+      pages.push_back(page);
+    }
+  }
+  return pages;
+}
+
 }  // namespace
+
+void CreateIndexPages(PageCache& cache, TableDefinition& table, std::size_t real_index) {
+  PageNumber map_page = table.owned_pages.page;
+  if (map_page == 0 || !RowFits(*cache.Get(map_page), 0, kMapRowSize)) {
+    Page& fresh = AllocatePage(cache);
+    StartDataPage(fresh, 0);
+    map_page = fresh.number;
+  }
+  MakeIndexRoot(cache, table.page, table.real_indexes[real_index], map_page,
+                cache.PageCount() / 8 * 8);
+}
+
+void ReleaseIndexPages(PageCache& cache, const TableDefinition& table, std::size_t real_index) {
+  const RealIndexDefinition& index = table.real_indexes[real_index];
+  for (PageNumber page : IndexPages(cache, index))
+    FreePage(cache, page);
+  if (!index.usage_map.IsNull()) BlankMapRow(cache, index.usage_map);
+}
 
 void CreateTablePages(PageCache& cache, TableDefinition& table,
                       std::optional<PageNumber> definition_page) {
@@ -237,13 +293,8 @@ void CreateTablePages(PageCache& cache, TableDefinition& table,
 
   table.owned_pages = AddMapRow(cache, map_number, window);
   table.free_pages = AddMapRow(cache, map_number, window);
-  for (auto& index : table.real_indexes) {
-    index.usage_map = AddMapRow(cache, map_number, window);
-    Page& root = AllocatePage(cache);
-    WriteEmptyLeaf(root, table.page);
-    index.root_page = root.number;
-    AddToUsageMap(cache, index.usage_map, root.number);
-  }
+  for (auto& index : table.real_indexes)
+    MakeIndexRoot(cache, table.page, index, map_number, window);
   table.long_value_maps.clear();
   for (const auto& column : table.columns) {
     if (!IsLongValue(column.type)) continue;
@@ -271,24 +322,15 @@ void ReleaseTablePages(PageCache& cache, PageNumber definition_page) {
   for (const auto& index : table.real_indexes) {
     if (index.usage_map.IsNull()) continue;
     maps.push_back(index.usage_map);
-    for (PageNumber page : ReadUsageMap(cache, index.usage_map)) {
-      std::uint8_t type = cache.Get(page)->Type();
-      if (type == static_cast<std::uint8_t>(PageType::kIndexLeaf) ||
-          type == static_cast<std::uint8_t>(PageType::kIndexNode)) {
-        pages.insert(page);
-      }
-    }
+    for (PageNumber page : IndexPages(cache, index))
+      pages.insert(page);
   }
   for (const auto& lv : table.long_value_maps) {
     maps.push_back(lv.owned);
     maps.push_back(lv.free);
   }
   for (RowPointer map : maps) {
-    if (map.IsNull()) continue;
-    ClearUsageMap(cache, map);
-    Page& page = cache.Modify(map.page);
-    std::size_t at = kDataSlotsOffset + std::size_t{2} * map.row;
-    page.bytes[at + 1] |= static_cast<std::uint8_t>(kSlotDeleted >> 8);
+    if (!map.IsNull()) BlankMapRow(cache, map);
   }
   for (PageNumber page : table.definition_pages)
     pages.insert(page);

@@ -26,6 +26,11 @@ inline constexpr std::uint8_t kSystemTableType = 0x53;
 TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
                                 std::uint8_t sort_version);
 
+// Adds the real and logical index `spec` describes to `table` (named `table_name` in messages):
+// flags 0x89 for a primary key, 0x81 unique, 0x80 otherwise. Raises Error for an empty, over-long
+// or taken name, no or more than 10 columns, an unknown column and a second primary key.
+void DefineIndex(const std::string& table_name, TableDefinition& table, const IndexSpec& spec);
+
 // Assigns variable-table slots, fixed-area offsets and the column counts of `table` from its
 // columns' numbers, types and flags.
 void LayOutColumns(TableDefinition& table);
@@ -35,6 +40,15 @@ void LayOutColumns(TableDefinition& table);
 // pointers and roots of `table`.
 void CreateTablePages(PageCache& cache, TableDefinition& table,
                       std::optional<PageNumber> definition_page = std::nullopt);
+
+// Gives real index `real_index` of `table` (already in the definition) a usage-map row and an
+// empty root leaf, within the open transaction; the caller writes the definition and fills the
+// index (index_builder.h).
+void CreateIndexPages(PageCache& cache, TableDefinition& table, std::size_t real_index);
+
+// Gives back the pages of real index `real_index` of `table` and blanks its usage-map row; the
+// caller takes it out of the definition.
+void ReleaseIndexPages(PageCache& cache, const TableDefinition& table, std::size_t real_index);
 
 // Gives back every page of the table at `definition_page` — data pages, index pages, definition
 // pages — and blanks its usage-map rows, within the open transaction. Long values stay where
