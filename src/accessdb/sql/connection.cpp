@@ -419,11 +419,10 @@ void Connection::RunDdl(const DdlStatement& ddl) {
     database_->CreateTable(create->table);
   } else if (const auto* drop = std::get_if<DropTableStatement>(&ddl)) {
     database_->DropTable(drop->table);
-  } else if (std::holds_alternative<CreateIndexStatement>(ddl)) {
-    // Indexes come with CREATE TABLE (keys and UNIQUE) until storage can add them later.
-    throw NotSupportedError("CREATE INDEX on an existing table");
-  } else {
-    throw NotSupportedError("DROP INDEX");
+  } else if (const auto* index = std::get_if<CreateIndexStatement>(&ddl)) {
+    database_->CreateIndex(index->table, index->index);
+  } else if (const auto* drop_index = std::get_if<DropIndexStatement>(&ddl)) {
+    database_->DropIndex(drop_index->table, drop_index->index);
   }
 }
 

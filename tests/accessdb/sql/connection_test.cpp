@@ -143,7 +143,6 @@ TEST_F(EngineFileTest, RefusedValuesNameColumnAndValueAndChangeNothing) {
       {"pragma table_info(Orders)", "VellutabDB: The statement \"pragma\" is not supported."},
       {"delete from Orders; delete from Orders", "Only one statement can be run at a time."},
       {"delete from Orders; 'open", "A string is not closed."},
-      {"create index ix on Orders (Name)", "CREATE INDEX on an existing table is not supported."},
   };
   Insert(7, "kept");
   for (const auto& [sql, message] : cases) {
@@ -252,6 +251,17 @@ TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
   EXPECT_EQ(keys.rows[0][1].kind, ValueKind::kBinary);
   EXPECT_EQ(keys.rows[0][1].bytes, "abc");
   EXPECT_EQ(keys.rows[0][2].kind, ValueKind::kText);
+  connection_->Execute("insert into Sales values (#2020-01-01#, 1, 'a')");
+  connection_->Execute("insert into Sales values (#2020-01-02#, 1, 'b')");
+  EXPECT_NE(ErrorOf([&] {
+              connection_->Execute("create unique index ix_Amount on [Sales] ([Amount])");
+            }).find("already in unique index"),
+            std::string::npos);
+  connection_->Execute("create index ix_Amount on [Sales] ([Amount] desc)");
+  EXPECT_EQ(connection_->Query("select count(*) from Sales where Amount = 1").rows[0][0].integer,
+            2);
+  connection_->Execute("drop index ix_Amount on [Sales]");
+  EXPECT_NE(ErrorOf([&] { connection_->Execute("drop index ix_Amount on [Sales]"); }), "");
   connection_->Execute("drop table [Sales]");
   EXPECT_EQ(ErrorOf([&] { connection_->Query("select * from [Sales]"); }),
             "VellutabDB: Table \"Sales\" not found.");
