@@ -1,6 +1,7 @@
 // Insert speed of a prepared, parameterised INSERT through the SQL layer against the same rows
 // written straight through the storage API: a new engine-made database, one table of ten columns
-// of mixed types without indexes, a commit every 1000 rows, rows per second (wall clock).
+// of mixed types, without indexes or with a primary key on its Long column, a commit every 1000
+// rows, rows per second (wall clock). Arguments: rows, 1 for the primary key.
 
 #include <filesystem>
 #include <string>
@@ -16,10 +17,9 @@ namespace {
 
 using namespace vellutab::accessdb;
 
-constexpr const char* kCreate =
-    "create table [Load] ([Id] Long, [Name] Text(50), [Amount] Double, [Placed] DateTime, "
-    "[Price] Currency, [Paid] YesNo, [Qty] Integer, [Code] Text(20), [Ratio] Single, [Note] "
-    "Text(100))";
+constexpr const char* kColumns =
+    "[Id] Long, [Name] Text(50), [Amount] Double, [Placed] DateTime, [Price] Currency, [Paid] "
+    "YesNo, [Qty] Integer, [Code] Text(20), [Ratio] Single, [Note] Text(100)";
 
 constexpr const char* kInsert =
     "insert into [Load] ([Id],[Name],[Amount],[Placed],[Price],[Paid],[Qty],[Code],[Ratio],[Note]) "
@@ -67,12 +67,14 @@ class TempDatabase {
   ~TempDatabase() {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
-  // A new database holding the empty table.
-  std::string Fresh() {
+  // A new database holding the empty table, with a primary key on Id when `keyed`.
+  std::string Fresh(bool keyed) {
     std::string path = folder_ + "/load.mdb";
     std::filesystem::remove(path);
     CreateDatabaseFile(path, {});
-    sql::Connection::Open(path)->Execute(kCreate);
+    std::string create = std::string("create table [Load] (") + kColumns +
+                         (keyed ? ", CONSTRAINT pk_Load PRIMARY KEY([Id]))" : ")");
+    sql::Connection::Open(path)->Execute(create);
     return path;
   }
   bool Ok() const { return !folder_.empty(); }
@@ -85,6 +87,8 @@ const char* const kNames[] = {"p_Id_0",   "p_Name_0", "p_Amount_0", "p_Placed_0"
                               "p_Paid_0", "p_Qty_0",  "p_Code_0",   "p_Ratio_0",  "p_Note_0"};
 
 void Report(benchmark::State& state, int rows) {
+  state.SetLabel(state.range(1) != 0 ? "primary key" : "no index");
+  state.SetLabel(state.range(1) != 0 ? "primary key" : "no index");
   state.counters["rows_per_second"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
@@ -96,7 +100,7 @@ void BM_SqlPreparedInsert(benchmark::State& state) {
   const auto rows = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::string path = temp.Fresh();
+    std::string path = temp.Fresh(state.range(1) != 0);
     state.ResumeTiming();
     auto connection = sql::Connection::Open(path);
     auto insert = connection->Prepare(kInsert);
@@ -116,8 +120,10 @@ void BM_SqlPreparedInsert(benchmark::State& state) {
   Report(state, rows);
 }
 BENCHMARK(BM_SqlPreparedInsert)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -127,7 +133,7 @@ void BM_StorageInsert(benchmark::State& state) {
   const auto rows = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::string path = temp.Fresh();
+    std::string path = temp.Fresh(state.range(1) != 0);
     state.ResumeTiming();
     auto database = Database::OpenForWriting(path);
     for (int i = 0; i < rows; ++i) {
@@ -139,8 +145,10 @@ void BM_StorageInsert(benchmark::State& state) {
   Report(state, rows);
 }
 BENCHMARK(BM_StorageInsert)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

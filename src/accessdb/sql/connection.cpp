@@ -176,7 +176,8 @@ std::size_t Statement::Execute() {
 }
 
 void Statement::Open() {
-  if (!statement_) throw DatabaseError("The statement returns no rows.");
+  // Statements that change rows run through Execute, which makes them atomic.
+  if (!ReturnsRows()) throw DatabaseError("The statement returns no rows.");
   sqlite3_reset(statement_);
   open_ = true;
 }
