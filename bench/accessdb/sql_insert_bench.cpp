@@ -88,7 +88,6 @@ const char* const kNames[] = {"p_Id_0",   "p_Name_0", "p_Amount_0", "p_Placed_0"
 
 void Report(benchmark::State& state, int rows) {
   state.SetLabel(state.range(1) != 0 ? "primary key" : "no index");
-  state.SetLabel(state.range(1) != 0 ? "primary key" : "no index");
   state.counters["rows_per_second"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
