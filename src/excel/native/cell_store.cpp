@@ -1,6 +1,7 @@
 #include "excel/native/cell_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,25 @@ constexpr std::size_t kHeaderSize = 5;
 constexpr std::uint16_t kNoFormat = 0xFFFF;
 constexpr std::int64_t kLowest32 = -2147483646;  // the compact range stops two short of INT32_MIN
 constexpr std::int64_t kHighest32 = 2147483647;
+// Whole size of a stored cell by its storage code; kSizeOther for a formula text (its size is
+// stored) and for codes that do not exist.
+constexpr std::uint8_t kSizeOther = 0;
+constexpr std::array<std::uint8_t, 256> MakeCellSizes() {
+  std::array<std::uint8_t, 256> sizes{};
+  using namespace cellcode;
+  sizes[kBlank] = kHeaderSize;
+  for (const std::uint8_t code : {kInt8, kBoolean, kError, kFormulaBoolean, kFormulaError})
+    sizes[code] = kHeaderSize + 1;
+  for (const std::uint8_t code : {kInt16, kString16})
+    sizes[code] = kHeaderSize + 2;
+  for (const std::uint8_t code : {kInt32, kHundredths, kTenThousandths, kFloat32, kString32})
+    sizes[code] = kHeaderSize + 4;
+  for (const std::uint8_t code : {kFloat64, kFormulaNumber})
+    sizes[code] = kHeaderSize + 8;
+  return sizes;
+}
+constexpr std::array<std::uint8_t, 256> kCellSizes = MakeCellSizes();
+
 // Row storage: chunks grow from the first size to the largest by doubling; one row stays below
 // the row limit (far beyond 16,384 cells of any kind but long formula texts).
 constexpr std::size_t kFirstChunk = 4u << 10;
@@ -196,32 +216,14 @@ void TCellStore::Clear() {
 }
 
 std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
-  switch (cell[2]) {
-    case cellcode::kBlank:
-      return kHeaderSize;
-    case cellcode::kInt8:
-    case cellcode::kBoolean:
-    case cellcode::kError:
-    case cellcode::kFormulaBoolean:
-    case cellcode::kFormulaError:
-      return kHeaderSize + 1;
-    case cellcode::kInt16:
-    case cellcode::kString16:
-      return kHeaderSize + 2;
-    case cellcode::kInt32:
-    case cellcode::kHundredths:
-    case cellcode::kTenThousandths:
-    case cellcode::kFloat32:
-    case cellcode::kString32:
-      return kHeaderSize + 4;
-    case cellcode::kFloat64:
-    case cellcode::kFormulaNumber:
-      return kHeaderSize + 8;
-    case cellcode::kFormulaString:
-      return kHeaderSize + 4 + Load<std::uint32_t>(cell + kHeaderSize);
-    default:
-      throw Error("Invalid XLate code");
+  // A table instead of a switch: rows mix codes from cell to cell, and every lookup and scan
+  // steps through here, where a jump table's indirect branch would often be mispredicted.
+  const std::uint8_t size = kCellSizes[cell[2]];
+  if (size != kSizeOther) return size;
+  if (cell[2] == cellcode::kFormulaString) {
+    return kHeaderSize + 4 + Load<std::uint32_t>(cell + kHeaderSize);
   }
+  throw Error("Invalid XLate code");
 }
 
 TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
