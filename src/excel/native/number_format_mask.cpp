@@ -663,11 +663,12 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         k += zeros;
         break;
       }
-      case K::LiteralChar:
-        out += item.Text == "/"   ? locale.DateSeparator
-               : item.Text == ":" ? locale.TimeSeparator
-                                  : item.Text;
+      case K::LiteralChar: {
+        // One byte compared directly: the string comparison would cost a library call per item.
+        const char only = item.Text.size() == 1 ? item.Text[0] : '\0';
+        out += only == '/' ? locale.DateSeparator : only == ':' ? locale.TimeSeparator : item.Text;
         break;
+      }
       case K::LiteralText:
         out += item.Text;
         break;
