@@ -19,7 +19,15 @@ namespace {
 struct Seekable {
   std::size_t column = 0;
   std::size_t real_index = 0;
+  bool ranges = false;  // key bytes sort as the values do: ascending numbers and dates
 };
+
+// What an index plan looks up, kept in the plan number above the index's place.
+constexpr int kEqual = 0;
+constexpr int kFrom = 1;  // a lower bound
+constexpr int kUpTo = 2;  // an upper bound
+constexpr int kBetween = kFrom | kUpTo;
+constexpr int kModeShift = 16;
 
 struct AccessTable {
   sqlite3_vtab base{};  // first, so that SQLite's pointer converts back
@@ -127,7 +135,8 @@ std::vector<Seekable> SeekableIndexes(const TableDefinition& definition) {
     for (std::size_t c = 0; c < definition.columns.size(); ++c) {
       const ColumnDefinition& column = definition.columns[c];
       if (column.number == index.columns[0].column_number && ExactKeyType(column.type)) {
-        seekable.push_back({c, r});
+        bool ranges = index.columns[0].ascending && column.type != ColumnType::kGuid;
+        seekable.push_back({c, r, ranges});
       }
     }
   }
@@ -194,6 +203,30 @@ int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
       return SQLITE_OK;
     }
   }
+  // Ranges (> >= < <=) on an ascending numeric or date index: the bounds, lower first.
+  for (const Seekable& seekable : vtab->seekable) {
+    if (!seekable.ranges) continue;
+    int lower = -1, upper = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+      const auto& constraint = info->aConstraint[i];
+      if (!constraint.usable || constraint.iColumn != static_cast<int>(seekable.column)) continue;
+      if (constraint.op == SQLITE_INDEX_CONSTRAINT_GT ||
+          constraint.op == SQLITE_INDEX_CONSTRAINT_GE) {
+        lower = i;
+      } else if (constraint.op == SQLITE_INDEX_CONSTRAINT_LT ||
+                 constraint.op == SQLITE_INDEX_CONSTRAINT_LE) {
+        upper = i;
+      }
+    }
+    if (lower < 0 && upper < 0) continue;
+    int mode = (lower >= 0 ? kFrom : 0) | (upper >= 0 ? kUpTo : 0);
+    if (lower >= 0) info->aConstraintUsage[lower].argvIndex = 1;
+    if (upper >= 0) info->aConstraintUsage[upper].argvIndex = lower >= 0 ? 2 : 1;
+    info->idxNum = (static_cast<int>(seekable.real_index) + 1) | (mode << kModeShift);
+    info->estimatedCost = mode == kBetween ? 1000 : 100000;
+    info->estimatedRows = mode == kBetween ? 1000 : 100000;
+    return SQLITE_OK;
+  }
   // Otherwise a full scan; equal costs let SQLite keep the written join order.
   info->idxNum = 0;
   info->estimatedCost = 1e6;
@@ -236,31 +269,76 @@ int Next(sqlite3_vtab_cursor* base) {
   }
 }
 
-// The rows whose `seekable` column may equal `wanted`: every entry of the index whose key starts
-// with the encoded value. False when the key cannot be built, so that the caller scans instead.
-bool LookUp(AccessTable& vtab, AccessCursor& cursor, const Seekable& seekable,
-            sqlite3_value* wanted) {
-  const TableDefinition& definition = cursor.table->Definition();
+// The bound `wanted` as key bytes of `seekable`'s column: nothing when the column cannot hold it
+// (`holdable` false) or it is null; `encodable` false when the key cannot be built.
+struct Bound {
+  std::vector<std::uint8_t> key;
+  bool holdable = true;
+  bool null = false;
+  bool encodable = true;
+};
+
+Bound EncodeBound(AccessTable& vtab, const TableDefinition& definition, const Seekable& seekable,
+                  sqlite3_value* wanted) {
+  Bound bound;
   const RealIndexDefinition& index = definition.real_indexes[seekable.real_index];
   const ColumnDefinition& column = definition.columns[seekable.column];
   Value value;
   try {
     value = CoerceToColumn(column, FromSqlite(wanted), vtab.context->coercion);
   } catch (const Error&) {
-    return true;  // a value the column cannot hold equals none of its values
+    bound.holdable = false;
+    return bound;
   }
-  if (value.IsNull()) return true;  // "= NULL" is never true
-  std::vector<std::uint8_t> prefix;
+  if (value.IsNull()) {
+    bound.null = true;
+    return bound;
+  }
   try {
     bool ace = vtab.context->database->Header().format != FileFormat::kJet4;
-    prefix = EncodeIndexKey(definition, index, {value}, ace);
+    bound.key = EncodeIndexKey(definition, index, {value}, ace);
   } catch (const Error&) {
-    return false;
+    bound.encodable = false;
   }
-  WalkIndexFrom(cursor.table->Pages(), definition, index, prefix, [&](const IndexEntry& entry) {
-    if (entry.key.size() < prefix.size() ||
-        !std::equal(prefix.begin(), prefix.end(), entry.key.begin())) {
-      return false;
+  return bound;
+}
+
+// Collects the rows an index plan may match: for equality every entry whose key starts with the
+// value's key, for ranges every entry from the lower bound's key (or the first non-null entry)
+// up to the upper bound's key, bounds included (SQLite checks the exact condition on each row).
+// False when the lookup cannot be made, so that the caller scans instead.
+bool LookUp(AccessTable& vtab, AccessCursor& cursor, const Seekable& seekable, int mode, int argc,
+            sqlite3_value** argv) {
+  const TableDefinition& definition = cursor.table->Definition();
+  const RealIndexDefinition& index = definition.real_indexes[seekable.real_index];
+  int expected = mode == kBetween ? 2 : 1;
+  if (argc != expected || (mode != kEqual && !seekable.ranges)) return false;
+  std::optional<Bound> lower, upper;
+  if (mode == kEqual || (mode & kFrom) != 0)
+    lower = EncodeBound(vtab, definition, seekable, argv[0]);
+  if ((mode & kUpTo) != 0) upper = EncodeBound(vtab, definition, seekable, argv[argc - 1]);
+  for (const auto* bound : {&lower, &upper}) {
+    if (!*bound) continue;
+    if ((*bound)->null) return true;  // a comparison with null is never true
+    if (!(*bound)->encodable) return false;
+    // A number compared with a text that is no number: SQLite's ordering of types decides, so
+    // the table is scanned; an equality with such a value finds nothing.
+    if (!(*bound)->holdable) return mode == kEqual;
+  }
+  std::vector<std::uint8_t> start = lower ? lower->key : std::vector<std::uint8_t>{0x7F};
+  WalkIndexFrom(cursor.table->Pages(), definition, index, start, [&](const IndexEntry& entry) {
+    if (mode == kEqual) {
+      if (entry.key.size() < start.size() ||
+          !std::equal(start.begin(), start.end(), entry.key.begin())) {
+        return false;
+      }
+    } else if (upper) {
+      std::size_t n = std::min(upper->key.size(), entry.key.size());
+      if (std::lexicographical_compare(
+              upper->key.begin(), upper->key.begin() + static_cast<std::ptrdiff_t>(n),
+              entry.key.begin(), entry.key.begin() + static_cast<std::ptrdiff_t>(n))) {
+        return false;
+      }
     }
     cursor.found.push_back(entry.row);
     return true;
@@ -279,11 +357,12 @@ int Filter(sqlite3_vtab_cursor* base, int index_number, const char*, int argc,
     cursor->next_found = 0;
     cursor->by_index = false;
     cursor->table = vtab->context->database->OpenTable(vtab->name);
-    if (index_number > 0 && argc == 1) {
-      auto real = static_cast<std::size_t>(index_number - 1);
+    if (index_number > 0) {
+      auto real = static_cast<std::size_t>((index_number & ((1 << kModeShift) - 1)) - 1);
+      int mode = index_number >> kModeShift;
       for (const Seekable& seekable : vtab->seekable) {
         if (seekable.real_index == real && real < cursor->table->Definition().real_indexes.size()) {
-          cursor->by_index = LookUp(*vtab, *cursor, seekable, argv[0]);
+          cursor->by_index = LookUp(*vtab, *cursor, seekable, mode, argc, argv);
           break;
         }
       }

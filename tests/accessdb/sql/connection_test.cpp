@@ -311,9 +311,9 @@ TEST(ConnectionTest, SelectsFromRealFiles) {
             "VellutabDB: The database \"" + path + "\" is open read-only.");
 }
 
-// Every equality on the leading column of a numeric, date or GUID index is answered by an index
-// lookup; the rows it finds must be the rows a full scan finds ("+column" keeps SQLite from
-// offering the constraint to the table, so it scans).
+// Every equality (and range, for numbers and dates) on the leading column of an index with exact
+// keys is answered by an index lookup; the rows it finds must be the rows a full scan finds
+// ("+column" keeps SQLite from offering the constraint to the table, so it scans).
 TEST(ConnectionTest, IndexLookupsFindWhatScansFind) {
   std::vector<testing::SampleFile> samples = testing::SampleFiles();
   if (samples.empty()) GTEST_SKIP() << "sample files absent";
@@ -350,12 +350,24 @@ TEST(ConnectionTest, IndexLookupsFindWhatScansFind) {
           continue;
         }
         for (std::size_t i = 0; i < values.rows.size() && i < 20; ++i) {
-          std::vector<Param> params{{"v", values.rows[i][0]}};
-          auto by_index = connection->Query("select count(*)" + from + name + " = :v", params);
-          auto by_scan = connection->Query("select count(*)" + from + "+" + name + " = :v", params);
-          EXPECT_EQ(by_index.rows[0][0].integer, by_scan.rows[0][0].integer)
-              << sample.name << " " << table_name << "." << column->name;
-          ++lookups;
+          std::vector<Param> params{{"v", values.rows[i][0]},
+                                    {"w", values.rows[(i * 7 + 3) % values.rows.size()][0]}};
+          for (std::string condition : {"# = :v", "# >= :v", "# > :v", "# < :v", "# <= :v",
+                                        "# between :v and :w", "# > :v and # < :w"}) {
+            auto query = [&](const std::string& column_text) {
+              std::string where = condition;
+              for (std::size_t at; (at = where.find('#')) != std::string::npos;) {
+                where.replace(at, 1, column_text);
+              }
+              if (where.find(":w") == std::string::npos) {
+                return connection->Query("select count(*)" + from + where, {params[0]});
+              }
+              return connection->Query("select count(*)" + from + where, params);
+            };
+            EXPECT_EQ(query(name).rows[0][0].integer, query("+" + name).rows[0][0].integer)
+                << sample.name << " " << table_name << "." << column->name << " " << condition;
+            ++lookups;
+          }
         }
       }
     }
