@@ -238,6 +238,8 @@ void Keyed(Database& database) {
                   {"Code", {"Code"}, {}, true, false},
                   {"NameDown", {"Name"}, {true}, false, false},
                   {"PartSerial", {"Part", "Serial"}, {}, true, false}}};
+  spec.columns[1].not_null = true;
+  spec.columns[2].not_null = true;
   database.CreateTable(spec);
   // Ids in a scrambled order (a multiplicative step through 1..kKeyedRows).
   std::vector<RowPointer> where(kKeyedRows + 1);

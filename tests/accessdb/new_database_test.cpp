@@ -182,10 +182,22 @@ TEST(NewTable, IndexesAddedToFilledTablesAndDroppedAgainStaySound) {
   database->Commit();
   EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
   database->DropIndex("People", "byname");
+  Value nothing;
+  database->CreateTable(
+      {"Strict", {{"Id", ColumnType::kLong, 0, true}, {"Note", ColumnType::kMemo}}, {}});
+  EXPECT_EQ(ErrorOf([&] {
+              database->InsertRow("Strict", std::vector<Value>{nothing, nothing});
+            }),
+            "Table \"Strict\": column \"Id\" cannot be empty.");
   database->Commit();
   database.reset();
 
   auto reopened = Database::Open(path);
+  auto strict = reopened->OpenTable("Strict")->Properties();
+  ASSERT_EQ(strict.size(), 1u);
+  EXPECT_EQ(strict[0].name, "Id");
+  ASSERT_NE(strict[0].Find("Required"), nullptr);
+  EXPECT_EQ(strict[0].Find("Required")->value.integer, 1);
   auto table = reopened->OpenTable("People");
   ASSERT_EQ(table->Definition().logical_indexes.size(), 1u);
   EXPECT_EQ(table->Definition().logical_indexes[0].name, "PrimaryKey");

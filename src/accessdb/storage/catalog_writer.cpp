@@ -18,7 +18,7 @@ constexpr std::size_t kCatalogColumns = 17;
 // MSysObjects column numbers.
 constexpr std::size_t kIdColumn = 0, kParentIdColumn = 1, kNameColumn = 2, kTypeColumn = 3,
                       kDateCreateColumn = 4, kDateUpdateColumn = 5, kOwnerColumn = 6,
-                      kFlagsColumn = 7;
+                      kFlagsColumn = 7, kPropertiesColumn = 14;
 
 Value Integer(std::int64_t number) {
   Value value;
@@ -68,6 +68,9 @@ void AddCatalogRows(PageCache& cache, bool ace, std::span<const NewCatalogObject
     row[kDateUpdateColumn] = Date(object.created);
     if (!object.owner.empty()) row[kOwnerColumn] = Bytes(ValueKind::kBinary, object.owner);
     row[kFlagsColumn] = Integer(static_cast<std::int32_t>(object.flags));
+    if (!object.properties.empty()) {
+      row[kPropertiesColumn] = Bytes(ValueKind::kBinary, object.properties);
+    }
     InsertRow(cache, kCatalogName, kCatalogPage, row, ace);
   }
   for (const auto& entry : permissions) {

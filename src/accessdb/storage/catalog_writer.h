@@ -25,8 +25,9 @@ struct NewCatalogObject {
   std::string name;
   std::int16_t type = 0;
   std::uint32_t flags = 0;
-  std::string owner;   // the 2-byte SID, as stored
-  double created = 0;  // OLE automation date, local time: DateCreate and DateUpdate
+  std::string owner;       // the 2-byte SID, as stored
+  double created = 0;      // OLE automation date, local time: DateCreate and DateUpdate
+  std::string properties;  // LvProp blob (properties.h); empty for none
 };
 
 struct AccessControlEntry {

@@ -6,6 +6,7 @@
 
 #include "accessdb/storage/catalog_writer.h"
 #include "accessdb/storage/index_builder.h"
+#include "accessdb/storage/properties.h"
 #include "accessdb/storage/row_writer.h"
 #include "accessdb/storage/table_builder.h"
 #include "accessdb/storage/table_definition_writer.h"
@@ -72,6 +73,7 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
   RowPointer where;
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
+    CheckRequired(entry, values);
     where =
         accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values, header_.is_ace);
   });
@@ -88,6 +90,7 @@ void Database::DeleteRow(std::string_view table, RowPointer row) {
 void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
+    CheckRequired(entry, values);
     accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values, header_.is_ace);
   });
 }
@@ -96,10 +99,67 @@ void Database::RunCatalogStatement(const std::function<void()>& statement) {
   try {
     RunStatement(statement);
   } catch (...) {
-    catalog_loaded_ = false;
+    ForgetCatalog();
     throw;
   }
+  ForgetCatalog();
+}
+
+void Database::ForgetCatalog() {
+  catalog_.clear();
   catalog_loaded_ = false;
+  required_columns_.clear();
+}
+
+namespace {
+
+// NOT NULL columns carry the property Required = Yes, which Access and other readers enforce.
+std::string RequiredProperties(const TableSpec& spec) {
+  std::vector<PropertyBlock> blocks;
+  for (const auto& column : spec.columns) {
+    if (!column.not_null || column.type == ColumnType::kBoolean) continue;
+    Property required;
+    required.name = "Required";
+    required.type = ColumnType::kBoolean;
+    required.value.kind = ValueKind::kBoolean;
+    required.value.integer = 1;
+    blocks.push_back({column.name, {required}});
+  }
+  if (blocks.empty()) return {};
+  std::vector<std::uint8_t> blob = EncodeProperties(blocks);
+  return std::string(blob.begin(), blob.end());
+}
+
+}  // namespace
+
+const std::vector<std::string>& Database::RequiredColumns(const CatalogEntry& entry) {
+  auto known = required_columns_.find(entry.DefinitionPage());
+  if (known != required_columns_.end()) return known->second;
+  std::vector<std::string> names;
+  TableDefinition table = ReadTableDefinition(*cache_, entry.DefinitionPage());
+  std::vector<PropertyBlock> blocks = DecodeProperties(std::span(
+      reinterpret_cast<const std::uint8_t*>(entry.properties.data()), entry.properties.size()));
+  for (const auto& column : table.columns) {
+    bool required = false;
+    for (const auto& block : blocks) {
+      if (!text::SameText(block.name, column.name)) continue;
+      const Property* property = block.Find("Required");
+      required = property != nullptr && property->value.integer != 0;
+    }
+    names.push_back(required && !column.IsAutoNumber() && column.type != ColumnType::kBoolean
+                        ? column.name
+                        : std::string());
+  }
+  return required_columns_[entry.DefinitionPage()] = std::move(names);
+}
+
+void Database::CheckRequired(const CatalogEntry& entry, std::span<const Value> values) {
+  const std::vector<std::string>& required = RequiredColumns(entry);
+  for (std::size_t i = 0; i < required.size(); ++i) {
+    if (!required[i].empty() && (i >= values.size() || values[i].IsNull())) {
+      throw Error("Table \"" + entry.name + "\": column \"" + required[i] + "\" cannot be empty.");
+    }
+  }
 }
 
 void Database::CreateTable(const TableSpec& spec) {
@@ -118,7 +178,8 @@ void Database::CreateTable(const TableSpec& spec) {
                             static_cast<std::int16_t>(ObjectType::kTable),
                             0,
                             owner,
-                            NowAsOleDate()};
+                            NowAsOleDate(),
+                            RequiredProperties(spec)};
     // Access gives each SID of the Tables container full rights on a new table.
     constexpr std::int32_t kTableRights = 0xFFEFF;
     std::vector<AccessControlEntry> permissions;
@@ -183,8 +244,7 @@ void Database::DropIndex(std::string_view table_name, std::string_view name) {
 void Database::Rollback() {
   cache_->Rollback();
   // The catalog may have been read from changed pages.
-  catalog_.clear();
-  catalog_loaded_ = false;
+  ForgetCatalog();
 }
 
 DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {

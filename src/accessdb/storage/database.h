@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -73,6 +74,7 @@ class Database {
 
   // Creates the user table `spec` describes (see DefineUserTable in table_builder.h for what is
   // refused) with its catalog and permission rows, as one statement of the open transaction.
+  // NOT NULL columns get the Required property, which InsertRow and UpdateRow enforce.
   // Raises Error on a read-only database and when a table or query of that name exists ("Table
   // "<name>" already exists.").
   void CreateTable(const TableSpec& spec);
@@ -105,6 +107,13 @@ class Database {
 
   // Runs a statement that changes the catalog; the cached catalog is dropped either way.
   void RunCatalogStatement(const std::function<void()>& statement);
+  void ForgetCatalog();
+
+  // Per column position of the table, its name when its Required property is set (empty
+  // otherwise); read once per table.
+  const std::vector<std::string>& RequiredColumns(const CatalogEntry& entry);
+  // Raises "Table "<t>": column "<c>" cannot be empty." for a null in a Required column.
+  void CheckRequired(const CatalogEntry& entry, std::span<const Value> values);
 
   // The catalog entry of the table `name`; raises Error "Table "<name>" not found.".
   const CatalogEntry& FindTable(std::string_view name);
@@ -124,6 +133,7 @@ class Database {
   JournalLocation* journal_ = nullptr;
   std::vector<CatalogEntry> catalog_;
   bool catalog_loaded_ = false;
+  std::map<PageNumber, std::vector<std::string>> required_columns_;
 };
 
 }  // namespace vellutab::accessdb

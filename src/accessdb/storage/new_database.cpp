@@ -231,9 +231,14 @@ void AddTable(PageCache& cache, const TableFacts& facts, std::optional<PageNumbe
               double created, std::vector<NewCatalogObject>& objects) {
   TableDefinition table = DefinitionOf(facts);
   CreateTablePages(cache, table, page);
-  objects.push_back({static_cast<std::int32_t>(table.page), kTablesContainerId, facts.name,
-                     static_cast<std::int16_t>(ObjectType::kTable), facts.catalog_flags,
-                     kCatalogOwner, created});
+  objects.push_back({static_cast<std::int32_t>(table.page),
+                     kTablesContainerId,
+                     facts.name,
+                     static_cast<std::int16_t>(ObjectType::kTable),
+                     facts.catalog_flags,
+                     kCatalogOwner,
+                     created,
+                     {}});
 }
 
 }  // namespace
@@ -275,14 +280,38 @@ std::vector<std::uint8_t> NewDatabaseImage(const NewDatabaseOptions& options) {
     core_pages.push_back(AllocatePage(cache).number);
   }
   std::vector<NewCatalogObject> objects = {
-      {kTablesContainerId, kRootContainerId, "Tables",
-       static_cast<std::int16_t>(ObjectType::kContainer), kObjectSystem, kCatalogOwner, created},
-      {kDatabasesContainerId, kRootContainerId, "Databases",
-       static_cast<std::int16_t>(ObjectType::kContainer), kObjectSystem, kCatalogOwner, created},
-      {kRelationshipsContainerId, kRootContainerId, "Relationships",
-       static_cast<std::int16_t>(ObjectType::kContainer), kObjectSystem, kCatalogOwner, created},
-      {kDatabaseObjectId, kDatabasesContainerId, "MSysDb",
-       static_cast<std::int16_t>(ObjectType::kDatabase), kObjectSystem, kSidB, created},
+      {kTablesContainerId,
+       kRootContainerId,
+       "Tables",
+       static_cast<std::int16_t>(ObjectType::kContainer),
+       kObjectSystem,
+       kCatalogOwner,
+       created,
+       {}},
+      {kDatabasesContainerId,
+       kRootContainerId,
+       "Databases",
+       static_cast<std::int16_t>(ObjectType::kContainer),
+       kObjectSystem,
+       kCatalogOwner,
+       created,
+       {}},
+      {kRelationshipsContainerId,
+       kRootContainerId,
+       "Relationships",
+       static_cast<std::int16_t>(ObjectType::kContainer),
+       kObjectSystem,
+       kCatalogOwner,
+       created,
+       {}},
+      {kDatabaseObjectId,
+       kDatabasesContainerId,
+       "MSysDb",
+       static_cast<std::int16_t>(ObjectType::kDatabase),
+       kObjectSystem,
+       kSidB,
+       created,
+       {}},
   };
   for (std::size_t i = 0; i < CoreTables().size(); ++i)
     AddTable(cache, CoreTables()[i], core_pages[i], created, objects);

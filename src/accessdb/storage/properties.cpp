@@ -5,6 +5,7 @@
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/text_codec.h"
 #include "accessdb/storage/value_decoder.h"
+#include "platform/error.h"
 #include "platform/text.h"
 #include "platform/unicode.h"
 
@@ -98,6 +99,101 @@ std::vector<PropertyBlock> DecodeProperties(std::span<const std::uint8_t> blob) 
     offset += chunk_length;
   }
   return blocks;
+}
+
+namespace {
+
+class BlobBuilder {
+ public:
+  void U8(std::uint8_t value) { bytes_.push_back(value); }
+  void U16(std::uint16_t value) {
+    U8(static_cast<std::uint8_t>(value));
+    U8(static_cast<std::uint8_t>(value >> 8));
+  }
+  void U32(std::uint32_t value) {
+    U16(static_cast<std::uint16_t>(value));
+    U16(static_cast<std::uint16_t>(value >> 16));
+  }
+  void Raw(const std::string& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+  std::size_t Size() const { return bytes_.size(); }
+  void PutU32At(std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+      bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+std::string Utf16Bytes(const std::string& utf8) {
+  return unicode::Utf8ToUtf16(utf8, false);
+}
+
+std::string PropertyBytes(const Property& property) {
+  switch (property.type) {
+    case ColumnType::kBoolean:
+      return std::string(1, property.value.integer != 0 ? '\x01' : '\0');
+    case ColumnType::kText:
+    case ColumnType::kMemo:
+      return Utf16Bytes(property.value.bytes);
+    case ColumnType::kLong: {
+      std::string bytes(4, '\0');
+      for (std::size_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(property.value.integer >> (8 * i));
+      return bytes;
+    }
+    default:
+      throw Error("The property \"" + property.name + "\" has a type that cannot be written.");
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeProperties(const std::vector<PropertyBlock>& blocks) {
+  std::vector<std::string> names;
+  auto name_index = [&](const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (text::SameText(names[i], name)) return static_cast<std::uint16_t>(i);
+    }
+    names.push_back(name);
+    return static_cast<std::uint16_t>(names.size() - 1);
+  };
+  for (const auto& block : blocks) {
+    for (const auto& property : block.properties)
+      name_index(property.name);
+  }
+  BlobBuilder out;
+  out.Raw(std::string(kMagic, kMagicSize));
+  std::size_t chunk = out.Size();
+  out.U32(0);
+  out.U16(kNamePoolChunk);
+  for (const auto& name : names) {
+    std::string utf16 = Utf16Bytes(name);
+    out.U16(static_cast<std::uint16_t>(utf16.size()));
+    out.Raw(utf16);
+  }
+  out.PutU32At(chunk, static_cast<std::uint32_t>(out.Size() - chunk));
+  for (const auto& block : blocks) {
+    chunk = out.Size();
+    out.U32(0);
+    out.U16(block.name.empty() ? 0x00 : 0x01);
+    std::string name = Utf16Bytes(block.name);
+    out.U32(static_cast<std::uint32_t>(6 + name.size()));
+    out.U16(static_cast<std::uint16_t>(name.size()));
+    out.Raw(name);
+    for (const auto& property : block.properties) {
+      std::string value = PropertyBytes(property);
+      out.U16(static_cast<std::uint16_t>(kEntryHeaderSize + value.size()));
+      out.U8(property.ddl ? 1 : 0);
+      out.U8(static_cast<std::uint8_t>(property.type));
+      out.U16(name_index(property.name));
+      out.U16(static_cast<std::uint16_t>(value.size()));
+      out.Raw(value);
+    }
+    out.PutU32At(chunk, static_cast<std::uint32_t>(out.Size() - chunk));
+  }
+  return out.Take();
 }
 
 }  // namespace vellutab::accessdb

@@ -41,4 +41,10 @@ struct PropertyBlock {
 // blob is malformed.
 std::vector<PropertyBlock> DecodeProperties(std::span<const std::uint8_t> blob);
 
+// Encodes property blocks as a blob DecodeProperties reads back: the name pool first, then one
+// chunk per block (type 0x00 for the object's own block, whose name is empty, 0x01 for a
+// column's). Values of types Yes/No (one byte, 1 for true), Text/Memo (UTF-16LE) and Long.
+// Raises Error for a property of any other type.
+std::vector<std::uint8_t> EncodeProperties(const std::vector<PropertyBlock>& blocks);
+
 }  // namespace vellutab::accessdb
