@@ -1,30 +1,34 @@
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "accessdb/sql/messages.h"
 #include "dac/access_file_creator.h"
+#include "dac/dac_fixture.h"
 #include "dac/uni_connection.h"
-#include "dac/uni_query.h"
 #include "platform/error.h"
 
 namespace vellutab {
 namespace {
 
-class ConnectionTest : public ::testing::Test {
+using testing::DacFixture;
+
+class ConnectionTest : public DacFixture {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("dac_connection_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+  // The message Connect raises for `path` opened with `password`; "" when it connects.
+  std::string ConnectError(const std::string& path, const std::string& password) {
+    TUniConnection connection;
+    connection.SetProviderName("Access");
+    connection.SetDatabase(path);
+    connection.SetPassword(password);
+    try {
+      connection.Connect();
+    } catch (const Error& error) {
+      EXPECT_FALSE(connection.Connected());
+      return error.what();
+    }
+    return "";
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-
-  std::filesystem::path folder_;
 };
 
 TEST_F(ConnectionTest, ConnectsToANewFileAndReportsItsVersion) {
@@ -41,6 +45,7 @@ TEST_F(ConnectionTest, ConnectsToANewFileAndReportsItsVersion) {
     connection.SetProviderName("Access");
     connection.SetLoginPrompt(false);
     connection.SetDatabase(path);
+    connection.SetUsername("admin");  // accepted and ignored
     EXPECT_EQ(connection.ServerVersion(), "");
     connection.Connect();
     EXPECT_TRUE(connection.Connected());
@@ -48,6 +53,124 @@ TEST_F(ConnectionTest, ConnectsToANewFileAndReportsItsVersion) {
     connection.Disconnect();
     EXPECT_FALSE(connection.Connected());
   }
+}
+
+TEST_F(ConnectionTest, SpecificOptionsReadAsBooleans) {
+  struct Case {
+    const char* text;
+    bool expected;
+  };
+  for (const Case& c :
+       {Case{"True", true}, Case{"true", true}, Case{"-1", true}, Case{"False", false},
+        Case{"FALSE", false}, Case{"0", false}, Case{"yes", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.text);
+    TUniConnection connection;
+    connection.SpecificOptions().SetValue("UseUnicode", c.text);
+    EXPECT_EQ(connection.UseUnicode(), c.expected);
+  }
+  TUniConnection connection;
+  EXPECT_FALSE(connection.UseUnicode());
+  connection.SpecificOptions().SetValue("DriverVersion", "dvAccdb");
+  EXPECT_EQ(connection.SpecificOptions().Value("driverversion"), "dvAccdb");
+  EXPECT_TRUE(connection.SpecificOptions().Has("DRIVERVERSION"));
+}
+
+TEST_F(ConnectionTest, TitleJoinsUserServerPortAndDatabase) {
+  struct Case {
+    const char* user;
+    const char* server;
+    int port;
+    const char* database;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"", "", 0, "/data/a.mdb", "/data/a.mdb"},
+      {"admin", "", 0, "/data/a.mdb", "admin@/data/a.mdb"},
+      {"u", "host", 5432, "db", "u@host:5432:db"},
+      {"", "host", 0, "", "host"},
+      {"", "", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    TUniConnection connection;
+    connection.SetUsername(c.user);
+    connection.SetServer(c.server);
+    connection.SetPort(c.port);
+    connection.SetDatabase(c.database);
+    EXPECT_EQ(GetConnectionTitle(connection), c.title);
+  }
+}
+
+TEST_F(ConnectionTest, ConnectFailuresCarryTheMarker) {
+  std::string locked = PathOf("locked.mdb");
+  CreateAccessDatabase(locked, "", "secret");
+  std::string plain = PathOf("plain.mdb");
+  CreateAccessDatabase(plain, "", "");
+  TUniConnection holder;
+  holder.SetProviderName("Access");
+  holder.SetDatabase(plain);
+  holder.Connect();
+
+  struct Case {
+    std::string path;
+    std::string password;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {PathOf("missing.mdb"), "", "Could not find file"},
+      {locked, "", "Not a valid password."},
+      {locked, "Secret", "Not a valid password."},
+      {plain, "", "is in use by another program."},
+      {"", "", "No database file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string message = ConnectError(c.path, c.password);
+    EXPECT_TRUE(accessdb::sql::IsDatabaseMessage(message)) << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+  EXPECT_EQ(ConnectError(locked, "secret"), "");
+
+  TUniConnection other;
+  other.SetProviderName("SQL Server");
+  other.SetDatabase(locked);
+  EXPECT_THROW(other.Connect(), Error);
+}
+
+TEST_F(ConnectionTest, NewFileFailuresNameTheFile) {
+  std::string existing = PathOf("there.mdb");
+  CreateAccessDatabase(existing, "", "");
+  const std::string cases[] = {existing, PathOf("no/such/folder/x.mdb")};
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    try {
+      CreateAccessDatabase(path, "user", "");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      std::string message = error.what();
+      EXPECT_TRUE(message.ends_with("  Access file: " + path)) << message;
+    }
+  }
+  // A password on an .accdb file would need whole-file encryption; nothing is left behind.
+  std::string accdb = PathOf("new.accdb");
+  EXPECT_THROW(CreateAccessDatabase(accdb, "user", "pw"), Error);
+  EXPECT_FALSE(std::filesystem::exists(accdb));
+}
+
+TEST_F(ConnectionTest, QueriesAutoConnectAndLetGoOnDisconnect) {
+  std::string path = PathOf("auto.mdb");
+  CreateAccessDatabase(path, "", "");
+  TUniConnection connection;
+  connection.SetProviderName("Access");
+  connection.SetDatabase(path);
+  TUniQuery query(&connection);
+  query.SetSQL("create table [T] ([K] Integer)");
+  query.ExecSQL();
+  EXPECT_TRUE(connection.Connected());
+  query.SetSQL("select * from [T]");
+  query.Open();
+  connection.Disconnect();
+  EXPECT_FALSE(query.Active());
+  connection.Commit();  // no transaction: nothing to do
 }
 
 }  // namespace
