@@ -103,11 +103,15 @@ void BM_SqlPreparedInsert(benchmark::State& state) {
     state.ResumeTiming();
     auto connection = sql::Connection::Open(path);
     auto insert = connection->Prepare(kInsert);
+    // Looked up once, as the writer keeps its parameters.
+    std::vector<std::size_t> places;
+    for (const char* name : kNames)
+      places.push_back(insert->ParameterIndex(name));
     connection->BeginTransaction();
     for (int i = 0; i < rows; ++i) {
       std::vector<Value> row = BoundRow(i);
       for (std::size_t c = 0; c < row.size(); ++c)
-        insert->Bind(kNames[c], row[c]);
+        insert->BindAt(places[c], row[c]);
       insert->Execute();
       if (i % 1000 == 999) {
         connection->Commit();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "accessdb/sql/messages.h"
 #include "platform/number_text.h"
@@ -183,33 +184,35 @@ Value ToDateTime(const ColumnDefinition& column, const Value& input,
   return out;
 }
 
-Value ToText(const ColumnDefinition& column, const Value& input, const CoercionContext& context) {
+Value ToText(const ColumnDefinition& column, Value input, const CoercionContext& context) {
   if (input.kind == ValueKind::kBinary) CannotConvert(column, input, context);
-  Value out = Make(ValueKind::kText);
-  out.bytes = input.kind == ValueKind::kText ? input.bytes : ValueText(input, context.locale);
+  if (input.kind != ValueKind::kText) {
+    Value converted = Make(ValueKind::kText);
+    converted.bytes = ValueText(input, context.locale);
+    input = std::move(converted);
+  }
   if (column.type == ColumnType::kText) {
     // The column length counts UTF-16 code units (two bytes each).
     std::size_t units = 0;
-    for (unsigned char c : out.bytes) {
+    for (unsigned char c : input.bytes) {
       if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
     }
     std::size_t limit = column.length / 2;
     if (units > limit) throw FieldTooSmallError(column.name, ShownValue(input, context), limit);
   }
-  return out;
+  return input;
 }
 
-Value ToBinary(const ColumnDefinition& column, const Value& input, const CoercionContext& context) {
+Value ToBinary(const ColumnDefinition& column, Value input, const CoercionContext& context) {
   if (input.kind != ValueKind::kBinary && input.kind != ValueKind::kText &&
       input.kind != ValueKind::kGuid) {
     CannotConvert(column, input, context);
   }
-  Value out = Make(ValueKind::kBinary);
-  out.bytes = input.bytes;
-  if (column.type == ColumnType::kBinary && out.bytes.size() > column.length) {
+  if (column.type == ColumnType::kBinary && input.bytes.size() > column.length) {
     throw FieldTooSmallError(column.name, ShownValue(input, context), column.length);
   }
-  return out;
+  input.kind = ValueKind::kBinary;
+  return input;
 }
 
 int HexDigit(char c) {
@@ -352,13 +355,12 @@ std::string ValueText(const Value& value, const LocaleSettings& locale) {
   return {};
 }
 
-Value CoerceToColumn(const ColumnDefinition& column, const Value& input,
-                     const CoercionContext& context) {
+Value CoerceToColumn(const ColumnDefinition& column, Value input, const CoercionContext& context) {
   if (input.IsNull()) return input;
   switch (column.type) {
     case ColumnType::kText:
     case ColumnType::kMemo:
-      return ToText(column, input, context);
+      return ToText(column, std::move(input), context);
     case ColumnType::kBoolean:
       return ToBoolean(column, input, context);
     case ColumnType::kByte:
@@ -378,7 +380,7 @@ Value CoerceToColumn(const ColumnDefinition& column, const Value& input,
       return ToDateTime(column, input, context);
     case ColumnType::kBinary:
     case ColumnType::kOle:
-      return ToBinary(column, input, context);
+      return ToBinary(column, std::move(input), context);
     case ColumnType::kGuid:
       return ToGuid(column, input, context);
     case ColumnType::kDecimal:

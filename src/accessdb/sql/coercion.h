@@ -32,9 +32,9 @@ struct CoercionContext {
   DateOrder date_order = DateOrder::kMonthDayYear;
 };
 
-// `input` as `column` stores it; a null stays null (the caller checks required columns).
-Value CoerceToColumn(const ColumnDefinition& column, const Value& input,
-                     const CoercionContext& context);
+// `input` as `column` stores it; a null stays null (the caller checks required columns). Texts
+// and blobs that need no conversion are moved, not copied.
+Value CoerceToColumn(const ColumnDefinition& column, Value input, const CoercionContext& context);
 
 // A value as text for messages and text columns: numbers in general form, dates as ISO text,
 // blobs as hex.

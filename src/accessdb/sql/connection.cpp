@@ -78,16 +78,20 @@ Statement::~Statement() {
   sqlite3_finalize(statement_);
 }
 
-void Statement::Bind(std::string_view name, const Value& value) {
-  std::size_t index = parameters_.size();
+std::size_t Statement::ParameterIndex(std::string_view name) const {
   for (std::size_t i = 0; i < parameters_.size(); ++i) {
-    if (text::SameText(parameters_[i], name)) {
-      index = i;
-      break;
-    }
+    if (text::SameText(parameters_[i], name)) return i;
   }
-  if (index == parameters_.size()) {
-    throw DatabaseError("Parameter \":" + std::string(name) + "\" not found in the statement.");
+  throw DatabaseError("Parameter \":" + std::string(name) + "\" not found in the statement.");
+}
+
+void Statement::Bind(std::string_view name, const Value& value) {
+  BindAt(ParameterIndex(name), value);
+}
+
+void Statement::BindAt(std::size_t index, const Value& value) {
+  if (index >= parameters_.size()) {
+    throw DatabaseError("Parameter " + std::to_string(index + 1) + " not found in the statement.");
   }
   if (open_) {
     sqlite3_reset(statement_);

@@ -65,6 +65,10 @@ class Statement {
   const std::vector<std::string>& ParameterNames() const { return parameters_; }
   // Raises the catalogue's error for a name the statement does not use.
   void Bind(std::string_view name, const Value& value);
+  // The place of parameter `name` in ParameterNames, for binding by place; raises as Bind.
+  std::size_t ParameterIndex(std::string_view name) const;
+  // Binds the parameter at `index` (0-based place in ParameterNames).
+  void BindAt(std::size_t index, const Value& value);
   void ClearBindings();
 
   // True for a statement that returns rows (SELECT).

@@ -115,6 +115,34 @@ bool ValidDate(int year, int month, int day) {
          day <= DaysInMonth(year, month);
 }
 
+// The ISO shapes "yyyy-mm-dd", "yyyy-mm-dd hh:nn" and "yyyy-mm-dd hh:nn:ss" ("T" may stand for
+// the blank) read without splitting: what the writer binds for most dates. Nothing when `text`
+// has another shape; `shaped` tells whether it had this one.
+std::optional<double> ParseIsoShape(std::string_view text, bool& shaped) {
+  shaped = false;
+  if (text.size() != 10 && text.size() != 16 && text.size() != 19) return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t count, int& out) {
+    out = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (!IsDigit(text[i])) return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  int year, month, day, hour = 0, minute = 0, second = 0;
+  if (text[4] != '-' || text[7] != '-' || !number(0, 4, year) || !number(5, 2, month) ||
+      !number(8, 2, day)) {
+    return std::nullopt;
+  }
+  if (text.size() > 10 && ((text[10] != ' ' && text[10] != 'T') || text[13] != ':' ||
+                           !number(11, 2, hour) || !number(14, 2, minute))) {
+    return std::nullopt;
+  }
+  if (text.size() == 19 && (text[16] != ':' || !number(17, 2, second))) return std::nullopt;
+  shaped = true;
+  return CalendarToOleDate(year, month, day, hour, minute, second);
+}
+
 }  // namespace
 
 DateOrder ShortDateOrder(const LocaleSettings& locale) {
@@ -146,6 +174,9 @@ std::optional<double> CalendarToOleDate(int year, int month, int day, int hour, 
 
 std::optional<double> ParseDateText(std::string_view input, DateOrder order,
                                     const LocaleSettings& locale) {
+  bool shaped = false;
+  auto iso = ParseIsoShape(input, shaped);
+  if (shaped) return iso;
   std::string text(text::Trim(input));
   if (text.empty()) return std::nullopt;
   int meridiem = TakeMeridiem(text, locale);

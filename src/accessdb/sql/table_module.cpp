@@ -479,7 +479,7 @@ std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** 
   for (std::size_t i = 0; i < vtab.columns.size(); ++i) {
     const ColumnDefinition& column = vtab.columns[i];
     Value value = static_cast<int>(i) + 2 < argc ? FromSqlite(argv[i + 2]) : Value{};
-    value = CoerceToColumn(column, value, vtab.context->coercion);
+    value = CoerceToColumn(column, std::move(value), vtab.context->coercion);
     if (value.IsNull() && !column.IsAutoNumber()) {
       if (column.type == ColumnType::kBoolean) {
         value.kind = ValueKind::kBoolean;  // Yes/No has no null: it is No
