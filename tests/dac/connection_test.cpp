@@ -6,6 +6,7 @@
 #include "dac/access_file_creator.h"
 #include "dac/dac_fixture.h"
 #include "dac/uni_connection.h"
+#include "dac/uni_provider.h"
 #include "platform/error.h"
 
 namespace vellutab {
@@ -129,6 +130,14 @@ TEST_F(ConnectionTest, ConnectFailuresCarryTheMarker) {
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
   EXPECT_EQ(ConnectError(locked, "secret"), "");
+
+  TSSHConnection tunnel;
+  try {
+    tunnel.Connect();
+    ADD_FAILURE() << "an SSH tunnel opened";
+  } catch (const Error& error) {
+    EXPECT_TRUE(accessdb::sql::IsDatabaseMessage(error.what()));
+  }
 
   TUniConnection other;
   other.SetProviderName("SQL Server");
