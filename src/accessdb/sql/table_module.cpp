@@ -108,9 +108,10 @@ std::vector<bool> RequiredColumns(const Table& table) {
   return required;
 }
 
-// Keys of these types encode exactly (no collation), so a lookup finds precisely the rows whose
-// stored value equals the coerced one.
-bool ExactKeyType(ColumnType type) {
+// Types whose keys we can build for a lookup. Numbers, dates and GUIDs encode exactly; a text key
+// is the same for texts that differ only in case or trailing blanks (and for texts alike in
+// their first 255 characters), so a lookup finds at least every row SQLite's comparison accepts.
+bool LookupKeyType(ColumnType type) {
   switch (type) {
     case ColumnType::kByte:
     case ColumnType::kInteger:
@@ -121,6 +122,7 @@ bool ExactKeyType(ColumnType type) {
     case ColumnType::kDouble:
     case ColumnType::kDateTime:
     case ColumnType::kGuid:
+    case ColumnType::kText:
       return true;
     default:
       return false;
@@ -134,8 +136,14 @@ std::vector<Seekable> SeekableIndexes(const TableDefinition& definition) {
     if (index.columns.empty()) continue;
     for (std::size_t c = 0; c < definition.columns.size(); ++c) {
       const ColumnDefinition& column = definition.columns[c];
-      if (column.number == index.columns[0].column_number && ExactKeyType(column.type)) {
-        bool ranges = index.columns[0].ascending && column.type != ColumnType::kGuid;
+      // Text keys are modelled for the English (1033) sort orders only.
+      bool modelled = column.type != ColumnType::kText || column.sort_order == 1033;
+      if (column.number == index.columns[0].column_number && LookupKeyType(column.type) &&
+          modelled) {
+        // Key order is value order for numbers and dates only (text keys follow Access's
+        // collation, not SQLite's).
+        bool ranges = index.columns[0].ascending && column.type != ColumnType::kGuid &&
+                      column.type != ColumnType::kText;
         seekable.push_back({c, r, ranges});
       }
     }

@@ -229,6 +229,22 @@ TEST_F(EngineFileTest, KeyedTablesCheckKeysAndUndoFailedStatements) {
   EXPECT_EQ(connection_->Query("select count(*) from Keyed where Code = 200").rows[0][0].integer,
             0);
   EXPECT_EQ(connection_->Query("select max(Code) from Keyed").rows[0][0].integer, 100);
+
+  // Text keys: looked up through the index, compared without regard to case.
+  connection_->Execute("create table Names (N Text(20) primary key)");
+  connection_->Execute("insert into Names values ('Smith')");
+  connection_->Execute("insert into Names values ('Smithson')");
+  EXPECT_NE(ErrorOf([&] { connection_->Execute("insert into Names values ('SMITH')"); }), "");
+  for (const auto& [wanted, count] : {std::pair<std::string, std::int64_t>{"SMITH", 1},
+                                      {"smithson", 1},
+                                      {"Smit", 0},
+                                      {"Smith ", 0}}) {
+    EXPECT_EQ(connection_->Query("select count(*) from Names where N = :n", {{"n", Text(wanted)}})
+                  .rows[0][0]
+                  .integer,
+              count)
+        << wanted;
+  }
 }
 
 TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
@@ -334,10 +350,9 @@ TEST(ConnectionTest, IndexLookupsFindWhatScansFind) {
       for (const RealIndexDefinition& index : definition.real_indexes) {
         const ColumnDefinition* column =
             definition.ColumnByNumber(index.columns.at(0).column_number);
-        if (!column || column->type == ColumnType::kText || column->type == ColumnType::kMemo ||
-            column->type == ColumnType::kBoolean || column->type == ColumnType::kBinary ||
-            column->type == ColumnType::kDecimal || column->type == ColumnType::kComplex ||
-            column->type == ColumnType::kDateTimeExtended) {
+        if (!column || column->type == ColumnType::kMemo || column->type == ColumnType::kBoolean ||
+            column->type == ColumnType::kBinary || column->type == ColumnType::kDecimal ||
+            column->type == ColumnType::kComplex || column->type == ColumnType::kDateTimeExtended) {
           continue;
         }
         std::string name = "[" + column->name + "]";
@@ -352,8 +367,11 @@ TEST(ConnectionTest, IndexLookupsFindWhatScansFind) {
         for (std::size_t i = 0; i < values.rows.size() && i < 20; ++i) {
           std::vector<Param> params{{"v", values.rows[i][0]},
                                     {"w", values.rows[(i * 7 + 3) % values.rows.size()][0]}};
-          for (std::string condition : {"# = :v", "# >= :v", "# > :v", "# < :v", "# <= :v",
-                                        "# between :v and :w", "# > :v and # < :w"}) {
+          std::vector<std::string> conditions{"# = :v",           "# >= :v", "# > :v",
+                                              "# < :v",           "# <= :v", "# between :v and :w",
+                                              "# > :v and # < :w"};
+          if (column->type == ColumnType::kText) conditions = {"# = :v", "# = Upper(:v)"};
+          for (const std::string& condition : conditions) {
             auto query = [&](const std::string& column_text) {
               std::string where = condition;
               for (std::size_t at; (at = where.find('#')) != std::string::npos;) {
