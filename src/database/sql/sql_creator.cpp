@@ -211,6 +211,13 @@ std::string TSqlCreator::ConvertDate(const std::string& field, const std::string
   return table_struct_->DateParser().ConvertValue(value, table_struct_->DateFormat(field));
 }
 
+std::string TSqlCreator::BindableDate(const std::string& field, const std::string& value) const {
+  std::optional<DateFields> fields =
+      table_struct_->DateParser().MatchDateFields(value, table_struct_->DateFormat(field));
+  if (fields && (fields->has_date || fields->has_time)) return IsoDateTimeText(*fields);
+  return ConvertDate(field, value);
+}
+
 std::string TSqlCreator::ParseNumber(int index, const std::string& value,
                                      const std::string& style) {
   TNumberFormat& format = number_formats_.at(static_cast<std::size_t>(index));

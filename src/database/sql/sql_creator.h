@@ -47,6 +47,10 @@ class TSqlCreator {
   static bool IsNullDate(const std::string& value);
   // The value rewritten by the structure's date parser from the field's date format.
   std::string ConvertDate(const std::string& field, const std::string& value) const;
+  // The text a date value is bound as: "yyyy-mm-dd[ hh:nn:ss]" built from the value's parts when
+  // the field's date format fixes their order (so the database cannot read day and month the
+  // other way round), the ConvertDate text otherwise.
+  std::string BindableDate(const std::string& field, const std::string& value) const;
   // The value in field `index`'s number notation (detected at its first value and kept for the
   // run) rewritten as a plain number; `style` "SQL" for literals, "DB" for bound parameters.
   std::string ParseNumber(int index, const std::string& value, const std::string& style);

@@ -1,0 +1,102 @@
+#pragma once
+
+// How a database writer puts rows into its table: one prepared statement with bound parameters
+// per row, committed in groups ("one_by_one"), or an update followed by an insert when the
+// update found no row ("simple_upsert"). Both bind parameters; values are turned into parameter
+// values by the same rules.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "valueparse/field_type.h"
+
+namespace vellutab {
+
+class TDBHelper;
+class TSqlCreator;
+class TUniParam;
+class TUniQuery;
+
+class TDBWriteExecutor {
+ public:
+  TDBWriteExecutor() = default;
+  virtual ~TDBWriteExecutor();
+  TDBWriteExecutor(const TDBWriteExecutor&) = delete;
+  TDBWriteExecutor& operator=(const TDBWriteExecutor&) = delete;
+
+  // Raises the SQL text, a line break and the database's message when the statement cannot be
+  // prepared.
+  virtual void Prepare() = 0;
+  virtual void Finish() = 0;
+  // Stores the row whose values were set; raises the statement text, a line break and the
+  // database's message when it is refused.
+  virtual void Execute(int row) = 0;
+  virtual void SetValue(int row, int index, const std::string& value) = 0;
+  virtual void SetQuery(TUniQuery* query);
+
+  void SetCreator(TSqlCreator* creator) { creator_ = creator; }
+  void SetFieldNames(const std::vector<std::string>* names) { field_names_ = names; }
+  // A transaction the writer opened before the executor (to clear the table inside it) stays.
+  void KeepOpenTransaction(bool keep) { keep_transaction_ = keep; }
+  // Rows that reached the table.
+  int RowsWritten() const { return rows_written_; }
+
+ protected:
+  // Sets parameter `param` of field `index` from `value` by the binding rules (null words,
+  // LOBs, integers, booleans, numbers, dates, text); raises "TOneByOneExecutor.SetValue " +
+  // field name + a line break + the reason.
+  void BindValue(TUniParam& param, int index, const std::string& value);
+  const std::string& FieldName(int index) const;
+  TDBHelper& Helper() { return *helper_; }
+
+  TUniQuery* query_ = nullptr;
+  int group_size_ = 1000;
+  const std::vector<std::string>* field_names_ = nullptr;
+  TSqlCreator* creator_ = nullptr;
+  std::vector<TFieldType> field_types_;
+  std::string date_trace_;
+  bool unicode_ = false;
+  bool keep_transaction_ = false;
+  int rows_written_ = 0;
+
+ private:
+  std::unique_ptr<TDBHelper> helper_;
+};
+
+class TOneByOneExecutor : public TDBWriteExecutor {
+ public:
+  void Prepare() override;
+  void Finish() override;
+  void Execute(int row) override;
+  void SetValue(int row, int index, const std::string& value) override;
+
+ private:
+  int current_row_ = 0;
+  std::string provider_name_;
+  std::vector<TUniParam*> params_;
+};
+
+// Updates the row with the key; inserts it when no row was updated. Every statement stands on
+// its own. Parameters are bound exactly as the one-by-one executor binds them, so no value can
+// change what a statement does.
+class TSimpleUpsertExecutor : public TDBWriteExecutor {
+ public:
+  ~TSimpleUpsertExecutor() override;
+  void Prepare() override;
+  void Finish() override;
+  void Execute(int row) override;
+  void SetValue(int row, int index, const std::string& value) override;
+
+ private:
+  std::unique_ptr<TUniQuery> update_;
+  std::unique_ptr<TUniQuery> insert_;
+  std::vector<TUniParam*> update_params_;
+  std::vector<TUniParam*> insert_params_;
+};
+
+// The executor of `name`: "simple_upsert" gives TSimpleUpsertExecutor, every other name
+// TOneByOneExecutor.
+std::unique_ptr<TDBWriteExecutor> CreateWriteExecutor(const std::string& name);
+
+}  // namespace vellutab
