@@ -170,16 +170,12 @@ class TWorksheetReader {
         } else if (xml_.LocalName() == "c") {
           ReadCell();
         } else if (xml_.LocalName() == "row") {
-          const auto r = xml_.Attribute("r");
-          std::uint32_t row = row_ == kBeyond ? kBeyond : row_ + 1;
-          if (r) ParseReference(*r, column_, row);
-          row_ = row;
-          column_ = kBeyond;  // the next cell without a reference starts at column A
+          StartRow(xml_.Attribute("r"));
         }
       } else if (event == TXmlEvent::EndElement && xml_.Depth() == data_depth) {
         data_depth = 0;
       }
-      if (data_depth != 0) ReadPlainCells();
+      if (data_depth != 0) ReadPlainMarkup(data_depth);
     }
   }
 
@@ -229,14 +225,86 @@ class TWorksheetReader {
     last_digits_row_ = row;
   }
 
-  // Cells written plainly, read straight from the tokenizer's buffer while they come.
-  void ReadPlainCells() {
+  // A row starts: its number from r (absent: the row after the last).
+  void StartRow(std::optional<std::string_view> r) {
+    std::uint32_t row = row_ == kBeyond ? kBeyond : row_ + 1;
+    if (r) ParseReference(*r, column_, row);
+    row_ = row;
+    column_ = kBeyond;  // the next cell without a reference starts at column A
+  }
+
+  // Cells and row tags written plainly, read straight from the tokenizer's buffer while they
+  // come; anything else is left to the tokenizer.
+  void ReadPlainMarkup(std::size_t data_depth) {
     for (;;) {
       const std::string_view unread = xml_.Unread(kPlainCellLookahead);
       const std::size_t used = ReadPlainCell(unread);
-      if (used == 0) return;
-      xml_.Skip(used);
+      if (used != 0) {
+        xml_.Skip(used);
+      } else if (!ReadPlainRowTag(unread, data_depth)) {
+        return;
+      }
     }
+  }
+
+  // The row tag at the start of `in` (after blanks) when it is written plainly: `</row>` closing
+  // an element inside sheetData, or `<row` with attributes in double or single quotes, none
+  // declaring a namespace, no markup or references in their values, then `>` or `/>`. Consumes
+  // it and returns true; false for anything else, left to the tokenizer.
+  bool ReadPlainRowTag(std::string_view in, std::size_t data_depth) {
+    const char* p = in.data();
+    const char* const end = p + in.size();
+    while (p < end && IsBlank(*p))
+      ++p;
+    if (end - p < 6 || p[0] != '<') return false;
+    if (p[1] == '/') {
+      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth) return false;
+      xml_.SkipEndTag(static_cast<std::size_t>(p + 6 - in.data()));
+      return true;
+    }
+    if (std::memcmp(p, "<row", 4) != 0) return false;
+    p += 4;
+    std::optional<std::string_view> r;
+    for (;;) {
+      if (p == end) return false;
+      if (*p == '>' || *p == '/') break;
+      if (*p != ' ') return false;
+      while (p < end && *p == ' ')
+        ++p;
+      if (p == end) return false;
+      if (*p == '>' || *p == '/') break;
+      const char* const name = p;
+      while (p < end && !IsBlank(*p) && *p != '=' && *p != '>' && *p != '/' && *p != '"' &&
+             *p != '\'' && *p != '<') {
+        ++p;
+      }
+      if (end - p < 2 || p == name || *p != '=') return false;
+      const std::string_view attribute(name, static_cast<std::size_t>(p - name));
+      if (attribute.starts_with("xmlns")) return false;
+      const char quote = p[1];
+      if (quote != '"' && quote != '\'') return false;
+      const char* const value = p + 2;
+      const char* const q = FindAny(value, end, quote, '&', '<');
+      if (q == end || *q != quote) return false;
+      if (!r && attribute == "r") r = std::string_view(value, static_cast<std::size_t>(q - value));
+      p = q + 1;
+    }
+    bool empty = false;
+    if (*p == '/') {
+      if (end - p < 2 || p[1] != '>') return false;
+      empty = true;
+      p += 2;
+    } else {
+      ++p;
+    }
+    const auto used = static_cast<std::size_t>(p - in.data());
+    if (empty) {
+      xml_.Skip(used);
+    } else if (!xml_.SkipStartTag(used)) {
+      return false;
+    }
+    StartRow(r);
+    return true;
   }
 
   // The cell at the start of `in` (after blanks) when it is written plainly: `<c` with no

@@ -484,6 +484,18 @@ std::string_view TXmlTokenizer::Unread(std::size_t want) {
   return std::string_view(buffer_.data() + begin_, end_ - begin_);
 }
 
+bool TXmlTokenizer::SkipStartTag(std::size_t size) {
+  if (depth_ + 1 > kMaxDepth) return false;
+  begin_ += size;
+  ++depth_;
+  return true;
+}
+
+void TXmlTokenizer::SkipEndTag(std::size_t size) {
+  begin_ += size;
+  CloseEnded();
+}
+
 TXmlEvent TXmlTokenizer::Next() {
   if (stopped_) return TXmlEvent::End;
   if (pending_end_) {

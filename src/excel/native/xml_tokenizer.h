@@ -108,6 +108,13 @@ class TXmlTokenizer {
   // Consumes `size` bytes of what Unread returned. They must hold whole elements (or blanks), none
   // of them declaring a namespace: depth and scopes stay as they are.
   void Skip(std::size_t size) { begin_ += size; }
+  // Consumes `size` bytes of what Unread returned that hold the start tag of an element that is
+  // not empty and declares no namespace, as if its StartElement had been read (Depth grows by
+  // one). False, consuming nothing, when the element would go past the depth bound.
+  bool SkipStartTag(std::size_t size);
+  // Consumes `size` bytes of what Unread returned that hold the end tag of the current element,
+  // as if its EndElement had been read and the next event begun.
+  void SkipEndTag(std::size_t size);
 
  private:
   struct Attr {

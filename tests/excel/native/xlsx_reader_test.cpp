@@ -207,7 +207,10 @@ TEST(XlsxReader, ReadsTheSameCellsHoweverTheBytesArrive) {
       "<c r=\"J1\" t=\"e\"><v>#N/A</v></c><c r=\"K1\"><f>1+1</f><v>2</v></c>"
       "<c r=\"L1\" t=\"s\" ><v>0</v></c><cx r=\"M1\"><v>5</v></cx><c r=\"N1\"\n><v>7</v></c>"
       "<c t=\"inlineStr\"><is><t>in</t></is></c><c><v>123456789012345678</v></c></row>"
-      "<row r=\"3\"><c><v>0.333333333333333</v></c><c r=\"C3\" s=\"1\"><v>1e3</v></c></row>");
+      "<row r=\"3\"><c><v>0.333333333333333</v></c><c r=\"C3\" s=\"1\"><v>1e3</v></c></row>"
+      "<row r=\"5\" spans=\"1:2\" x14ac:dyDescent=\"0.25\"><c><v>51</v></c></row>\n<row r='7'/>"
+      "<row><c><v>81</v></c></row><row\tr=\"10\"><c><v>101</v></c></row >"
+      "<row r=\"12\" xmlns:q=\"urn:q\"><c><v>121</v></c></row>");
   const auto cells_of = [&xml](std::size_t step) {
     TNativeWorkbook book(Us());
     book.AddCellFormat(0);
@@ -226,11 +229,11 @@ TEST(XlsxReader, ReadsTheSameCellsHoweverTheBytesArrive) {
     return cells;
   };
   const std::vector<std::string> whole = cells_of(xml.size());
-  EXPECT_THAT(
-      whole, testing::ElementsAre("0,0=1.25", "1,0=one", "2,0=1/1/2020", "3,0=", "4,0=", "5,0=TRUE",
-                                  "6,0=a&b", "7,0=x\ny", "8,0=-0.5", "9,0=#N/A", "10,0=2",
-                                  "11,0=zero", "13,0=7", "14,0=in", "15,0=1.23456789012346E17",
-                                  "0,2=0.333333333333", "2,2=9/26/1902"));
+  EXPECT_THAT(whole, testing::ElementsAre(
+                         "0,0=1.25", "1,0=one", "2,0=1/1/2020", "3,0=", "4,0=", "5,0=TRUE",
+                         "6,0=a&b", "7,0=x\ny", "8,0=-0.5", "9,0=#N/A", "10,0=2", "11,0=zero",
+                         "13,0=7", "14,0=in", "15,0=1.23456789012346E17", "0,2=0.333333333333",
+                         "2,2=9/26/1902", "0,4=51", "0,7=81", "0,9=101", "0,11=121"));
   for (std::size_t step = 1; step < 64; ++step) {
     SCOPED_TRACE(step);
     EXPECT_EQ(cells_of(step), whole);
