@@ -93,6 +93,16 @@ class Parser {
   DdlStatement Statement() {
     if (PeekWord("truncate")) throw NotSupportedError("TRUNCATE TABLE");
     if (PeekWord("alter")) throw NotSupportedError("ALTER TABLE");
+    if (PeekWord("create") || PeekWord("drop")) {
+      // Views, procedures, users ...: named, not parsed.
+      const Token* what = Peek(1);
+      bool known = what && (what->IsWord("table") || what->IsWord("index") ||
+                            (PeekWord("create") && what->IsWord("unique")));
+      if (what && what->kind == TokenKind::kWord && !known) {
+        throw NotSupportedError(text::UpperCase(Peek()->value) + " " +
+                                text::UpperCase(what->value));
+      }
+    }
     if (TakeWord("drop")) {
       if (TakeWord("table")) {
         DropTableStatement drop{Name("a table name")};

@@ -164,7 +164,9 @@ TEST(DdlTest, RefusalsNameTheFault) {
       {"create table t (a long) x", "end of statement expected."},
       {"create index i on t (a) with ignore null", "IGNORE is not supported."},
       {"drop index i", "ON expected."},
-      {"create view v as select 1", "INDEX expected."},
+      {"create view v as select 1", "VellutabDB: CREATE VIEW is not supported."},
+      {"drop procedure p", "DROP PROCEDURE is not supported."},
+      {"create unique table t (a long)", "INDEX expected."},
   };
   for (const auto& [sql, message] : cases) {
     try {
