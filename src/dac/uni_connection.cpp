@@ -44,6 +44,9 @@ TUniConnection::~TUniConnection() {
   } catch (const Error&) {
     // A destructor cannot report; the file is closed either way.
   }
+  std::vector<TConnectionClient*> clients = std::move(clients_);
+  for (TConnectionClient* client : clients)
+    client->ConnectionDestroyed();
 }
 
 void TUniConnection::Connect() {

@@ -42,7 +42,10 @@ class TSpecificOptions {
 class TConnectionClient {
  public:
   virtual ~TConnectionClient() = default;
+  // The connection is about to close its file.
   virtual void ConnectionClosing() = 0;
+  // The connection object is going away; the client must forget it.
+  virtual void ConnectionDestroyed() = 0;
 };
 
 class TUniConnection {

@@ -147,7 +147,14 @@ void TUniQuery::Open() {
         column.name, type, FieldSizeOfDeclaredType(column.declared_type), table_column));
   }
   state_ = TDataSetState::dsBrowse;
-  if (specific_options_.BoolValue("FetchAll", true)) FetchAllRows();
+  if (specific_options_.BoolValue("FetchAll", true)) {
+    try {
+      FetchAllRows();
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
   First();
 }
 
@@ -211,7 +218,7 @@ void TUniQuery::LoadCurrentRow() {
 
 void TUniQuery::First() {
   if (!Active()) return;
-  if (state_ != TDataSetState::dsBrowse) Cancel();
+  if (state_ != TDataSetState::dsBrowse) Post();
   current_ = 0;
   eof_ = rows_.empty();
   LoadCurrentRow();
@@ -396,6 +403,11 @@ void TUniQuery::Delete() {
   if (current_ >= rows_.size() && current_ > 0) --current_;
   eof_ = rows_.empty();
   LoadCurrentRow();
+}
+
+void TUniQuery::ConnectionDestroyed() {
+  ConnectionClosing();
+  connection_ = nullptr;
 }
 
 void TUniQuery::ConnectionClosing() {

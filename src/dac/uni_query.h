@@ -115,6 +115,7 @@ class TUniQuery : public TConnectionClient {
   void Delete();
 
   void ConnectionClosing() override;
+  void ConnectionDestroyed() override;
 
  private:
   accessdb::sql::Statement& StatementForRun();

@@ -59,6 +59,7 @@ class TUniScript : public TConnectionClient {
   std::size_t TotalRowsAffected() const { return total_rows_affected_; }
 
   void ConnectionClosing() override {}
+  void ConnectionDestroyed() override { connection_ = nullptr; }
 
  private:
   TUniConnection* connection_ = nullptr;

@@ -7,6 +7,7 @@
 #include "dac/dac_fixture.h"
 #include "dac/uni_connection.h"
 #include "dac/uni_provider.h"
+#include "dac/uni_script.h"
 #include "platform/error.h"
 
 namespace vellutab {
@@ -180,6 +181,28 @@ TEST_F(ConnectionTest, QueriesAutoConnectAndLetGoOnDisconnect) {
   connection.Disconnect();
   EXPECT_FALSE(query.Active());
   connection.Commit();  // no transaction: nothing to do
+}
+
+TEST_F(ConnectionTest, QueriesAndScriptsMayOutliveTheirConnection) {
+  std::string path = PathOf("gone.mdb");
+  CreateAccessDatabase(path, "", "");
+  TUniQuery query;
+  TUniScript script;
+  {
+    TUniConnection connection;
+    connection.SetProviderName("Access");
+    connection.SetDatabase(path);
+    query.SetConnection(&connection);
+    script.SetConnection(&connection);
+    query.SetSQL("create table [T] ([K] Integer)");
+    query.ExecSQL();
+    query.SetSQL("select count(*) from [T]");
+    query.Prepare();
+  }
+  EXPECT_EQ(query.Connection(), nullptr);
+  EXPECT_EQ(script.Connection(), nullptr);
+  EXPECT_FALSE(query.Prepared());
+  EXPECT_THROW(query.ExecSQL(), Error);
 }
 
 }  // namespace
