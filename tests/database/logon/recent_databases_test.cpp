@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "dac/uni_connection.h"
 #include "database/logon/access_logon_option.h"
-#include "database/logon/connection_title.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {
@@ -61,7 +61,12 @@ TEST(ConnectionTitle, FromItsParts) {
       {"", "", 0, "", ""},
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(ConnectionTitle(row.user, row.server, row.port, row.database), row.title);
+    TUniConnection connection;
+    connection.SetUsername(row.user);
+    connection.SetServer(row.server);
+    connection.SetPort(row.port);
+    connection.SetDatabase(row.database);
+    EXPECT_EQ(GetConnectionTitle(connection), row.title);
   }
 }
 
