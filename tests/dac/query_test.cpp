@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "accessdb/sql/connection.h"
 #include "accessdb/sql/messages.h"
 #include "dac/dac_fixture.h"
 #include "dac/uni_query.h"
@@ -341,6 +343,67 @@ TEST_F(QueryTest, PostedEditsAreAppliedAtOnce) {
     EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(query.FieldByName("V").AsString(), "b");
   }
+}
+
+}  // namespace
+}  // namespace vellutab
+
+namespace vellutab {
+namespace {
+
+// Every table of every sample file reads through a query: each value has a text, the row count
+// matches count(*), and each field type is one the column type table names.
+TEST(SampleFileQueryTest, ReadsEveryTableOfTheSampleFiles) {
+  const char* files[] = {"testV2003.mdb", "testV2007.accdb", "testV2010.accdb",
+                         "overflowTestV2000.mdb", "testUnicodeCompV2003.mdb"};
+  int checked = 0;
+  for (const char* name : files) {
+    std::string source = testing::SharedAccessFile(name);
+    if (source.empty()) continue;
+    SCOPED_TRACE(name);
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("dac_sample_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+    {
+      TUniConnection connection;
+      connection.SetProviderName("Access");
+      connection.SetDatabase(path.string());
+      connection.SpecificOptions().SetValue("UseUnicode", "True");
+      connection.Connect();
+      for (const std::string& table : connection.SqlConnection().Storage().UserTableNames()) {
+        SCOPED_TRACE(table);
+        TUniQuery count(&connection);
+        count.SetSQL("select count(*) from [" + table + "]");
+        count.Open();
+        TUniQuery query(&connection);
+        query.SetSQL("select * from [" + table + "]");
+        query.SetQueryRecCount(true);
+        query.Open();
+        EXPECT_EQ(static_cast<std::int64_t>(query.RecordCount()), count.Fields(0).AsInteger());
+        for (std::size_t i = 0; i < query.FieldCount(); ++i) {
+          EXPECT_NE(query.Fields(i).DataType(), TFieldType::ftUnknown)
+              << query.Fields(i).FieldName();
+        }
+        for (query.First(); !query.Eof(); query.Next()) {
+          for (std::size_t i = 0; i < query.FieldCount(); ++i) {
+            const TUniField& field = query.Fields(i);
+            EXPECT_NO_THROW(field.AsString()) << field.FieldName();
+            TFieldType type = field.DataType();
+            bool numeric = type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
+                           type == TFieldType::ftWord || type == TFieldType::ftAutoInc ||
+                           type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
+                           type == TFieldType::ftLargeint;
+            if (numeric && !field.IsNull()) {
+              EXPECT_NO_THROW(field.AsFloat()) << field.FieldName();
+            }
+          }
+        }
+      }
+      ++checked;
+    }
+    std::filesystem::remove(path);
+  }
+  if (checked == 0) GTEST_SKIP() << "no sample Access files";
 }
 
 }  // namespace
