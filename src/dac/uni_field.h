@@ -31,8 +31,8 @@ class TUniField {
 
   bool IsNull() const { return value_.IsNull(); }
   const accessdb::Value& Value() const { return value_; }
-  // Text of the value: "" for null, "True"/"False", numbers in general form, dates as
-  // "yyyy-mm-dd hh:nn:ss" (the time or date part alone when the other is zero), text as it is,
+  // Text of the value: "" for null, "True"/"False", numbers in general form with the locale's
+  // decimal separator, dates as "yyyy-mm-dd hh:nn:ss" (no time at midnight), text as it is,
   // binary bytes as they are (AsHex gives them as digits), GUIDs in registry form.
   std::string AsString() const;
   // Hexadecimal digits, two per byte, of binary values; AsString otherwise.
