@@ -91,6 +91,20 @@ TEST_F(MetaDataTest, DescribesAnEngineMadeDatabase) {
   EXPECT_THROW(meta.Open(), Error);
 }
 
+TEST_F(MetaDataTest, RowKeyFallsBackToTheFirstUniqueIndex) {
+  Connect();
+  Exec("create table [U] ([A] Text(5), [Code] Integer, CONSTRAINT uq_Code UNIQUE ([Code]))");
+  Exec("create table [Heap] ([A] Text(5))");
+  EXPECT_EQ(Rows(*connection_, "Indexes", {{"TABLE_NAME", "U"}}, {"INDEX_NAME", "UNIQUE"}),
+            (std::vector<std::string>{"INDEX_NAME=uq_Code|UNIQUE=True"}));
+  EXPECT_EQ(Rows(*connection_, "SpecialColumns", {{"TABLE_NAME", "U"}},
+                 {"COLUMN_NAME", "COLUMN_POSITION"}),
+            (std::vector<std::string>{"COLUMN_NAME=Code|COLUMN_POSITION=2"}));
+  EXPECT_TRUE(
+      Rows(*connection_, "SpecialColumns", {{"TABLE_NAME", "Heap"}}, {"COLUMN_NAME"}).empty());
+  EXPECT_TRUE(Rows(*connection_, "Indexes", {{"TABLE_NAME", "Heap"}}, {"INDEX_NAME"}).empty());
+}
+
 // The kinds agree with each other and with the columns a query reports, on every sample file.
 TEST_F(MetaDataTest, KindsAgreeOnRealFiles) {
   const char* files[] = {"testV2003.mdb",      "testV2007.accdb",    "testV2010.accdb",
