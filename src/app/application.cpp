@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/cmdline_processor.h"
+#include "database/factory/db_factories.h"
 #include "platform/error.h"
 #include "platform/locale_settings.h"
 #include "platform/paths.h"
@@ -146,6 +147,7 @@ std::string DbTypeFromAbbreviation(std::string_view abbreviation) {
 
 bool TDBConvertApp::RunCommandLine() {
   TDBConvertCmdLineProcessor processor(Arguments(), SessionFactory.get());
+  if (HasTargetFactories()) processor.DestDbFactory = &TargetDBFactory();
   processor.Process();
   return processor.Succeeded();
 }
@@ -158,9 +160,12 @@ std::string TDBConvertApp::SystemInfo() const {
 void TDBConvertApp::InitDatabases() {
   DetermineSourceDbType();
   DetermineDestDbType();
+  CreateTargetFactories(DestDbType);
 }
 
-void TDBConvertApp::DoneDatabases() {}
+void TDBConvertApp::DoneDatabases() {
+  FreeTargetFactories();
+}
 
 void TDBConvertApp::DetermineSourceDbType() {
   SourceDbType = DbTypeFromAbbreviation("Mdb");
