@@ -197,6 +197,15 @@ class TWorksheetReader {
     return head;
   }
 
+  // True when `digits` (as long as the remembered ones) are the remembered row digits; a plain
+  // loop, as a library comparison costs more than these few bytes.
+  bool SameDigits(std::string_view digits) const {
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (digits[i] != last_digits_[i]) return false;
+    }
+    return true;
+  }
+
   // ParseReference for the r attribute of a cell. The cells of a row repeat its number: when the
   // digits after the column letters are those of the last reference, its row is taken as it is.
   void ReadReference(std::string_view ref, std::uint32_t& column, std::uint32_t& row) {
@@ -209,7 +218,7 @@ class TWorksheetReader {
     }
     const std::string_view digits = ref.substr(letters);
     if (letters > 0 && letters < 4 && !digits.empty() && digits.size() == last_digits_size_ &&
-        std::memcmp(digits.data(), last_digits_, digits.size()) == 0) {
+        SameDigits(digits)) {
       column = col - 1;
       row = last_digits_row_;
       return;
