@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accessdb/scenario.h"
+#include "accessdb/sql/commands.h"
 #include "accessdb/storage/new_database.h"
 #include "commands.h"
 #include "platform/error.h"
@@ -23,7 +24,9 @@ constexpr const char* kUsage =
     "  index FILE TABLE     index entries with decoded keys\n"
     "  check FILE           read every row, value and index entry\n"
     "  create FILE          a new empty database (.accdb: Access 2007, else Jet 4)\n"
-    "  scenario FOLDER      writes scenario.mdb and scenario.accdb, which exercise the writer\n";
+    "  scenario FOLDER      writes scenario.mdb and scenario.accdb, which exercise the writer\n"
+    "  sql FILE STATEMENT   runs one Access SQL statement; rows as CSV with a header\n"
+    "  script FILE SCRIPT   runs the statements of a script file one after another\n";
 
 }  // namespace
 
@@ -58,6 +61,14 @@ int main(int argc, char** argv) {
     }
     if (command == "info") {
       tool::PrintInfo(args[1], options, std::cout);
+      return 0;
+    }
+    if (command == "sql" && args.size() > 2) {
+      sql::RunSqlCommand(args[1], options.password, args[2], std::cout);
+      return 0;
+    }
+    if (command == "script" && args.size() > 2) {
+      sql::RunScriptCommand(args[1], options.password, args[2], std::cout);
       return 0;
     }
     auto database = Database::Open(args[1], options);
