@@ -18,21 +18,29 @@ bool IsTextType(TFieldType type) {
          type == TFieldType::ftString || type == TFieldType::ftFixedChar;
 }
 
+// Resets `value` to `kind` without giving up the capacity of its byte buffer: a prepared
+// statement sets the same parameters row after row.
+void Reset(accessdb::Value& value, accessdb::ValueKind kind) {
+  value.kind = kind;
+  value.integer = 0;
+  value.real = 0;
+  value.bytes.clear();
+}
+
 }  // namespace
 
 void TUniParam::Clear() {
-  value_ = accessdb::Value();
+  Reset(value_, accessdb::ValueKind::kNull);
 }
 
 void TUniParam::SetNull(TFieldType type) {
   data_type_ = type;
-  value_ = accessdb::Value();
+  Reset(value_, accessdb::ValueKind::kNull);
 }
 
 void TUniParam::SetAsString(std::string_view value) {
   data_type_ = TFieldType::ftString;
-  value_ = accessdb::Value();
-  value_.kind = accessdb::ValueKind::kText;
+  Reset(value_, accessdb::ValueKind::kText);
   value_.bytes.assign(value);
 }
 
@@ -43,29 +51,25 @@ void TUniParam::SetAsWideString(std::string_view value) {
 
 void TUniParam::SetAsInteger(std::int64_t value) {
   data_type_ = TFieldType::ftInteger;
-  value_ = accessdb::Value();
-  value_.kind = accessdb::ValueKind::kInteger;
+  Reset(value_, accessdb::ValueKind::kInteger);
   value_.integer = value;
 }
 
 void TUniParam::SetAsFloat(double value) {
   data_type_ = TFieldType::ftFloat;
-  value_ = accessdb::Value();
-  value_.kind = accessdb::ValueKind::kDouble;
+  Reset(value_, accessdb::ValueKind::kDouble);
   value_.real = value;
 }
 
 void TUniParam::SetAsBoolean(bool value) {
   data_type_ = TFieldType::ftBoolean;
-  value_ = accessdb::Value();
-  value_.kind = accessdb::ValueKind::kBoolean;
+  Reset(value_, accessdb::ValueKind::kBoolean);
   value_.integer = value ? 1 : 0;
 }
 
 void TUniParam::SetAsBytes(std::string_view bytes) {
   data_type_ = TFieldType::ftVarBytes;
-  value_ = accessdb::Value();
-  value_.kind = accessdb::ValueKind::kBinary;
+  Reset(value_, accessdb::ValueKind::kBinary);
   value_.bytes.assign(bytes);
 }
 
@@ -73,16 +77,15 @@ void TUniParam::LoadFromBytes(std::span<const std::uint8_t> bytes, TFieldType ty
   // Wide long texts keep one type, as the rest of the program expects.
   data_type_ = type == TFieldType::ftOraClob ? TFieldType::ftWideMemo : type;
   param_type_ = TParamType::ptInput;
-  value_ = accessdb::Value();
   if (IsWideTextType(type)) {
-    value_.kind = accessdb::ValueKind::kText;
+    Reset(value_, accessdb::ValueKind::kText);
     value_.bytes = unicode::Utf16LeToUtf8(bytes);
   } else if (IsTextType(type)) {
-    value_.kind = accessdb::ValueKind::kText;
+    Reset(value_, accessdb::ValueKind::kText);
     value_.bytes = codepage::FromAnsi(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } else {
-    value_.kind = accessdb::ValueKind::kBinary;
+    Reset(value_, accessdb::ValueKind::kBinary);
     value_.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
 }
