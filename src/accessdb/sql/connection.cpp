@@ -314,6 +314,16 @@ void Connection::DeclareTables() {
     if (run(CreateVirtualTableSql(name)))
       declared_.push_back("DROP TABLE " + QuoteIdentifier(name));
   }
+  // The system tables (MSysObjects, MSysQueries, ...) can be read, as Access lets them be.
+  for (const CatalogEntry& entry : database_->Catalog()) {
+    if (entry.BaseType() != static_cast<std::int16_t>(ObjectType::kTable) ||
+        !text::LowerCase(entry.name).starts_with("msys")) {
+      continue;
+    }
+    if (run(CreateVirtualTableSql(entry.name, true))) {
+      declared_.push_back("DROP TABLE " + QuoteIdentifier(entry.name));
+    }
+  }
   std::vector<SavedQuery> queries;
   try {
     queries = ReadSavedQueries(*database_);

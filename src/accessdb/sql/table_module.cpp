@@ -36,6 +36,7 @@ struct AccessTable {
   std::vector<ColumnDefinition> columns;
   std::vector<bool> required;
   std::vector<Seekable> seekable;
+  bool system = false;  // a system table: read, never written
 };
 
 // Walks either the whole table (rows) or the rows an index lookup found (found, by pointer).
@@ -166,6 +167,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     vtab->columns = table->Definition().columns;
     vtab->required = RequiredColumns(*table);
     vtab->seekable = SeekableIndexes(table->Definition());
+    vtab->system = argc > 4 && std::string_view(argv[4]) == "system";
     std::string declaration = "CREATE TABLE x(";
     for (std::size_t i = 0; i < vtab->columns.size(); ++i) {
       if (i > 0) declaration += ", ";
@@ -505,6 +507,9 @@ int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ro
   ModuleContext& context = *vtab->context;
   try {
     if (!context.database->Writable()) throw ReadOnlyError(context.path);
+    if (vtab->system) {
+      throw DatabaseError("Table \"" + vtab->name + "\" is a system table; it cannot be changed.");
+    }
     if (argc == 1) {
       context.log.removals.push_back({vtab->name, PointerOf(argv[0])});
       return SQLITE_OK;
@@ -567,8 +572,9 @@ std::string QuoteIdentifier(std::string_view name) {
   return out + "\"";
 }
 
-std::string CreateVirtualTableSql(const std::string& name) {
-  return "CREATE VIRTUAL TABLE " + QuoteIdentifier(name) + " USING access(" + HexName(name) + ")";
+std::string CreateVirtualTableSql(const std::string& name, bool system) {
+  return "CREATE VIRTUAL TABLE " + QuoteIdentifier(name) + " USING access(" + HexName(name) +
+         (system ? ", system)" : ")");
 }
 
 std::string DeclaredType(const ColumnDefinition& column) {

@@ -9,6 +9,10 @@
 // and Memo as text compared and sorted without regard to ASCII letter case (COLLATE NOCASE), GUIDs
 // as "{...}" text, Binary and OLE Object as blobs.
 //
+// Lookups: "column = value" on the leading column of an index over a number, date, GUID or text
+// (English sort orders) and ranges on an ascending number or date index read the index; SQLite
+// checks the exact condition on every row found. Everything else scans.
+//
 // Writes go to the Database's open transaction, values coerced as coercion.h says. Inserts and
 // updates are applied at once and logged so that a failing statement can be undone; deletes are
 // collected and applied when the statement has run (see WriteLog).
@@ -51,8 +55,9 @@ struct ModuleContext {
 // Registers the module "access" on `db`. `context` must outlive the handle.
 void RegisterTableModule(sqlite3* db, ModuleContext& context);
 
-// The statement that declares the Access table `name` as a virtual table of the module.
-std::string CreateVirtualTableSql(const std::string& name);
+// The statement that declares the Access table `name` as a virtual table of the module; a
+// `system` table can be read but not changed.
+std::string CreateVirtualTableSql(const std::string& name, bool system = false);
 
 // The type a column is declared with: VARCHAR(n), LONGCHAR, BYTE, SMALLINT, INTEGER, COUNTER,
 // REAL, DOUBLE, CURRENCY, DATETIME, BIT, LONGBINARY, VARBINARY(n), GUID, DECIMAL(p,s), BIGINT.

@@ -259,6 +259,8 @@ TEST_F(EngineFileTest, CreateAndDropTablesThroughSql) {
   EXPECT_EQ(empty.columns[0].name, "Order Date");
   EXPECT_EQ(empty.columns[1].declared_type, "DOUBLE");
   EXPECT_NE(ErrorOf([&] { connection_->Execute("create table [sales] (a long)"); }), "");
+  EXPECT_EQ(ErrorOf([&] { connection_->Execute("delete from MSysObjects"); }),
+            "VellutabDB: Table \"MSysObjects\" is a system table; it cannot be changed.");
   connection_->Execute("create table [Keys] ([K] GUID, [B] Binary(4))");
   connection_->Execute("insert into Keys values ('{00112233-4455-6677-8899-AABBCCDDEEFF}', 'abc')");
   QueryResult keys = connection_->Query(
@@ -326,6 +328,10 @@ TEST(ConnectionTest, SelectsFromRealFiles) {
   EXPECT_EQ(row[12].bytes, "AB");
   EXPECT_EQ(row[13].bytes, row[7].integer ? "yes" : "no");
   EXPECT_EQ(connection->Query("select count(1) from [Table1]").rows[0][0].integer, 2);
+  EXPECT_EQ(connection->Query("select count(*) from MSysObjects where Name = 'Table1' and Type = 1")
+                .rows[0][0]
+                .integer,
+            1);
   EXPECT_EQ(ErrorOf([&] { connection->Execute("delete from Table1"); }),
             "VellutabDB: The database \"" + path + "\" is open read-only.");
 }
