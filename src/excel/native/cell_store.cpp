@@ -228,6 +228,12 @@ std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
 
 TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
   TCell cell;
+  DecodeInto(p, row, cell);
+  return cell;
+}
+
+void TCellStore::DecodeInto(const std::uint8_t* p, std::uint32_t row, TCell& cell) {
+  cell = TCell{};
   cell.Column = Load<std::uint16_t>(p);
   cell.Row = row;
   const auto format = Load<std::uint16_t>(p + 3);
@@ -295,7 +301,6 @@ TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
     default:
       throw Error("Invalid XLate code");
   }
-  return cell;
 }
 
 void TCellStore::ChunkFree::operator()(std::uint8_t* bytes) const {
@@ -530,11 +535,11 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
   return found;
 }
 
-std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
+const std::uint8_t* TCellStore::Locate(std::uint32_t column, std::uint32_t row) const {
   const std::size_t block = row / kBlockRows;
-  if (block >= blocks_.size() || !blocks_[block]) return std::nullopt;
+  if (block >= blocks_.size() || !blocks_[block]) return nullptr;
   const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
-  if (span.size == 0) return std::nullopt;
+  if (span.size == 0) return nullptr;
   const std::uint8_t* data = Data(span);
   std::size_t offset = 0;
   if (hint_row_ == row && hint_offset_ < span.size &&
@@ -547,10 +552,23 @@ std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) c
     if (existing == column) {
       hint_row_ = row;
       hint_offset_ = offset;
-      return Decode(data + offset, row);
+      return data + offset;
     }
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
+  const std::uint8_t* stored = Locate(column, row);
+  if (stored == nullptr) return std::nullopt;
+  return Decode(stored, row);
+}
+
+bool TCellStore::Find(std::uint32_t column, std::uint32_t row, TCell& cell) const {
+  const std::uint8_t* stored = Locate(column, row);
+  if (stored == nullptr) return false;
+  DecodeInto(stored, row, cell);
+  return true;
 }
 
 }  // namespace vellutab

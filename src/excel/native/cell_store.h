@@ -120,6 +120,9 @@ class TCellStore {
 
   // The cell at (column, row), or nothing. Reading a row left to right costs one step per cell.
   std::optional<TCell> Find(std::uint32_t column, std::uint32_t row) const;
+  // The same into `cell`, false when there is none: for the per-cell readers, which so avoid
+  // copying the cell through the optional.
+  bool Find(std::uint32_t column, std::uint32_t row, TCell& cell) const;
 
   // Visits every cell, rows ascending and columns ascending within a row.
   template <typename Visitor>
@@ -184,6 +187,9 @@ class TCellStore {
   }
   static std::size_t CellSize(const std::uint8_t* cell);
   static TCell Decode(const std::uint8_t* cell, std::uint32_t row);
+  static void DecodeInto(const std::uint8_t* stored, std::uint32_t row, TCell& cell);
+  // The stored cell at (column, row); null when there is none.
+  const std::uint8_t* Locate(std::uint32_t column, std::uint32_t row) const;
 
   std::vector<std::unique_ptr<Block>> blocks_;
   std::vector<Chunk> chunks_;

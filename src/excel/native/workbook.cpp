@@ -60,13 +60,13 @@ std::string TNativeSheet::TextOf(const TCell& cell, bool display) const {
 }
 
 std::string TNativeSheet::CellPlainText(std::uint32_t column, std::uint32_t row) const {
-  const auto cell = cells_.Find(column, row);
-  return cell ? TextOf(*cell, false) : std::string();
+  TCell cell;
+  return cells_.Find(column, row, cell) ? TextOf(cell, false) : std::string();
 }
 
 std::string TNativeSheet::CellDisplayText(std::uint32_t column, std::uint32_t row) const {
-  const auto cell = cells_.Find(column, row);
-  return cell ? TextOf(*cell, true) : std::string();
+  TCell cell;
+  return cells_.Find(column, row, cell) ? TextOf(cell, true) : std::string();
 }
 
 TCellVariant TNativeSheet::CellVariant(std::uint32_t column, std::uint32_t row) const {
