@@ -1,0 +1,172 @@
+// The program run as a user runs it: workbooks written here, a database made by the engine, its
+// table created by a SQL script through the program, loads driven by session files; the result
+// read back with our reader and with mdbtools.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "accessdb/csv_export.h"
+#include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
+#include "support/temp_dir.h"
+#include "xlsx_writer.h"
+
+namespace vellutab {
+namespace {
+
+using testing::TempDir;
+using workbook::Cell;
+using workbook::DateCell;
+using workbook::ExcelSerial;
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs the program with `args` in `folder`; returns its exit code.
+int RunProgram(const std::string& folder, const std::vector<std::string>& args) {
+  std::string command = "cd " + Quote(folder) + " && " + Quote(VELLUTAB_PROGRAM);
+  for (const auto& arg : args)
+    command += " " + Quote(arg);
+  int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    accessdb::CreateDatabaseFile(dir_.File("db.mdb"), {accessdb::FileFormat::kJet4, ""});
+    std::ofstream(dir_.File("create.sql"))
+        << "create table [Sales] ([Id] Long not null, [Name] Text(20), [Qty] Integer, "
+           "[Price] Currency, [Ratio] Double, [Sold] DateTime, [Paid] YesNo, [Note] Memo, "
+           "constraint pk_Sales primary key ([Id]));\r\n";
+    EXPECT_EQ(
+        RunProgram(dir_.path(), {"database=db.mdb", "dest_sql=create.sql", "logfile=sql.log"}), 0)
+        << Read(dir_.File("sql.log"));
+  }
+
+  // A session loading sheet "Data" of `book` into Sales with `load_type` (0 Append, 1 Replace,
+  // 2 Update, 3 Upsert).
+  std::string Session(const std::string& name, const std::string& book, int load_type,
+                      const std::string& key = "") {
+    std::ofstream(dir_.File(name))
+        << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
+        << "SourceFile=" << book << "\r\nSheet=Data\r\nHeader=1\r\nDestTable=Sales\r\n"
+        << "LoadType=" << load_type << "\r\nUpdateKey=" << key << "\r\n"
+        << "DestFields=Id*integer**|Name*varchar(20)**|Qty*smallint**|Price*currency**|"
+        << "Ratio*double**|Sold*datetime*dd/mm/yyyy*|Paid*bit**|Note*longchar**\r\n"
+        << "[TargetDB]\r\nDatabase=db.mdb\r\nUseUnicode=1\r\n";
+    return name;
+  }
+
+  void Book(const std::string& name, const std::vector<std::vector<Cell>>& data) {
+    workbook::SheetRows rows = {{std::string("Id"), std::string("Name"), std::string("Qty"),
+                                 std::string("Price"), std::string("Ratio"), std::string("Sold"),
+                                 std::string("Paid"), std::string("Note")}};
+    rows.insert(rows.end(), data.begin(), data.end());
+    workbook::WriteXlsx(dir_.File(name), {{"Data", rows}});
+  }
+
+  // Rows of Sales as our CSV export writes them, in key order.
+  std::vector<std::string> Rows() {
+    auto database = accessdb::Database::Open(dir_.File("db.mdb"));
+    auto table = database->OpenTable("Sales");
+    std::vector<std::string> lines;
+    for (auto cursor = table->Scan(); cursor.Next();) {
+      std::string line;
+      const auto& columns = table->Definition().columns;
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        line += (i ? "," : "") + accessdb::CsvField(columns[i], cursor.Get(i));
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  TempDir dir_;
+};
+
+std::vector<Cell> SaleRow(double id, const std::string& name, double qty, double price,
+                          double ratio, Cell sold, const std::string& paid, Cell note) {
+  return {id, name, qty, price, ratio, std::move(sold), paid, std::move(note)};
+}
+
+TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
+  Book("a.xlsx",
+       {SaleRow(1, "Anna", 3, 12.5, 0.25, DateCell{ExcelSerial(2024, 2, 29)}, "Yes",
+                std::string(300, 'm')),
+        SaleRow(2, "Zoë", -7, 1e6, 1.0 / 3, std::string("03/04/2020"), "No", std::monostate{})});
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("a.xlf", "a.xlsx", 0), "logfile=a.log"}),
+            0)
+      << Read(dir_.File("a.log"));
+  std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u) << Read(dir_.File("a.log"));
+  EXPECT_EQ(rows[0],
+            "1,\"Anna\",3,12.5000,0.25,\"02/29/24 00:00:00\",1,\"" + std::string(300, 'm') + "\"");
+  // The workbook shows 1/3 with 15 significant digits, and the display text is what loads.
+  EXPECT_EQ(
+      rows[1],
+      "2,\"Zoë\",-7,1000000.0000,0.333333333333,\"04/03/20 00:00:00\",0,\"\"");  // an empty Memo
+                                                                                 // cell is an empty
+                                                                                 // text
+  if (std::system("command -v mdb-export >/dev/null 2>&1") == 0) {
+    std::string exported = dir_.File("export.csv");
+    std::system(
+        ("mdb-export " + Quote(dir_.File("db.mdb")) + " Sales > " + Quote(exported)).c_str());
+    EXPECT_NE(Read(exported).find("\"Anna\""), std::string::npos) << Read(exported);
+    EXPECT_NE(Read(exported).find("\"Zoë\""), std::string::npos) << Read(exported);
+  }
+}
+
+TEST_F(EndToEnd, ReplaceUpdateAndUpsertFollowTheKey) {
+  Book("first.xlsx",
+       {SaleRow(1, "One", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a")),
+        SaleRow(2, "Two", 2, 2, 2, std::string("02/01/2021"), "No", std::string("b"))});
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("s1.xlf", "first.xlsx", 0)}), 0);
+  Book("second.xlsx",
+       {SaleRow(2, "Deux", 20, 2, 2, std::string("02/01/2021"), "Yes", std::string("bb")),
+        SaleRow(3, "Trois", 3, 3, 3, std::string("03/01/2021"), "No", std::string("c"))});
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("up.xlf", "second.xlsx", 2, "Id")}), 0);
+  std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].rfind("2,\"Deux\",20,", 0), 0u) << rows[1];
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("ups.xlf", "second.xlsx", 3, "Id")}), 0);
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("rep.xlf", "first.xlsx", 1)}), 0);
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].rfind("2,\"Two\",2,", 0), 0u) << rows[1];
+}
+
+TEST_F(EndToEnd, RejectedRowsAreCountedAndTheExitCodeSaysSo) {
+  Book("bad.xlsx",
+       {SaleRow(1, "Ok", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a")),
+        SaleRow(1, "Same key", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a")),
+        SaleRow(2, "Bad flag", 1, 1, 1, std::string("01/01/2021"), "Maybe", std::string("a")),
+        SaleRow(3, "Ok too", 1, 1, 1, std::string("01/01/2021"), "No", std::string("a"))});
+  EXPECT_EQ(
+      RunProgram(dir_.path(), {"session=" + Session("bad.xlf", "bad.xlsx", 0), "logfile=bad.log"}),
+      1);
+  EXPECT_EQ(Rows().size(), 2u);
+  std::string log = Read(dir_.File("bad.log"));
+  EXPECT_NE(log.find("already in unique index"), std::string::npos) << log;
+  EXPECT_NE(log.find("is not a Yes/No value"), std::string::npos) << log;
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=missing.xlf"}), 1);
+}
+
+}  // namespace
+}  // namespace vellutab
