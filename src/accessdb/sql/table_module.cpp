@@ -1,6 +1,7 @@
 #include "accessdb/sql/table_module.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -49,6 +50,14 @@ struct AccessCursor {
   std::size_t next_found = 0;
   RowPointer position;
   std::vector<Value> row;  // the current row of an index lookup
+  // Conditions on Date/Time columns this module checks itself (see BestIndex): column, SQLite's
+  // operator code, the bound as an OLE date.
+  struct DateCondition {
+    std::size_t column;
+    int op;
+    double bound;
+  };
+  std::vector<DateCondition> date_conditions;
   bool at_end = true;
 };
 
@@ -195,27 +204,39 @@ int Disconnect(sqlite3_vtab* vtab) {
   return SQLITE_OK;
 }
 
+bool IsComparison(unsigned char op) {
+  return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT ||
+         op == SQLITE_INDEX_CONSTRAINT_GE || op == SQLITE_INDEX_CONSTRAINT_LT ||
+         op == SQLITE_INDEX_CONSTRAINT_LE;
+}
+
 int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
   AccessTable* vtab = TableOf(base);
-  // "column = value" on the leading column of an index with exact keys: an index lookup. SQLite
-  // still checks the constraint on every row found (omit stays 0), so the lookup only needs to
-  // find every row that can match.
-  for (int i = 0; i < info->nConstraint; ++i) {
+  int next_argument = 1;
+  info->idxNum = 0;
+  // A full scan; equal costs let SQLite keep the written join order.
+  info->estimatedCost = 1e6;
+  info->estimatedRows = 1000000;
+  // "column = value" on the leading column of an index we can build keys for: an index lookup.
+  // SQLite still checks the constraint on every row found (omit stays 0), so the lookup only
+  // needs to find every row that can match.
+  bool planned = false;
+  for (int i = 0; i < info->nConstraint && !planned; ++i) {
     const auto& constraint = info->aConstraint[i];
     if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
     for (const Seekable& seekable : vtab->seekable) {
       if (static_cast<int>(seekable.column) != constraint.iColumn) continue;
-      info->aConstraintUsage[i].argvIndex = 1;
-      info->aConstraintUsage[i].omit = 0;
+      info->aConstraintUsage[i].argvIndex = next_argument++;
       info->idxNum = static_cast<int>(seekable.real_index) + 1;
       info->estimatedCost = 10;
       info->estimatedRows = 10;
-      return SQLITE_OK;
+      planned = true;
+      break;
     }
   }
   // Ranges (> >= < <=) on an ascending numeric or date index: the bounds, lower first.
   for (const Seekable& seekable : vtab->seekable) {
-    if (!seekable.ranges) continue;
+    if (planned || !seekable.ranges) continue;
     int lower = -1, upper = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
       const auto& constraint = info->aConstraint[i];
@@ -230,17 +251,33 @@ int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     }
     if (lower < 0 && upper < 0) continue;
     int mode = (lower >= 0 ? kFrom : 0) | (upper >= 0 ? kUpTo : 0);
-    if (lower >= 0) info->aConstraintUsage[lower].argvIndex = 1;
-    if (upper >= 0) info->aConstraintUsage[upper].argvIndex = lower >= 0 ? 2 : 1;
+    if (lower >= 0) info->aConstraintUsage[lower].argvIndex = next_argument++;
+    if (upper >= 0) info->aConstraintUsage[upper].argvIndex = next_argument++;
     info->idxNum = (static_cast<int>(seekable.real_index) + 1) | (mode << kModeShift);
     info->estimatedCost = mode == kBetween ? 1000 : 100000;
     info->estimatedRows = mode == kBetween ? 1000 : 100000;
-    return SQLITE_OK;
+    planned = true;
   }
-  // Otherwise a full scan; equal costs let SQLite keep the written join order.
-  info->idxNum = 0;
-  info->estimatedCost = 1e6;
-  info->estimatedRows = 1000000;
+  // Comparisons of Date/Time columns are checked here, not by SQLite: Access reads a text bound
+  // as a date ("[When] = '2020-03-04'", a date key bound as text), where SQLite would compare a
+  // number with a text and find nothing. Listed in idxStr as "column,operator,argument;".
+  std::string conditions;
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& constraint = info->aConstraint[i];
+    if (!constraint.usable || constraint.iColumn < 0 || !IsComparison(constraint.op) ||
+        vtab->columns[static_cast<std::size_t>(constraint.iColumn)].type != ColumnType::kDateTime) {
+      continue;
+    }
+    auto& usage = info->aConstraintUsage[i];
+    if (usage.argvIndex == 0) usage.argvIndex = next_argument++;
+    usage.omit = 1;
+    conditions += std::to_string(constraint.iColumn) + "," + std::to_string(constraint.op) + "," +
+                  std::to_string(usage.argvIndex - 1) + ";";
+  }
+  if (!conditions.empty()) {
+    info->idxStr = sqlite3_mprintf("%s", conditions.c_str());
+    info->needToFreeIdxStr = 1;
+  }
   return SQLITE_OK;
 }
 
@@ -254,24 +291,63 @@ int CloseCursor(sqlite3_vtab_cursor* cursor) {
   return SQLITE_OK;
 }
 
+// Moves to the next row of the scan or of the rows a lookup found.
+void Advance(AccessCursor& cursor) {
+  if (!cursor.by_index) {
+    cursor.at_end = !cursor.rows->Next();
+    if (!cursor.at_end) cursor.position = cursor.rows->Position();
+    return;
+  }
+  cursor.at_end = true;
+  while (cursor.next_found < cursor.found.size()) {
+    RowPointer pointer = cursor.found[cursor.next_found++];
+    if (auto row = cursor.table->ReadRow(pointer)) {
+      cursor.row = std::move(*row);
+      cursor.position = pointer;
+      cursor.at_end = false;
+      return;
+    }
+  }
+}
+
+Value CurrentValue(const AccessCursor& cursor, std::size_t column) {
+  return cursor.by_index ? cursor.row.at(column) : cursor.rows->Get(column);
+}
+
+bool MeetsDateConditions(const AccessCursor& cursor) {
+  for (const auto& condition : cursor.date_conditions) {
+    Value value = CurrentValue(cursor, condition.column);
+    if (value.IsNull()) return false;
+    double date = value.real;
+    bool met = false;
+    switch (condition.op) {
+      case SQLITE_INDEX_CONSTRAINT_EQ:
+        met = date == condition.bound;
+        break;
+      case SQLITE_INDEX_CONSTRAINT_GT:
+        met = date > condition.bound;
+        break;
+      case SQLITE_INDEX_CONSTRAINT_GE:
+        met = date >= condition.bound;
+        break;
+      case SQLITE_INDEX_CONSTRAINT_LT:
+        met = date < condition.bound;
+        break;
+      default:
+        met = date <= condition.bound;
+        break;
+    }
+    if (!met) return false;
+  }
+  return true;
+}
+
 int Next(sqlite3_vtab_cursor* base) {
   AccessCursor* cursor = CursorOf(base);
   try {
-    if (!cursor->by_index) {
-      cursor->at_end = !cursor->rows->Next();
-      if (!cursor->at_end) cursor->position = cursor->rows->Position();
-      return SQLITE_OK;
-    }
-    cursor->at_end = true;
-    while (cursor->next_found < cursor->found.size()) {
-      RowPointer pointer = cursor->found[cursor->next_found++];
-      if (auto row = cursor->table->ReadRow(pointer)) {
-        cursor->row = std::move(*row);
-        cursor->position = pointer;
-        cursor->at_end = false;
-        break;
-      }
-    }
+    do {
+      Advance(*cursor);
+    } while (!cursor->at_end && !MeetsDateConditions(*cursor));
     return SQLITE_OK;
   } catch (const std::exception& e) {
     SetError(base->pVtab, e.what());
@@ -322,11 +398,11 @@ bool LookUp(AccessTable& vtab, AccessCursor& cursor, const Seekable& seekable, i
   const TableDefinition& definition = cursor.table->Definition();
   const RealIndexDefinition& index = definition.real_indexes[seekable.real_index];
   int expected = mode == kBetween ? 2 : 1;
-  if (argc != expected || (mode != kEqual && !seekable.ranges)) return false;
+  if (argc < expected || (mode != kEqual && !seekable.ranges)) return false;
   std::optional<Bound> lower, upper;
   if (mode == kEqual || (mode & kFrom) != 0)
     lower = EncodeBound(vtab, definition, seekable, argv[0]);
-  if ((mode & kUpTo) != 0) upper = EncodeBound(vtab, definition, seekable, argv[argc - 1]);
+  if ((mode & kUpTo) != 0) upper = EncodeBound(vtab, definition, seekable, argv[expected - 1]);
   for (const auto* bound : {&lower, &upper}) {
     if (!*bound) continue;
     if ((*bound)->null) return true;  // a comparison with null is never true
@@ -356,11 +432,39 @@ bool LookUp(AccessTable& vtab, AccessCursor& cursor, const Seekable& seekable, i
   return true;
 }
 
-int Filter(sqlite3_vtab_cursor* base, int index_number, const char*, int argc,
+int Filter(sqlite3_vtab_cursor* base, int index_number, const char* conditions, int argc,
            sqlite3_value** argv) {
   AccessCursor* cursor = CursorOf(base);
   AccessTable* vtab = TableOf(base->pVtab);
   try {
+    cursor->date_conditions.clear();
+    bool nothing = false;  // a comparison with null: no row meets it
+    for (std::string_view rest = conditions ? conditions : ""; !rest.empty();) {
+      std::size_t end = rest.find(';');
+      std::string item(rest.substr(0, end));
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      int column = 0, op = 0, argument = 0;
+      if (std::sscanf(item.c_str(), "%d,%d,%d", &column, &op, &argument) != 3 || argument >= argc) {
+        continue;
+      }
+      Value bound = FromSqlite(argv[argument]);
+      if (bound.IsNull()) {
+        nothing = true;
+        continue;
+      }
+      // A bound that is no date is an error, as in Access, not a silent empty result.
+      Value date = CoerceToColumn(vtab->columns[static_cast<std::size_t>(column)], std::move(bound),
+                                  vtab->context->coercion);
+      cursor->date_conditions.push_back({static_cast<std::size_t>(column), op, date.real});
+    }
+    if (nothing) {
+      cursor->rows.reset();
+      cursor->by_index = true;
+      cursor->found.clear();
+      cursor->next_found = 0;
+      cursor->at_end = true;
+      return SQLITE_OK;
+    }
     // Opened afresh for each scan: the definition (row count, page maps) changes with writes.
     cursor->rows.reset();
     cursor->found.clear();
@@ -430,9 +534,7 @@ void ResultValue(sqlite3_context* result, const Value& value) {
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* result, int column) {
   try {
-    AccessCursor* cursor = CursorOf(base);
-    auto at = static_cast<std::size_t>(column);
-    ResultValue(result, cursor->by_index ? cursor->row.at(at) : cursor->rows->Get(at));
+    ResultValue(result, CurrentValue(*CursorOf(base), static_cast<std::size_t>(column)));
     return SQLITE_OK;
   } catch (const std::exception& e) {
     sqlite3_result_error(result, e.what(), -1);

@@ -11,7 +11,8 @@
 //
 // Lookups: "column = value" on the leading column of an index over a number, date, GUID or text
 // (English sort orders) and ranges on an ascending number or date index read the index; SQLite
-// checks the exact condition on every row found. Everything else scans.
+// checks the exact condition on every row found. Everything else scans. Comparisons of Date/Time
+// columns are checked by the module, reading a text bound as a date.
 //
 // Writes go to the Database's open transaction, values coerced as coercion.h says. Inserts and
 // updates are applied at once and logged so that a failing statement can be undone; deletes are

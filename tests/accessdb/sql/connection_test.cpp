@@ -104,6 +104,16 @@ TEST_F(EngineFileTest, InsertSelectUpdateDeleteWithParameters) {
   EXPECT_EQ(Count("where [Name] = 'Brown'"), 1);
   EXPECT_EQ(Count("where [Name] = 'bROWN'"), 1) << "text compares without regard to case";
   EXPECT_EQ(Count("where [Placed] >= #3/5/2020#"), 1);
+  // Text compared with a Date/Time column is read as a date, as Access reads it.
+  EXPECT_EQ(Count("where [Placed] = '2020-03-04 10:30'"), 1);
+  EXPECT_EQ(Count("where [Placed] > '03/04/2020' and [Placed] < '2020-03-05'"), 1);
+  EXPECT_EQ(Count("where [Placed] = Null"), 0);
+  EXPECT_EQ(Count("where [Placed] in ('2020-03-04 10:30', '2020-03-05')"), 2);
+  EXPECT_EQ(ErrorOf([&] { Count("where [Placed] = 'soon'"); }),
+            "VellutabDB: Cannot convert \"soon\" to Date/Time for column \"Placed\".");
+  EXPECT_EQ(connection_->Execute("update [Orders] set [Ratio]=1 \r\nwhere [Placed]=:p_Placed_0 ",
+                                 {{"p_Placed_0", Text("2020-03-05")}}),
+            1u);
   EXPECT_EQ(Count("where [Name] like 'S*h'"), 1);
   EXPECT_EQ(Count("where [Paid] = True"), 1);
   EXPECT_EQ(connection_->Execute("delete from [Orders] where [Id] < 3"), 2u);
