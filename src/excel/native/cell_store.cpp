@@ -198,6 +198,9 @@ TCellStore& TCellStore::operator=(TCellStore&& other) noexcept {
   put_row_ = other.put_row_;
   put_span_ = other.put_span_;
   end_span_ = other.end_span_;
+  bounds_known_ = other.bounds_known_;
+  has_bounds_ = other.has_bounds_;
+  bounds_ = other.bounds_;
   hint_row_ = other.hint_row_;
   hint_offset_ = other.hint_offset_;
   other.Clear();
@@ -213,6 +216,8 @@ void TCellStore::Clear() {
   put_span_ = nullptr;
   end_span_ = nullptr;
   hint_row_ = kNoRow;
+  bounds_known_ = true;
+  has_bounds_ = false;
 }
 
 std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
@@ -388,7 +393,7 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
       format && *format < kNoFormat ? static_cast<std::uint16_t>(*format) : kNoFormat;
   // Cells mostly arrive left to right: append unless a cell at or right of the column exists.
   if (span.last_column >= static_cast<std::int32_t>(column)) {
-    Insert(span, column16, format16, code, payload, size);
+    Insert(span, row, column16, format16, code, payload, size);
     return;
   }
   const std::size_t cell_size = kHeaderSize + size;
@@ -401,10 +406,12 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
   span.size += static_cast<std::uint32_t>(cell_size);
   span.last_column = static_cast<std::int32_t>(column);
   ++cell_count_;
+  if (code != cellcode::kBlank) Widen(column, row);
 }
 
-void TCellStore::Insert(RowSpan& span, std::uint16_t column16, std::uint16_t format16,
-                        std::uint8_t code, const void* payload, std::size_t size) {
+void TCellStore::Insert(RowSpan& span, std::uint32_t row, std::uint16_t column16,
+                        std::uint16_t format16, std::uint8_t code, const void* payload,
+                        std::size_t size) {
   const std::size_t cell_size = kHeaderSize + size;
   const std::uint8_t* data = Data(span);
   std::size_t at = span.size;
@@ -420,6 +427,9 @@ void TCellStore::Insert(RowSpan& span, std::uint16_t column16, std::uint16_t for
     offset += existing_size;
   }
   if (replace == 0) ++cell_count_;
+  // A replaced cell may have been what set the bounds: they are found again by a scan.
+  if (replace > 0) bounds_known_ = false;
+  if (code != cellcode::kBlank) Widen(column16, row);
   if (cell_size > replace) Reserve(span, cell_size - replace);
   std::uint8_t* bytes = Data(span);
   std::memmove(bytes + at + cell_size, bytes + at + replace, span.size - at - replace);
@@ -508,8 +518,28 @@ void TCellStore::SetFormulaError(std::uint32_t column, std::uint32_t row,
   Put(column, row, format, cellcode::kFormulaError, &v, 1);
 }
 
+void TCellStore::Widen(std::uint32_t column, std::uint32_t row) {
+  if (!has_bounds_) {
+    bounds_ = {column, row, column, row};
+    has_bounds_ = true;
+    return;
+  }
+  bounds_.first_column = std::min(bounds_.first_column, column);
+  bounds_.first_row = std::min(bounds_.first_row, row);
+  bounds_.last_column = std::max(bounds_.last_column, column);
+  bounds_.last_row = std::max(bounds_.last_row, row);
+}
+
 bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& first_row,
                                 std::uint32_t& last_column, std::uint32_t& last_row) const {
+  if (bounds_known_) {
+    if (!has_bounds_) return false;
+    first_column = bounds_.first_column;
+    first_row = bounds_.first_row;
+    last_column = bounds_.last_column;
+    last_row = bounds_.last_row;
+    return true;
+  }
   bool found = false;
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     if (!blocks_[b]) continue;

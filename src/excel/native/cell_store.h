@@ -173,9 +173,11 @@ class TCellStore {
 
   void Put(std::uint32_t column, std::uint32_t row, std::optional<std::uint32_t> format,
            std::uint8_t code, const void* payload, std::size_t size);
+  // Takes a non-blank cell into the known bounds.
+  void Widen(std::uint32_t column, std::uint32_t row);
   // Puts a cell left of the row's last one, or in its place.
-  void Insert(RowSpan& span, std::uint16_t column16, std::uint16_t format16, std::uint8_t code,
-              const void* payload, std::size_t size);
+  void Insert(RowSpan& span, std::uint32_t row, std::uint16_t column16, std::uint16_t format16,
+              std::uint8_t code, const void* payload, std::size_t size);
   // The span of `row`, its block created when absent.
   RowSpan& RowFor(std::uint32_t row);
   // True when the row's reserved bytes end the last chunk.
@@ -200,6 +202,14 @@ class TCellStore {
   static constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
   std::uint32_t put_row_ = kNoRow;
   RowSpan* put_span_ = nullptr;
+  // The range of the non-blank cells, widened as they are stored; a replaced cell makes it
+  // unknown until a scan.
+  struct Bounds {
+    std::uint32_t first_column, first_row, last_column, last_row;
+  };
+  bool bounds_known_ = true;
+  bool has_bounds_ = false;
+  Bounds bounds_{};
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
   mutable std::uint32_t hint_row_ = kNoRow;
   mutable std::size_t hint_offset_ = 0;

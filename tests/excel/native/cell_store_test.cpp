@@ -126,6 +126,31 @@ TEST(CellStore, InterleavedRowsAndOutOfOrderCellsMatchAMap) {
   }
 }
 
+// The bounds are kept up as cells arrive; replacing a cell (here the one that set two edges by a
+// blank) must still give the range of what is left.
+TEST(CellStore, NonBlankBoundsFollowStoredAndReplacedCells) {
+  TCellStore store;
+  std::uint32_t first_column = 0, first_row = 0, last_column = 0, last_row = 0;
+  const auto bounds = [&] {
+    if (!store.NonBlankBounds(first_column, first_row, last_column, last_row)) return std::string();
+    return std::to_string(first_column) + "," + std::to_string(first_row) + ":" +
+           std::to_string(last_column) + "," + std::to_string(last_row);
+  };
+  EXPECT_EQ(bounds(), "");
+  store.SetBlank(5, 5, std::nullopt);
+  EXPECT_EQ(bounds(), "");
+  store.SetNumber(3, 10, std::nullopt, 1);
+  store.SetString(7, 2, std::nullopt, 0);
+  store.SetBlank(9, 20, std::nullopt);
+  EXPECT_EQ(bounds(), "3,2:7,10");
+  store.SetNumber(1, 10, std::nullopt, 2);  // left of the row's last cell
+  EXPECT_EQ(bounds(), "1,2:7,10");
+  store.SetBlank(7, 2, std::nullopt);  // replaces the string
+  EXPECT_EQ(bounds(), "1,10:3,10");
+  store.Clear();
+  EXPECT_EQ(bounds(), "");
+}
+
 TEST(NativeSheet, UsedRangeIgnoresBlankCells) {
   const LocaleSettings locale = *BuiltInLocale("en-US");
   TNativeWorkbook book(locale);
