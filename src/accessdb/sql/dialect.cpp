@@ -100,6 +100,36 @@ std::optional<std::size_t> OperandEnd(const std::vector<Token>& tokens, std::siz
   return k;
 }
 
+// Operators that bind more tightly than "&" in Access.
+bool IsArithmetic(const Token& token) {
+  return token.IsWord("mod") ||
+         (token.kind == TokenKind::kSymbol && token.value.size() == 1 &&
+          std::string_view("+-*/\\^%").find(token.value[0]) != std::string_view::npos);
+}
+
+// The whole left operand of "&" ending at `last`: operands joined by arithmetic included, so that
+// "1 + 2 & x" joins 3 with x.
+std::optional<std::size_t> LeftOperand(const std::vector<Token>& tokens, std::size_t last) {
+  auto start = OperandStart(tokens, last);
+  while (start && *start >= 2 && IsArithmetic(tokens[*start - 1])) {
+    auto further = OperandStart(tokens, *start - 2);
+    if (!further) break;
+    start = further;
+  }
+  return start;
+}
+
+// The whole right operand of "&" starting at `first` (see LeftOperand).
+std::optional<std::size_t> RightOperand(const std::vector<Token>& tokens, std::size_t first) {
+  auto end = OperandEnd(tokens, first);
+  while (end && *end + 2 < tokens.size() && IsArithmetic(tokens[*end + 1])) {
+    auto further = OperandEnd(tokens, *end + 2);
+    if (!further) break;
+    end = further;
+  }
+  return end;
+}
+
 }  // namespace
 
 TranslatedSql TranslateToSqlite(std::string_view text) {
@@ -177,13 +207,13 @@ TranslatedSql TranslateToSqlite(std::string_view text) {
                         token.kind == TokenKind::kParameter ? token.value : std::string()));
     } else if (token.IsSymbol("&")) {
       // Access's "&" reads Null as an empty text: each operand goes through ifnull(x, '').
-      if (auto first = i > 0 ? OperandStart(tokens, i - 1) : std::nullopt;
+      if (auto first = i > 0 ? LeftOperand(tokens, i - 1) : std::nullopt;
           first && !wrapped.contains(*first)) {
         insert(ends[i - 1], kClose, i);
         insert(starts[*first], kOpen, i);
         wrapped.insert(*first);
       }
-      if (auto last = i + 1 < tokens.size() ? OperandEnd(tokens, i + 1) : std::nullopt) {
+      if (auto last = i + 1 < tokens.size() ? RightOperand(tokens, i + 1) : std::nullopt) {
         ++opens_before[i + 1];
         ++closes_after[*last];
         wrapped.insert(i + 1);

@@ -3,8 +3,9 @@
 // Access SQL to SQLite SQL. What changes:
 //   #date# literals      -> the OLE date number (Date/Time columns are numbers in SQLite)
 //   "text"               -> 'text' (Access reads double quotes as a string)
-//   a & b                -> ifnull(a, '') || ifnull(b, '') (Null reads as an empty text), for
-//                           operands that are literals, names, calls or parenthesised; other
+//   a & b                -> ifnull(a, '') || ifnull(b, '') (Null reads as an empty text); an
+//                           operand is a literal, name, call or parenthesised expression, with
+//                           arithmetic around it included ("'a' & 1 + 2" gives 'a3'); other
 //                           operands are joined by || as they are
 //   True / False         -> -1 / 0
 //   Mod                  -> %

@@ -50,6 +50,7 @@ TEST(FunctionsTest, AccessFunctionsGiveAccessResults) {
       {"Nz(Null)", ""},
       {"Nz(5, 'x')", "5"},
       {"Null & 'a' & Null & 1", "a1"},
+      {"'a' & 1 + 2 & 'b'", "a3b"},
       {"Len('Zürich')", "6"},
       {"Len(Null)", "NULL"},
       {"Left('Zürich', 2)", "Zü"},
