@@ -39,7 +39,7 @@ class MetaDataTest : public DacFixture {};
 TEST_F(MetaDataTest, DescribesAnEngineMadeDatabase) {
   Connect();
   Exec(
-      "create table [Orders] (\r\n[Id] Counter not null ,\r\n [Customer] Text(40),\r\n"
+      "create table [Orders] (\r\n[Id] Counter not null ,\r\n [Customer] Text(40) not null ,\r\n"
       " [Amount] decimal(18,2),\r\n [Placed] DateTime,\r\n [Notes] Memo,\r\n [Raw] varbinary(8),"
       "\r\n CONSTRAINT pk_Orders PRIMARY KEY([Id])\r\n)");
   Exec(
@@ -62,7 +62,7 @@ TEST_F(MetaDataTest, DescribesAnEngineMadeDatabase) {
       (std::vector<std::string>{
           "COLUMN_NAME=Id|DATA_TYPE=counter|DATA_LENGTH=4|DATA_PRECISION=|DATA_SCALE=|NULLABLE=0",
           "COLUMN_NAME=Customer|DATA_TYPE=varchar|DATA_LENGTH=40|DATA_PRECISION=|DATA_SCALE=|"
-          "NULLABLE=1",
+          "NULLABLE=0",
           "COLUMN_NAME=Amount|DATA_TYPE=decimal|DATA_LENGTH=17|DATA_PRECISION=18|DATA_SCALE=2|"
           "NULLABLE=1",
           "COLUMN_NAME=Placed|DATA_TYPE=datetime|DATA_LENGTH=8|DATA_PRECISION=|DATA_SCALE=|"
