@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/cmdline_processor.h"
+#include "database/destination/table_dest_options.h"
 #include "database/factory/db_factories.h"
 #include "platform/error.h"
 #include "platform/locale_settings.h"
@@ -160,6 +161,8 @@ std::string TDBConvertApp::SystemInfo() const {
 void TDBConvertApp::InitDatabases() {
   DetermineSourceDbType();
   DetermineDestDbType();
+  RegisterAccessDatabaseClasses();
+  RegisterTableDestClasses();
   CreateTargetFactories(DestDbType);
 }
 

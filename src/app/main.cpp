@@ -2,8 +2,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "database/destination/table_dest_options.h"
-#include "database/factory/db_factories.h"
 #include "excel/excel_classes.h"
 #include "log/log.h"
 #include "platform/program_config.h"
@@ -17,8 +15,6 @@ int main(int argc, char** argv) {
     GetLogger().Error(error.what());
   }
   RegisterExcelClasses();
-  RegisterAccessDatabaseClasses();
-  RegisterTableDestClasses();
   SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
   TVellutab* app = TVellutab::Instance();
   return app != nullptr ? app->RunAndDestroy() : 1;

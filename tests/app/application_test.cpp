@@ -39,7 +39,7 @@ TEST(Application, CommandLineRunNeverStartsTheInteractiveSideAndEndsTheObject) {
   EXPECT_EQ(app->AppName, "app_tests");
   EXPECT_EQ(&SessionFactory(), app->SessionFactory.get());
   EXPECT_TRUE(SessionFactory().IsSessionFile("run.xlf"));
-  EXPECT_EQ(app->RunAndDestroy(), 0);
+  EXPECT_EQ(app->RunAndDestroy(), 1);  // no database to log on to
   EXPECT_FALSE(IsGuiMode());
   EXPECT_THROW(TApp::Instance(), Error);
   EXPECT_THROW(SessionFactory(), Error);
@@ -57,7 +57,7 @@ TEST(Application, SystemInfoHasThreeLinesWithoutConnections) {
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_EQ(info.find("\r\n", second + 2), std::string::npos);
-  EXPECT_EQ(app->RunAndDestroy(), 0);
+  EXPECT_EQ(app->RunAndDestroy(), 1);  // no database to log on to
   SetProcessArguments({});
 }
 
