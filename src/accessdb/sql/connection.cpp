@@ -38,7 +38,7 @@ std::optional<std::string> After(std::string_view message, std::string_view pref
 
 // Statement -----------------------------------------------------------------------------------
 
-Statement::Statement(Connection& connection, std::string text)
+Statement::Statement(PrepareKey, Connection& connection, std::string text)
     : connection_(connection), text_(std::move(text)) {
   std::vector<Token> tokens = Tokenize(text_);
   if (tokens.empty() || (tokens.size() == 1 && tokens[0].IsSymbol(";"))) {
@@ -269,7 +269,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path,
                                              const ConnectionOptions& options) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored)) throw MissingFileError(path);
-  std::unique_ptr<Connection> connection(new Connection());
+  auto connection = std::make_unique<Connection>(OpenKey{});
   connection->path_ = path;
   connection->options_ = options;
   try {
@@ -295,6 +295,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path,
   connection->DeclareTables();
   return connection;
 }
+
+Connection::Connection(OpenKey) {}
 
 Connection::~Connection() {
   sqlite3_close_v2(db_);
@@ -442,7 +444,7 @@ void Connection::RunDdl(const DdlStatement& ddl) {
 }
 
 std::unique_ptr<Statement> Connection::Prepare(std::string_view sql) {
-  return std::unique_ptr<Statement>(new Statement(*this, std::string(sql)));
+  return std::make_unique<Statement>(Statement::PrepareKey{}, *this, std::string(sql));
 }
 
 std::size_t Connection::Execute(std::string_view sql, const std::vector<Param>& params) {

@@ -88,8 +88,15 @@ class Statement {
 
  private:
   friend class Connection;
-  Statement(Connection& connection, std::string text);
+  // Lets Connection::Prepare construct through make_unique while nobody else can.
+  struct PrepareKey {
+    explicit PrepareKey() = default;
+  };
 
+ public:
+  Statement(PrepareKey, Connection& connection, std::string text);
+
+ private:
   Connection& connection_;
   std::string text_;
   std::unique_ptr<DdlStatement> ddl_;
@@ -126,8 +133,15 @@ class Connection {
 
  private:
   friend class Statement;
-  Connection() = default;
+  // Lets Open construct through make_unique while nobody else can.
+  struct OpenKey {
+    explicit OpenKey() = default;
+  };
 
+ public:
+  explicit Connection(OpenKey);
+
+ private:
   // Runs `statement` as one atomic statement: commits outside a transaction, undoes it when it
   // fails inside one.
   void RunAtomically(const std::function<void()>& statement);

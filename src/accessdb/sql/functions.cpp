@@ -147,7 +147,7 @@ void Call(sqlite3_context* context, int argc, Args argv) {
 }
 
 void Destroy(void* bound) {
-  delete static_cast<Bound*>(bound);
+  std::unique_ptr<Bound> owned(static_cast<Bound*>(bound));  // SQLite hands it back to free
 }
 
 void Add(sqlite3* db, const LocaleSettings& locale, const char* name, int arguments, Body body,

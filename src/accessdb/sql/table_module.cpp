@@ -200,7 +200,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
 }
 
 int Disconnect(sqlite3_vtab* vtab) {
-  delete TableOf(vtab);
+  std::unique_ptr<AccessTable> owned(TableOf(vtab));  // made by Connect, freed here
   return SQLITE_OK;
 }
 
@@ -287,7 +287,7 @@ int OpenCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
 }
 
 int CloseCursor(sqlite3_vtab_cursor* cursor) {
-  delete CursorOf(cursor);
+  std::unique_ptr<AccessCursor> owned(CursorOf(cursor));  // made by OpenCursor, freed here
   return SQLITE_OK;
 }
 
