@@ -51,7 +51,8 @@ class TDBDictionary : public TObject {
                                                        const std::string& table);
   virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
 
-  // Keeps the connection (not owned; may be null) and makes the helper of its provider; raises
+  // Keeps the connection (not owned; may be null) and makes the helper of its provider through
+  // the class registry (RegisterAccessHelperClasses must have run); raises
   // "Can not find class type: ..." when the provider's kind has no helper.
   void SetConnection(TUniConnection* connection);
   TUniConnection* Connection() const { return connection_; }
