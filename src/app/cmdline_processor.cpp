@@ -79,10 +79,12 @@ bool TCmdLineProcessor::ParseParams() {
 }
 
 void TCmdLineProcessor::LogError(const std::string& text) {
+  // Errors of the run also reach whoever started it, log file or not.
+  std::fprintf(stderr, "vellutab: %s\n", text.c_str());
   try {
     Logger.Error(text);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "vellutab: %s (%s)\n", text.c_str(), error.what());
+    std::fprintf(stderr, "vellutab: the log could not take it (%s)\n", error.what());
   }
 }
 
