@@ -81,8 +81,16 @@ RowPointer StoreLongValueRow(PageCache& cache, const std::vector<std::uint8_t>& 
 RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
                        const std::string& table_name, const std::vector<std::uint8_t>& row,
                        std::uint32_t owner) {
-  std::optional<PageNumber> last = LastPageInUsageMap(cache, table.owned_pages);
+  // A load keeps adding pages at the end of the file: the file's last page is usually the
+  // table's, which spares the walk through its page map.
   PageNumber target = 0;
+  const PageNumber file_last = cache.PageCount() - 1;
+  std::optional<PageNumber> last;
+  if (RowFits(*cache.Get(file_last), owner, row.size())) {
+    last = file_last;
+  } else {
+    last = LastPageInUsageMap(cache, table.owned_pages);
+  }
   if (last && RowFits(*cache.Get(*last), owner, row.size())) {
     target = *last;
   } else {
