@@ -393,19 +393,19 @@ Error Connection::SqliteError(std::string_view sql) {
 
 void Connection::RunAtomically(const std::function<void()>& statement) {
   WriteLog& log = context_->log;
-  log = {};
+  log.Clear();
   try {
     statement();
     for (const WriteLog::Removal& removal : log.removals) {
       database_->DeleteRow(removal.table, removal.row);
     }
-    log = {};
+    log.Clear();
     if (!in_transaction_ && database_->Writable()) database_->Commit();
   } catch (const std::exception& e) {
     std::string message = DatabaseError(e.what()).what();
     if (!in_transaction_) {
       if (database_->Writable()) database_->Rollback();
-      log = {};
+      log.Clear();
       throw Error(message);
     }
     try {
@@ -420,12 +420,12 @@ void Connection::RunAtomically(const std::function<void()>& statement) {
     } catch (const std::exception& undo) {
       database_->Rollback();
       in_transaction_ = false;
-      log = {};
+      log.Clear();
       DeclareTables();
       throw DatabaseError(message + " The statement could not be undone (" + undo.what() +
                           "); the transaction was rolled back.");
     }
-    log = {};
+    log.Clear();
     throw Error(message);
   }
 }

@@ -43,6 +43,12 @@ struct WriteLog {
   };
   std::vector<Change> changes;
   std::vector<Removal> removals;
+
+  // Forgets the entries, keeping the room they took for the next statement.
+  void Clear() {
+    changes.clear();
+    removals.clear();
+  }
 };
 
 // Shared by every table of the module; owned by the connection, which outlives the tables.
