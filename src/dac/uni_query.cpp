@@ -167,6 +167,7 @@ void TUniQuery::Close() {
   fetched_all_ = false;
   current_ = 0;
   eof_ = true;
+  bof_ = true;
 }
 
 bool TUniQuery::FetchRow() {
@@ -221,6 +222,7 @@ void TUniQuery::First() {
   if (state_ != TDataSetState::dsBrowse) Post();
   current_ = 0;
   eof_ = rows_.empty();
+  bof_ = true;
   LoadCurrentRow();
 }
 
@@ -229,10 +231,46 @@ void TUniQuery::Next() {
   if (state_ != TDataSetState::dsBrowse) Post();
   if (current_ + 1 < rows_.size() || FetchRow()) {
     ++current_;
+    bof_ = false;
     LoadCurrentRow();
   } else {
     eof_ = true;
   }
+}
+
+void TUniQuery::Prior() {
+  if (!Active() || bof_) return;
+  if (state_ != TDataSetState::dsBrowse) Post();
+  if (current_ > 0) {
+    --current_;
+    eof_ = false;
+    LoadCurrentRow();
+  } else {
+    bof_ = true;
+  }
+}
+
+void TUniQuery::Last() {
+  if (!Active()) return;
+  if (state_ != TDataSetState::dsBrowse) Post();
+  FetchAllRows();
+  current_ = rows_.empty() ? 0 : rows_.size() - 1;
+  eof_ = rows_.empty();
+  bof_ = rows_.size() <= 1;
+  LoadCurrentRow();
+}
+
+bool TUniQuery::MoveToRecNo(std::size_t rec_no) {
+  if (!Active() || rec_no == 0) return false;
+  if (state_ != TDataSetState::dsBrowse) Post();
+  while (rows_.size() < rec_no && FetchRow()) {
+  }
+  if (rows_.size() < rec_no) return false;
+  current_ = rec_no - 1;
+  eof_ = false;
+  bof_ = current_ == 0;
+  LoadCurrentRow();
+  return true;
 }
 
 std::size_t TUniQuery::RecordCount() {

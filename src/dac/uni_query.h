@@ -97,8 +97,15 @@ class TUniQuery : public TConnectionClient {
 
   void First();
   void Next();
+  void Prior();
+  // Reads every row and stands on the last.
+  void Last();
+  // Stands on row `rec_no` (1-based), reading rows up to it; false when there are fewer rows.
+  bool MoveToRecNo(std::size_t rec_no);
   // True when the result is empty or Next went past the last row.
   bool Eof() const { return eof_; }
+  // True when the result is empty or Prior went before the first row.
+  bool Bof() const { return bof_; }
   bool IsEmpty() const { return rows_.empty(); }
   // 1-based number of the current row; 0 when there is none.
   std::size_t RecNo() const { return rows_.empty() ? 0 : current_ + 1; }
@@ -150,6 +157,7 @@ class TUniQuery : public TConnectionClient {
   bool fetched_all_ = false;
   std::size_t current_ = 0;
   bool eof_ = true;
+  bool bof_ = true;
   std::size_t insert_at_ = 0;
 };
 

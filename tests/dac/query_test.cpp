@@ -303,6 +303,25 @@ TEST_F(QueryTest, LazyFetchingAndRecordCountOnRequest) {
     seen += query.FieldByName("Label").AsString() + ";";
   EXPECT_EQ(seen, "x1;x2;x3;x4;x5;");
   EXPECT_EQ(query.RecNo(), 5u);
+
+  // Back and forth over rows already read, and a jump that reads ahead.
+  query.SetQueryRecCount(false);
+  query.Open();
+  EXPECT_TRUE(query.Bof());
+  ASSERT_TRUE(query.MoveToRecNo(4));
+  EXPECT_EQ(query.FieldByName("K").AsInteger(), 4);
+  EXPECT_EQ(query.RecordCount(), 4u);
+  query.Prior();
+  EXPECT_EQ(query.FieldByName("K").AsInteger(), 3);
+  EXPECT_FALSE(query.MoveToRecNo(9));
+  EXPECT_EQ(query.FieldByName("K").AsInteger(), 3);
+  query.Last();
+  EXPECT_EQ(query.RecNo(), 5u);
+  EXPECT_FALSE(query.Eof());
+  query.First();
+  query.Prior();
+  EXPECT_TRUE(query.Bof());
+  EXPECT_EQ(query.RecNo(), 1u);
 }
 
 TEST_F(QueryTest, PostedEditsAreAppliedAtOnce) {
