@@ -198,6 +198,36 @@ TEST_F(QueryTest, ConversionErrorsCarryTheMarkerAndLeaveNoRow) {
   EXPECT_EQ(Scalar("select count(*) from [T]"), "0");
 }
 
+TEST_F(QueryTest, BoundTextsAreReadInTheConnectionsLocale) {
+  struct Case {
+    const char* locale;
+    const char* date;
+    const char* number;
+    const char* stored_date;
+  };
+  for (const Case& c : {Case{"en-US", "1/2/2020", "1.5", "2020-01-02"},
+                        Case{"en-GB", "1/2/2020", "1.5", "2020-02-01"},
+                        Case{"de-DE", "01.02.2020", "1,5", "2020-02-01"}}) {
+    SCOPED_TRACE(c.locale);
+    CreateAccessDatabase(PathOf(std::string(c.locale) + ".mdb"), "", "");
+    connection_ = std::make_unique<TUniConnection>();
+    connection_->SetProviderName("Access");
+    connection_->SetDatabase(PathOf(std::string(c.locale) + ".mdb"));
+    connection_->SetLocale(*BuiltInLocale(c.locale));
+    Exec("create table [T] ([D] DateTime, [N] Double)");
+    TUniQuery insert(connection_.get());
+    insert.SetSQL("insert into [T] ([D],[N]) values (:d,:n)");
+    insert.ParamByName("d").SetAsString(c.date);
+    insert.ParamByName("n").SetAsString(c.number);
+    insert.ExecSQL();
+    TUniQuery select(connection_.get());
+    select.SetSQL("select [D],[N] from [T]");
+    select.Open();
+    EXPECT_EQ(select.Fields(0).AsString(), c.stored_date);
+    EXPECT_DOUBLE_EQ(select.Fields(1).AsFloat(), 1.5);
+  }
+}
+
 TEST_F(QueryTest, RowsAffectedCountsUpdatesAndDeletes) {
   Connect();
   Exec("create table [T] ([K] Integer, [V] Text(10))");
