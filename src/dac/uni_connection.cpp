@@ -49,6 +49,24 @@ TUniConnection::~TUniConnection() {
     client->ConnectionDestroyed();
 }
 
+void TUniConnection::SetProviderName(std::string_view name) {
+  if (name == provider_name_) return;
+  Disconnect();
+  provider_name_ = name;
+}
+
+void TUniConnection::SetDatabase(std::string_view path) {
+  if (path == database_) return;
+  Disconnect();
+  database_ = path;
+}
+
+void TUniConnection::SetPassword(std::string_view password) {
+  if (password == password_) return;
+  Disconnect();
+  password_ = password;
+}
+
 void TUniConnection::Connect() {
   if (connection_) return;
   if (!text::SameText(provider_name_, "Access")) {

@@ -57,18 +57,19 @@ class TUniConnection {
 
   // "Access" is the only provider; Connect refuses any other name.
   const std::string& ProviderName() const { return provider_name_; }
-  void SetProviderName(std::string_view name) { provider_name_ = name; }
+  // Changing the provider, the file or the password of an open connection disconnects it.
+  void SetProviderName(std::string_view name);
   // Kept for the callers that switch it off; no dialog is ever shown.
   bool LoginPrompt() const { return login_prompt_; }
   void SetLoginPrompt(bool value) { login_prompt_ = value; }
   // The Access file path.
   const std::string& Database() const { return database_; }
-  void SetDatabase(std::string_view path) { database_ = path; }
+  void SetDatabase(std::string_view path);
   const std::string& Username() const { return username_; }
   void SetUsername(std::string_view name) { username_ = name; }
   // The database password (Jet 4 files).
   const std::string& Password() const { return password_; }
-  void SetPassword(std::string_view password) { password_ = password; }
+  void SetPassword(std::string_view password);
   const std::string& Server() const { return server_; }
   void SetServer(std::string_view server) { server_ = server; }
   int Port() const { return port_; }

@@ -183,6 +183,25 @@ TEST_F(ConnectionTest, QueriesAutoConnectAndLetGoOnDisconnect) {
   connection.Commit();  // no transaction: nothing to do
 }
 
+TEST_F(ConnectionTest, PointingAnOpenConnectionElsewhereDisconnectsIt) {
+  std::string first = PathOf("first.mdb");
+  std::string second = PathOf("second.accdb");
+  CreateAccessDatabase(first, "", "");
+  CreateAccessDatabase(second, "", "");
+  TUniConnection connection;
+  connection.SetProviderName("Access");
+  connection.SetDatabase(first);
+  connection.Connect();
+  connection.SetDatabase(first);  // the same file: stays open
+  EXPECT_TRUE(connection.Connected());
+  connection.SetDatabase(second);
+  EXPECT_FALSE(connection.Connected());
+  connection.Connect();
+  EXPECT_EQ(connection.ServerVersion(), "12.00.0000");
+  connection.SetPassword("other");
+  EXPECT_FALSE(connection.Connected());
+}
+
 TEST_F(ConnectionTest, QueriesAndScriptsMayOutliveTheirConnection) {
   std::string path = PathOf("gone.mdb");
   CreateAccessDatabase(path, "", "");
