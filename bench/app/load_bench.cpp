@@ -1,0 +1,108 @@
+// The main job at size: a generated workbook of N rows x 10 mixed columns (made once, kept under
+// the build folder) loaded by the built program through a session file into a new table of a new
+// database. Reports wall time, rows per second and the program's peak resident memory.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
+#include "xlsx_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vellutab;
+
+std::string Workbook(int rows) {
+  const fs::path path = fs::path(VELLUTAB_BENCH_DATA) / ("load-" + std::to_string(rows) + ".xlsx");
+  if (fs::exists(path)) return path.string();
+  fs::create_directories(path.parent_path());
+  using namespace workbook;
+  SheetRows sheet = {{std::string("Id"), std::string("Name"), std::string("Amount"),
+                      std::string("Placed"), std::string("Price"), std::string("Paid"),
+                      std::string("Qty"), std::string("Code"), std::string("Ratio"),
+                      std::string("Note")}};
+  sheet.reserve(static_cast<std::size_t>(rows) + 1);
+  for (int i = 0; i < rows; ++i) {
+    sheet.push_back({static_cast<double>(i), "name " + std::to_string(i), i * 1.25,
+                     DateCell{40000.0 + i % 3000}, i * 0.01, std::string(i % 2 ? "Yes" : "No"),
+                     static_cast<double>(i % 30000), "C" + std::to_string(i % 97), 0.5,
+                     std::string(static_cast<std::size_t>(i % 60), 'n')});
+  }
+  WriteXlsx(path.string() + ".part", {{"Data", sheet}});
+  fs::rename(path.string() + ".part", path);
+  return path.string();
+}
+
+void BM_LoadWorkbookThroughSession(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string book = Workbook(rows);
+  const fs::path folder = fs::temp_directory_path() / ("vellutab-load-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string db = (folder / "load.mdb").string();
+  const std::string session = (folder / "load.xlf").string();
+  std::ofstream(session) << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\n"
+                         << "DestType=Table\r\nSourceFile=" << book << "\r\nSheet=Data\r\n"
+                         << "Header=1\r\nDestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\n"
+                         << "Database=" << db << "\r\nUseUnicode=1\r\n";
+  double peak_mb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(db);
+    accessdb::CreateDatabaseFile(db, {accessdb::FileFormat::kJet4, ""});
+    {
+      auto database = accessdb::Database::OpenForWriting(db);
+      database->CreateTable({"Load",
+                             {{"Id", accessdb::ColumnType::kLong},
+                              {"Name", accessdb::ColumnType::kText, 50},
+                              {"Amount", accessdb::ColumnType::kDouble},
+                              {"Placed", accessdb::ColumnType::kDateTime},
+                              {"Price", accessdb::ColumnType::kCurrency},
+                              {"Paid", accessdb::ColumnType::kBoolean},
+                              {"Qty", accessdb::ColumnType::kInteger},
+                              {"Code", accessdb::ColumnType::kText, 20},
+                              {"Ratio", accessdb::ColumnType::kSingle},
+                              {"Note", accessdb::ColumnType::kText, 100}},
+                             {}});
+      database->Commit();
+    }
+    state.ResumeTiming();
+    // Spawned, not forked from this process, so that its peak memory is its own.
+    std::string program = VELLUTAB_PROGRAM;
+    std::string argument = "session=" + session;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    int status = 0;
+    rusage usage{};
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0 ||
+        ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the load failed");
+    }
+    peak_mb = std::max(peak_mb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  }
+  state.counters["rows_per_second"] =
+      benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  state.counters["program_peak_rss_mb"] = peak_mb;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_LoadWorkbookThroughSession)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
