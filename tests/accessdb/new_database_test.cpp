@@ -207,3 +207,29 @@ TEST(NewTable, IndexesAddedToFilledTablesAndDroppedAgainStaySound) {
 
 }  // namespace
 }  // namespace vellutab::accessdb
+
+namespace vellutab::accessdb {
+namespace {
+
+TEST(NewTable, AutoNumbersCountOnAndGivenValuesMoveTheCounter) {
+  testing::TempFolder folder;
+  std::string path = folder.Path() + "/a.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  auto database = Database::OpenForWriting(path);
+  TableSpec spec{"Counted", {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 10}}, {}};
+  spec.columns[0].auto_number = true;
+  database->CreateTable(spec);
+  Value none;
+  Value ten{ValueKind::kInteger, 10, 0, {}, {}};
+  for (const Value& id : {none, ten, none})
+    database->InsertRow("Counted", std::vector<Value>{id, none});
+  database->Commit();
+  std::vector<std::int64_t> ids;
+  auto table = database->OpenTable("Counted");
+  for (auto cursor = table->Scan(); cursor.Next();)
+    ids.push_back(cursor.Get(0).integer);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 10, 11}));
+}
+
+}  // namespace
+}  // namespace vellutab::accessdb

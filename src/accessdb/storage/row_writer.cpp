@@ -279,6 +279,13 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
   for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {
     const ColumnDefinition& column = table.columns[i];
     if ((column.flags & kColumnAutoNumber) != 0 && column.type == ColumnType::kLong) {
+      // A value given for the counter is stored and moves the counter past it, as in Access.
+      if (row_values[i].kind == ValueKind::kInteger && row_values[i].integer > 0 &&
+          row_values[i].integer <= INT32_MAX) {
+        autonumber =
+            std::max<std::uint32_t>(autonumber, static_cast<std::uint32_t>(row_values[i].integer));
+        continue;
+      }
       row_values[i] = Value{};
       row_values[i].kind = ValueKind::kInteger;
       row_values[i].integer = ++autonumber;

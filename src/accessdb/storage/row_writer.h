@@ -20,13 +20,13 @@ namespace vellutab::accessdb {
 
 // Inserts `values` (one per column, in column-number order) into the table whose definition
 // starts at `definition_page`, within the cache's open transaction. AutoNumber columns get the
-// next counter value whatever is passed; Memo / OLE Object values over 64 bytes go to LVAL rows
-// (one row up to 3816 bytes, a chain beyond). Returns where the row went. A refused row may leave
-// long values and index entries behind: callers run each row as a statement (Database does).
-// Each index gets the row's entry and the definition's distinct-key counts follow. Raises Error
-// for a value that does not fit its column, a row larger than a page, a page map that cannot
-// take another page, a key a unique index holds already and a null in a primary key
-// (index_entry.h has the texts).
+// next counter value unless a positive Long is given, which is stored and moves the counter on;
+// Memo / OLE Object values over 64 bytes go to LVAL rows (one row up to 3816 bytes, a chain
+// beyond). Returns where the row went. A refused row may leave long values and index entries
+// behind: callers run each row as a statement (Database does). Each index gets the row's entry and
+// the definition's distinct-key counts follow. Raises Error for a value that does not fit its
+// column, a row larger than a page, a page map that cannot take another page, a key a unique index
+// holds already and a null in a primary key (index_entry.h has the texts).
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
                      std::span<const Value> values, bool ace);
 
