@@ -72,11 +72,22 @@ void TUniQuery::Prepare() {
   if (prepared_) return;
   if (!connection_) throw sql::DatabaseError("The query has no connection.");
   prepared_ = connection_->SqlConnection().Prepare(sql_);
+  // Places are looked up once; each execution then binds by place.
+  prepared_places_.clear();
+  try {
+    for (const auto& param : params_)
+      prepared_places_.push_back(prepared_->ParameterIndex(param->Name()));
+  } catch (...) {
+    prepared_.reset();
+    prepared_places_.clear();
+    throw;
+  }
 }
 
 void TUniQuery::Unprepare() {
   if (cursor_ == prepared_.get()) Close();
   prepared_.reset();
+  prepared_places_.clear();
 }
 
 TUniParam* TUniQuery::FindParam(std::string_view name) {
@@ -100,6 +111,11 @@ sql::Statement& TUniQuery::StatementForRun() {
 }
 
 void TUniQuery::BindParams(sql::Statement& statement) {
+  if (&statement == prepared_.get() && prepared_places_.size() == params_.size()) {
+    for (std::size_t i = 0; i < params_.size(); ++i)
+      statement.BindAt(prepared_places_[i], params_[i]->Value());
+    return;
+  }
   for (const auto& param : params_)
     statement.Bind(param->Name(), param->Value());
 }

@@ -141,6 +141,7 @@ class TUniQuery : public TConnectionClient {
   std::string sql_;
   std::vector<std::unique_ptr<TUniParam>> params_;
   std::unique_ptr<accessdb::sql::Statement> prepared_;
+  std::vector<std::size_t> prepared_places_;             // each parameter's place in prepared_
   std::unique_ptr<accessdb::sql::Statement> transient_;  // the statement of an unprepared run
   accessdb::sql::Statement* cursor_ = nullptr;           // the open result's statement
   bool auto_prepare_ = true;
