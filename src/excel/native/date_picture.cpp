@@ -1,15 +1,20 @@
 #include "excel/native/date_picture.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vellutab {
 
 void AppendPadded(std::string& out, long long value, int width) {
-  // Days, months, hours, minutes and seconds: one or two digits, written directly.
-  if (value >= 0 && value < 100 && width <= 2) {
+  // Date and time parts, up to four digits and four places: written directly.
+  if (value >= 0 && value < 10000 && width <= 4) {
     const auto v = static_cast<int>(value);
-    if (v >= 10 || width == 2) out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
+    const int count = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    char digits[4] = {'0', '0', '0', '0'};
+    for (int k = 0, rest = v; k < count; ++k, rest /= 10)
+      digits[3 - k] = static_cast<char>('0' + rest % 10);
+    const int shown = std::max(count, width);
+    out.append(digits + 4 - shown, static_cast<std::size_t>(shown));
     return;
   }
   char digits[24];

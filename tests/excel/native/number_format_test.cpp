@@ -1,9 +1,11 @@
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "excel/native/date_picture.h"
 #include "excel/native/number_format_mask.h"
 #include "excel/native/number_formats.h"
 #include "platform/error.h"
@@ -114,6 +116,22 @@ TEST(NumberFormatMask, RendersDatesAndTimes) {
     SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));
     EXPECT_EQ(Render(c.format, c.value, Us()), c.us);
     EXPECT_EQ(Render(c.format, c.value, De()), c.de);
+  }
+}
+
+// Date parts are padded as printf's "%0*lld" pads them, on the quick way for small values too.
+TEST(DatePicture, PadsNumbersAsPrintfDoes) {
+  const struct {
+    long long value;
+    int width;
+  } cases[] = {{0, 1},    {0, 0},     {5, 2},  {5, 4},   {12, 1}, {2020, 2}, {2020, 4},
+               {9999, 4}, {10000, 4}, {-5, 3}, {123, 0}, {7, 6},  {99, 3},   {-12345, 2}};
+  for (const auto& c : cases) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%0*lld", c.width, c.value);
+    std::string out = "x";
+    AppendPadded(out, c.value, c.width);
+    EXPECT_EQ(out, std::string("x") + expected) << c.value << " / " << c.width;
   }
 }
 
