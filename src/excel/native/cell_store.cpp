@@ -126,7 +126,10 @@ double TCompactNumber::Value() const {
   }
 }
 
-TCompactNumber CompactNumber(double value) {
+namespace {
+
+// CompactNumber's work, inlined into the setter that runs for every number cell.
+[[gnu::always_inline]] inline TCompactNumber Compact(double value) {
   // Whole numbers in the 32-bit range, most numeric cells, need no rounding step.
   if (value != 0 && value >= static_cast<double>(kLowest32) &&
       value <= static_cast<double>(kHighest32) && value == std::trunc(value)) {
@@ -180,6 +183,12 @@ TCompactNumber CompactNumber(double value) {
     }
   }
   return {cellcode::kFloat64, 0, rounded};
+}
+
+}  // namespace
+
+TCompactNumber CompactNumber(double value) {
+  return Compact(value);
 }
 
 TCellStore::TCellStore() = default;
@@ -447,7 +456,7 @@ void TCellStore::SetBlank(std::uint32_t column, std::uint32_t row,
 
 void TCellStore::SetNumber(std::uint32_t column, std::uint32_t row,
                            std::optional<std::uint32_t> format, double value) {
-  const TCompactNumber compact = CompactNumber(value);
+  const TCompactNumber compact = Compact(value);
   switch (compact.Code) {
     case cellcode::kInt8: {
       const auto v = static_cast<std::int8_t>(compact.Integer);
