@@ -38,7 +38,7 @@ enum class TDataSetState : std::uint8_t { dsInactive = 0, dsBrowse = 1, dsEdit =
 class TUniQuery : public TConnectionClient {
  public:
   explicit TUniQuery(TUniConnection* connection = nullptr);
-  ~TUniQuery();
+  ~TUniQuery() override;
   TUniQuery(const TUniQuery&) = delete;
   TUniQuery& operator=(const TUniQuery&) = delete;
 

@@ -25,7 +25,7 @@ namespace vellutab {
 class TUniScript : public TConnectionClient {
  public:
   explicit TUniScript(TUniConnection* connection = nullptr);
-  ~TUniScript();
+  ~TUniScript() override;
   TUniScript(const TUniScript&) = delete;
   TUniScript& operator=(const TUniScript&) = delete;
 

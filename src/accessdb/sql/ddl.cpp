@@ -325,11 +325,11 @@ class Parser {
         if (TakeWord("not")) {
           ExpectWord("null");
           column.not_null = true;
-        } else if (TakeWord("null")) {
         } else if (TakeWord("constraint")) {
           std::string name = Name("a constraint name");
           if (!KeyConstraint(name, &column.name, table)) Fail("PRIMARY KEY or UNIQUE expected.");
-        } else if (KeyConstraint("", &column.name, table)) {
+        } else if (TakeWord("null") || KeyConstraint("", &column.name, table)) {
+          // NULL allows what is allowed anyway; a key clause has done its work.
         } else if (TakeWord("with")) {
           // Unicode compression of text columns: the engine stores text uncompressed.
           if (!TakeWord("compression") && !TakeWord("comp")) Fail("COMPRESSION expected.");
