@@ -113,8 +113,8 @@ std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header) {
 
   PutU32(page, kMagicOffset, 0x100);
   PutU32(page, kMagicOffset + 4, 0x101);
-  for (std::uint32_t i = 0; i < 4; ++i)
-    PutU32(page, kCatalogPagesOffset + 4 * i, 2 + i);
+  for (std::size_t i = 0; i < 4; ++i)
+    PutU32(page, kCatalogPagesOffset + 4 * i, static_cast<std::uint32_t>(2 + i));
   page[kCodePageOffset] = static_cast<std::uint8_t>(header.code_page);
   page[kCodePageOffset + 1] = static_cast<std::uint8_t>(header.code_page >> 8);
   PutU32(page, kEngineMarkOffset, header.is_ace ? 0x11A6 : 0x261C);
