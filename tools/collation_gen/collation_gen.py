@@ -189,6 +189,15 @@ def emit_order(name, runs, out):
     return len(runs), len(data)
 
 
+def StaticTableLines(name):
+    """The table's definition, wrapped the way the project's formatter wraps it at 100 columns."""
+    line = "  static const CollationTable table{k%sRuns, k%sBytes, k%sPageRuns};" % (name, name, name)
+    if len(line) <= 100:
+        return [line]
+    head = "  static const CollationTable table{k%sRuns, k%sBytes," % (name, name)
+    return [head, " " * len("  static const CollationTable table{") + "k%sPageRuns};" % name]
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write("usage: collation_gen.py DATA_FOLDER OUTPUT_CPP\n")
@@ -225,7 +234,7 @@ def main(argv):
     for name, _, _ in ORDERS:
         out += [
             "const CollationTable& %sTable() {" % name,
-            "  static const CollationTable table{k%sRuns, k%sBytes, k%sPageRuns};" % (name, name, name),
+            *StaticTableLines(name),
             "  return table;",
             "}",
             "",

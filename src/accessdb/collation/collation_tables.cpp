@@ -3308,7 +3308,8 @@ const std::uint16_t kGeneralPageRuns[] = {
 }  // namespace
 
 const CollationTable& GeneralLegacyTable() {
-  static const CollationTable table{kGeneralLegacyRuns, kGeneralLegacyBytes, kGeneralLegacyPageRuns};
+  static const CollationTable table{kGeneralLegacyRuns, kGeneralLegacyBytes,
+                                    kGeneralLegacyPageRuns};
   return table;
 }
 
