@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/terminal_progress.h"
 #include "database/db_object_factory.h"
 #include "database/logon/command_params.h"
 #include "database/sql_executor.h"
@@ -226,11 +227,13 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
 bool RunSessionFile(TConvertSessionObjectFactory& factory, const std::string& session_file,
                     const std::string& log_file) {
   std::unique_ptr<TConvertSession> session = factory.CreateSessionFromFile(session_file);
-  TLogConvertOutputer outputer;
-  outputer.SetLogFile(log_file);
+  std::unique_ptr<TLogConvertOutputer> outputer =
+      StandardErrorIsTerminal() ? std::make_unique<TTerminalProgressOutputer>()
+                                : std::make_unique<TLogConvertOutputer>();
+  outputer->SetLogFile(log_file);
   TConvertSessionExecutor executor;
   executor.SetSession(session.get());
-  executor.SetOutputer(&outputer);
+  executor.SetOutputer(outputer.get());
   const bool completed = executor.Execute();
   return completed && executor.FailedNames.empty();
 }
