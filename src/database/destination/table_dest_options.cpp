@@ -5,6 +5,7 @@
 #include "database/factory/db_factories.h"
 #include "log/log.h"
 #include "model/session_values.h"
+#include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "valueparse/date_format_matcher.h"
@@ -18,6 +19,17 @@ constexpr const char* kAutoDetect = "auto detect";
 
 std::string Trimmed(const std::string& value) {
   return std::string(text::Trim(value));
+}
+
+// Names from session files end up between brackets in statements: one that holds a bracket or a
+// control character could change what a statement does, so it is refused.
+void CheckIdentifier(const std::string& what, const std::string& name) {
+  for (unsigned char c : name) {
+    if (c == '[' || c == ']' || c < 0x20 || c == 0x7F) {
+      throw Error("The " + what + " \"" + name +
+                  "\" holds a character a name may not hold ([, ] or a control character).");
+    }
+  }
 }
 
 }  // namespace
@@ -103,6 +115,11 @@ void TTableDestOptions::Loaded() {
   Structure.TableName.clear();
   Structure.UpdateKey.clear();
   if (Trimmed(TableOptions.DestTable).empty()) return;
+  CheckIdentifier("table name", TableOptions.DestTable);
+  CheckIdentifier("schema name", SchemaOptions.Schema);
+  CheckIdentifier("update key", TableOptions.UpdateKey);
+  for (const std::string& field : DestFields)
+    CheckIdentifier("field name", field);
   Structure.SchemaName = SchemaOptions.Schema;
   Structure.TableName = TableOptions.DestTable;
   Structure.LoadType = TableOptions.LoadType;
