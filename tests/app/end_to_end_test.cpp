@@ -3,6 +3,7 @@
 // read back with our reader and with mdbtools.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -166,6 +167,71 @@ TEST_F(EndToEnd, RejectedRowsAreCountedAndTheExitCodeSaysSo) {
   EXPECT_NE(log.find("already in unique index"), std::string::npos) << log;
   EXPECT_NE(log.find("is not a Yes/No value"), std::string::npos) << log;
   EXPECT_EQ(RunProgram(dir_.path(), {"session=missing.xlf"}), 1);
+}
+
+TEST_F(EndToEnd, NTo1LoadsAFolderMovesTheLoadedWorkbooksAndKeepsTheBrokenOne) {
+  std::filesystem::create_directories(dir_.File("in"));
+  std::filesystem::create_directories(dir_.File("done"));
+  for (int book = 0; book < 2; ++book) {
+    Book("in/b" + std::to_string(book) + ".xlsx",
+         {SaleRow(10 * book + 1, "A", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a")),
+          SaleRow(10 * book + 2, "B", 2, 2, 2, std::string("02/01/2021"), "No", std::string("b"))});
+  }
+  std::ofstream(dir_.File("in/broken.xlsx")) << "not a workbook";
+  std::ofstream(dir_.File("n.xln"))
+      << "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
+      << "DataFolder=" << dir_.File("in")
+      << "\r\nFilter=*.xlsx\r\nMoveFiles=1\r\nMoveToFolder=" << dir_.File("done")
+      << "\r\nMapColumns=0\r\nSheet=Data\r\nHeader=1\r\nDestTable=Sales\r\nLoadType=0\r\n"
+      << "DestFields=Id*integer**|Name*varchar(20)**|Qty*smallint**|Price*currency**|"
+      << "Ratio*double**|Sold*datetime*dd/mm/yyyy*|Paid*bit**|Note*longchar**\r\n"
+      << "[TargetDB]\r\nDatabase=db.mdb\r\n";
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=n.xln", "logfile=n.log"}), 1);  // one file failed
+  EXPECT_EQ(Rows().size(), 4u) << Read(dir_.File("n.log"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("done/b0.xlsx")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("done/b1.xlsx")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("in/broken.xlsx")));
+  const std::string log = Read(dir_.File("n.log"));
+  EXPECT_NE(log.find("Succeeded 2 files"), std::string::npos) << log;
+  EXPECT_NE(log.find("Failed (partly) 1 files"), std::string::npos) << log;
+}
+
+TEST_F(EndToEnd, AllSheetsPartRowsAndAnSqlFileInsteadOfTheDatabase) {
+  workbook::SheetRows header = {{std::string("Id"), std::string("Name"), std::string("Qty"),
+                                 std::string("Price"), std::string("Ratio"), std::string("Sold"),
+                                 std::string("Paid"), std::string("Note")}};
+  workbook::SheetRows first = header, second = header;
+  for (int i = 1; i <= 5; ++i) {
+    first.push_back(SaleRow(i, "one", i, 1, 1, std::string("01/01/2021"), "Yes", std::string("n")));
+    second.push_back(
+        SaleRow(100 + i, "two", i, 1, 1, std::string("01/01/2021"), "No", std::string("n")));
+  }
+  workbook::WriteXlsx(dir_.File("two.xlsx"), {{"First", first}, {"Second", second}});
+  std::string session = Session("all.xlf", "two.xlsx", 0);
+  std::string text = Read(dir_.File(session));
+  text.replace(text.find("Sheet=Data"), 10, "Sheet=ALL");
+  std::ofstream(dir_.File(session)) << text << "[Rows]\r\n";
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + session, "logfile=all.log"}), 0)
+      << Read(dir_.File("all.log"));
+  EXPECT_EQ(Rows().size(), 10u) << Read(dir_.File("all.log"));
+
+  // "Part": skip 1 row, load 2; an SQL file instead of the database.
+  std::ofstream(dir_.File("part.xlf"))
+      << text.substr(0, text.find("[TargetDB]")) << "LoadRowsType=Part\r\nLoadRows=2\r\n"
+      << "SkipRows=1\r\nSaveToSqlFile=" << dir_.File("out.sql") << "\r\nSqlToSqlEncoding=UTF-8\r\n"
+      << text.substr(text.find("[TargetDB]"));
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=part.xlf", "logfile=part.log"}), 0)
+      << Read(dir_.File("part.log"));
+  EXPECT_EQ(Rows().size(), 10u);  // the database is not touched
+  const std::string sql = Read(dir_.File("out.sql"));
+  std::size_t statements = 0;
+  for (std::size_t at = sql.find("insert into"); at != std::string::npos;
+       at = sql.find("insert into", at + 1)) {
+    ++statements;
+  }
+  // The sheets are read as one stream: row 1 skipped, rows 2 and 3 of the first sheet written.
+  EXPECT_EQ(statements, 2u) << sql;
+  EXPECT_NE(sql.find("values (2,'one'"), std::string::npos) << sql;
 }
 
 }  // namespace
