@@ -231,7 +231,8 @@ TEST_F(EndToEnd, AllSheetsPartRowsAndAnSqlFileInsteadOfTheDatabase) {
   }
   // The sheets are read as one stream: row 1 skipped, rows 2 and 3 of the first sheet written.
   EXPECT_EQ(statements, 2u) << sql;
-  EXPECT_NE(sql.find("values (2,'one'"), std::string::npos) << sql;
+  // A date of a format with a fixed order is written as ISO text, which no locale reads otherwise.
+  EXPECT_NE(sql.find("values (2,'one',2,1,1,'2021-01-01',1,'n')"), std::string::npos) << sql;
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ std::string TSqlCreator::FillValue(const std::string& statement, int index,
 
   std::string literal;
   if (IsDateField(field)) {
-    literal = IsNullDate(lowered) ? "null" : "'" + ConvertDate(field, value) + "'";
+    literal = IsNullDate(lowered) ? "null" : "'" + BindableDate(field, value) + "'";
   } else if (FieldType(index) == TFieldType::ftBoolean) {
     literal = value.empty() ? "null" : ParseNumber(index, value, "SQL");
   } else if (numeric) {
