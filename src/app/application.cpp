@@ -154,8 +154,12 @@ bool TDBConvertApp::RunCommandLine() {
 }
 
 std::string TDBConvertApp::SystemInfo() const {
-  // Database versions are appended here once connections exist.
-  return TConvertApp::SystemInfo();
+  std::string info = TConvertApp::SystemInfo();
+  // This product has no source connection, only the target.
+  if (HasTargetFactories() && TargetDBFactory().GetConnection().Connected()) {
+    info += "\r\nDest DB Version: " + TargetDBFactory().GetConnection().ServerVersion();
+  }
+  return info;
 }
 
 void TDBConvertApp::InitDatabases() {
