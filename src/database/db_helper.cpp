@@ -55,6 +55,10 @@ std::string TDBHelper::GetTestSql() const {
   return {};
 }
 
+bool TDBHelper::CanQueryRecCount(const TUniConnection&, const std::string&) const {
+  return true;
+}
+
 std::string TDBHelper::SelectTop(const std::string& statement, int) const {
   return statement;
 }

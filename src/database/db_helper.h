@@ -7,6 +7,8 @@
 
 namespace vellutab {
 
+class TUniConnection;
+
 // Quoting, parameter placeholders, transaction policy and type names of a database kind.
 class TDBHelper : public TObject {
  public:
@@ -30,6 +32,9 @@ class TDBHelper : public TObject {
   virtual std::string SelectTop(const std::string& statement, int count) const;
   virtual std::string BlobTypeName() const;
   virtual std::string ClobTypeName() const;
+  // Whether a record count may be asked of `statement` on `connection` (always, here).
+  virtual bool CanQueryRecCount(const TUniConnection& connection,
+                                const std::string& statement) const;
 
   std::string_view ClassName() const override { return "TDBHelper"; }
 };

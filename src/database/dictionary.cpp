@@ -217,9 +217,8 @@ std::string TDBDictionary::DatabaseName() const {
 
 // The helper family allows a record count for every statement on every kind this program
 // reaches; the check needs a connection like the helper's would.
-bool TDBDictionary::QueryRecCountAllowed(const std::string&) const {
-  RequireConnection();
-  return true;
+bool TDBDictionary::QueryRecCountAllowed(const std::string& statement) const {
+  return Helper().CanQueryRecCount(RequireConnection(), statement);
 }
 
 TUniConnection& TDBDictionary::RequireConnection() const {
