@@ -235,5 +235,28 @@ TEST_F(EndToEnd, AllSheetsPartRowsAndAnSqlFileInsteadOfTheDatabase) {
   EXPECT_NE(sql.find("values (2,'one',2,1,1,'2021-01-01',1,'n')"), std::string::npos) << sql;
 }
 
+TEST_F(EndToEnd, WorkspaceRunsItsSessionsAndLogonErrorsNameTheDatabase) {
+  Book("w1.xlsx", {SaleRow(1, "One", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a"))});
+  Book("w2.xlsx", {SaleRow(2, "Two", 2, 2, 2, std::string("02/01/2021"), "No", std::string("b"))});
+  std::ofstream(dir_.File("ws.txt")) << Session("w1.xlf", "w1.xlsx", 0) << "\r\n"
+                                     << Session("w2.xlf", "w2.xlsx", 0) << "\r\n";
+  EXPECT_EQ(RunProgram(dir_.path(), {"workspace=ws.txt", "database=db.mdb", "logfile=ws.log"}), 0)
+      << Read(dir_.File("ws.log"));
+  EXPECT_EQ(Rows().size(), 2u);
+
+  std::ofstream(dir_.File("nodb.xlf")) << "[Load]\r\nConvertType=ExcelToTable\r\n[TargetDB]\r\n"
+                                       << "Database=" << dir_.File("missing.mdb") << "\r\n";
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=nodb.xlf", "logfile=nodb.log"}), 1);
+  EXPECT_NE(Read(dir_.File("nodb.log"))
+                .find("Can not via ini login database " + dir_.File("missing.mdb") + ". "),
+            std::string::npos)
+      << Read(dir_.File("nodb.log"));
+  EXPECT_EQ(
+      RunProgram(dir_.path(), {"session=w1.xlf", "access_database=nope.mdb", "logfile=p.log"}), 1);
+  EXPECT_NE(Read(dir_.File("p.log")).find("Can not via cmd login database nope.mdb. "),
+            std::string::npos)
+      << Read(dir_.File("p.log"));
+}
+
 }  // namespace
 }  // namespace vellutab
