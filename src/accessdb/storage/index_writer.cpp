@@ -412,18 +412,27 @@ class InPlaceInsert {
   bool Ends(const Page& page) {
     ByteReader reader(page.Bytes(), page.number);
     if (reader.U16(kIndexPrefixLengthOffset) != 0) return false;
+    // The free-space count tells where the entries end, so only that much of the bitmap is read,
+    // eight bytes at a time; a page where the two disagree goes the general way.
+    const std::size_t free_space = reader.U16(2);
+    if (free_space > page.bytes.size() - kIndexEntriesOffset) return false;
+    const std::size_t used_end = page.bytes.size() - free_space;
+    const std::size_t bitmap_bytes = kIndexEntriesOffset - kIndexBitmapOffset;
+    const std::size_t scanned = std::min(bitmap_bytes, (used_end - kIndexEntriesOffset) / 8 + 1);
     ends_.clear();
-    for (std::size_t byte = 0; byte < kIndexEntriesOffset - kIndexBitmapOffset; ++byte) {
-      std::uint8_t bits = page.bytes[kIndexBitmapOffset + byte];
+    for (std::size_t byte = 0; byte < scanned; byte += 8) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte,
+                  std::min<std::size_t>(8, bitmap_bytes - byte));
       while (bits != 0) {
         int bit = std::countr_zero(bits);
-        bits = static_cast<std::uint8_t>(bits & (bits - 1));
+        bits &= bits - 1;
         std::size_t end = kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(bit);
-        if (end > page.bytes.size() || (!ends_.empty() && end <= ends_.back())) return false;
+        if (end > used_end || (!ends_.empty() && end <= ends_.back())) return false;
         ends_.push_back(static_cast<std::uint16_t>(end));
       }
     }
-    return true;
+    return (ends_.empty() ? kIndexEntriesOffset : ends_.back()) == used_end;
   }
 
   std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t i) const {
