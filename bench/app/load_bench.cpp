@@ -43,6 +43,43 @@ std::string Workbook(int rows) {
   return path.string();
 }
 
+// A new database at `path` with the empty table Load of the workbooks' ten columns.
+void NewLoadDatabase(const std::string& path) {
+  fs::remove(path);
+  accessdb::CreateDatabaseFile(path, {accessdb::FileFormat::kJet4, ""});
+  auto database = accessdb::Database::OpenForWriting(path);
+  database->CreateTable({"Load",
+                         {{"Id", accessdb::ColumnType::kLong},
+                          {"Name", accessdb::ColumnType::kText, 50},
+                          {"Amount", accessdb::ColumnType::kDouble},
+                          {"Placed", accessdb::ColumnType::kDateTime},
+                          {"Price", accessdb::ColumnType::kCurrency},
+                          {"Paid", accessdb::ColumnType::kBoolean},
+                          {"Qty", accessdb::ColumnType::kInteger},
+                          {"Code", accessdb::ColumnType::kText, 20},
+                          {"Ratio", accessdb::ColumnType::kSingle},
+                          {"Note", accessdb::ColumnType::kText, 100}},
+                         {}});
+  database->Commit();
+}
+
+// Runs the program on `session`; returns its peak memory in MB, or a negative number when the
+// run failed. Spawned, not forked from this process, so that its peak memory is its own.
+double RunProgram(const std::string& session) {
+  std::string program = VELLUTAB_PROGRAM;
+  std::string argument = "session=" + session;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  int status = 0;
+  rusage usage{};
+  if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0 ||
+      ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_LoadWorkbookThroughSession(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const std::string book = Workbook(rows);
@@ -57,38 +94,11 @@ void BM_LoadWorkbookThroughSession(benchmark::State& state) {
   double peak_mb = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove(db);
-    accessdb::CreateDatabaseFile(db, {accessdb::FileFormat::kJet4, ""});
-    {
-      auto database = accessdb::Database::OpenForWriting(db);
-      database->CreateTable({"Load",
-                             {{"Id", accessdb::ColumnType::kLong},
-                              {"Name", accessdb::ColumnType::kText, 50},
-                              {"Amount", accessdb::ColumnType::kDouble},
-                              {"Placed", accessdb::ColumnType::kDateTime},
-                              {"Price", accessdb::ColumnType::kCurrency},
-                              {"Paid", accessdb::ColumnType::kBoolean},
-                              {"Qty", accessdb::ColumnType::kInteger},
-                              {"Code", accessdb::ColumnType::kText, 20},
-                              {"Ratio", accessdb::ColumnType::kSingle},
-                              {"Note", accessdb::ColumnType::kText, 100}},
-                             {}});
-      database->Commit();
-    }
+    NewLoadDatabase(db);
     state.ResumeTiming();
-    // Spawned, not forked from this process, so that its peak memory is its own.
-    std::string program = VELLUTAB_PROGRAM;
-    std::string argument = "session=" + session;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    int status = 0;
-    rusage usage{};
-    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0 ||
-        ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the load failed");
-    }
-    peak_mb = std::max(peak_mb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    const double peak = RunProgram(session);
+    if (peak < 0) state.SkipWithError("the load failed");
+    peak_mb = std::max(peak_mb, peak);
   }
   state.counters["rows_per_second"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
@@ -102,6 +112,42 @@ BENCHMARK(BM_LoadWorkbookThroughSession)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// N To 1: a folder of 100 workbooks of 1,000 rows each into one table.
+void BM_LoadFolderThroughSession(benchmark::State& state) {
+  constexpr int kBooks = 100;
+  const fs::path data = fs::path(VELLUTAB_BENCH_DATA) / "folder-100x1000";
+  if (!fs::exists(data / "ready")) {
+    fs::create_directories(data);
+    for (int i = 0; i < kBooks; ++i)
+      fs::copy_file(Workbook(1000), data / ("book" + std::to_string(i) + ".xlsx"),
+                    fs::copy_options::overwrite_existing);
+    std::ofstream(data / "ready") << "";
+  }
+  const fs::path folder = fs::temp_directory_path() / ("vellutab-nto1-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string db = (folder / "load.mdb").string();
+  const std::string session = (folder / "load.xln").string();
+  std::ofstream(session) << "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\n"
+                         << "DestType=Table\r\nDataFolder=" << data.string()
+                         << "\r\nFilter=*.xlsx\r\nMapColumns=0\r\nSheet=Data\r\nHeader=1\r\n"
+                         << "DestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\nDatabase=" << db
+                         << "\r\nUseUnicode=1\r\n";
+  double peak_mb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    NewLoadDatabase(db);
+    state.ResumeTiming();
+    const double peak = RunProgram(session);
+    if (peak < 0) state.SkipWithError("the load failed");
+    peak_mb = std::max(peak_mb, peak);
+  }
+  state.counters["rows_per_second"] = benchmark::Counter(
+      1000.0 * kBooks * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["program_peak_rss_mb"] = peak_mb;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_LoadFolderThroughSession)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
