@@ -28,22 +28,23 @@ Value Make(ValueKind kind, std::int64_t integer, double real, std::string bytes 
 }
 
 TableSpec LoadTable(bool indexed) {
-  TableSpec spec{"Load",
-                 {{"Id", ColumnType::kLong},
-                  {"Name", ColumnType::kText, 50},
-                  {"Amount", ColumnType::kDouble},
-                  {"Placed", ColumnType::kDateTime},
-                  {"Price", ColumnType::kCurrency},
-                  {"Paid", ColumnType::kBoolean},
-                  {"Qty", ColumnType::kInteger},
-                  {"Code", ColumnType::kText, 20},
-                  {"Ratio", ColumnType::kSingle},
-                  {"Note", ColumnType::kText, 100}},
-                 {}};
+  TableSpec request{"Load",
+                    {{"Id", ColumnType::kLong},
+                     {"Name", ColumnType::kText, 50},
+                     {"Amount", ColumnType::kDouble},
+                     {"Placed", ColumnType::kDateTime},
+                     {"Price", ColumnType::kCurrency},
+                     {"Paid", ColumnType::kBoolean},
+                     {"Qty", ColumnType::kInteger},
+                     {"Code", ColumnType::kText, 20},
+                     {"Ratio", ColumnType::kSingle},
+                     {"Note", ColumnType::kText, 100}},
+                    {}};
   if (indexed) {
-    spec.indexes = {{"PrimaryKey", {"Id"}, {}, true, true}, {"Code", {"Code"}, {}, false, false}};
+    request.indexes = {{"PrimaryKey", {"Id"}, {}, true, true},
+                       {"Code", {"Code"}, {}, false, false}};
   }
-  return spec;
+  return request;
 }
 
 std::vector<Value> Row(int i) {

@@ -87,19 +87,20 @@ ColumnSpec Column(std::string name, ColumnType type, std::uint16_t length = 0) {
 }
 
 void AllTypes(Database& database) {
-  TableSpec spec{"AllTypes", {}, {}};
-  spec.columns = {Column("Id", ColumnType::kLong),          Column("Txt", ColumnType::kText, 50),
-                  Column("Note", ColumnType::kMemo),        Column("Small", ColumnType::kByte),
-                  Column("Short", ColumnType::kInteger),    Column("Whole", ColumnType::kLong),
-                  Column("Real4", ColumnType::kSingle),     Column("Real8", ColumnType::kDouble),
-                  Column("Money", ColumnType::kCurrency),   Column("Stamp", ColumnType::kDateTime),
-                  Column("Flag", ColumnType::kBoolean),     Column("Blob", ColumnType::kOle),
-                  Column("Bytes", ColumnType::kBinary, 16), Column("Key", ColumnType::kGuid),
-                  Column("Amount", ColumnType::kDecimal)};
-  spec.columns[0].auto_number = true;
-  spec.columns.back().precision = 18;
-  spec.columns.back().scale = 4;
-  database.CreateTable(spec);
+  TableSpec request{"AllTypes", {}, {}};
+  request.columns = {
+      Column("Id", ColumnType::kLong),          Column("Txt", ColumnType::kText, 50),
+      Column("Note", ColumnType::kMemo),        Column("Small", ColumnType::kByte),
+      Column("Short", ColumnType::kInteger),    Column("Whole", ColumnType::kLong),
+      Column("Real4", ColumnType::kSingle),     Column("Real8", ColumnType::kDouble),
+      Column("Money", ColumnType::kCurrency),   Column("Stamp", ColumnType::kDateTime),
+      Column("Flag", ColumnType::kBoolean),     Column("Blob", ColumnType::kOle),
+      Column("Bytes", ColumnType::kBinary, 16), Column("Key", ColumnType::kGuid),
+      Column("Amount", ColumnType::kDecimal)};
+  request.columns[0].auto_number = true;
+  request.columns.back().precision = 18;
+  request.columns.back().scale = 4;
+  database.CreateTable(request);
 
   // 10^18 - 1 as a 128-bit magnitude: the largest Decimal(18, 4).
   const std::uint64_t largest = 999999999999999999ULL;
@@ -125,16 +126,16 @@ void AllTypes(Database& database) {
        Decimal(false, 0, 12345)},
   };
   for (const auto& row : rows)
-    database.InsertRow(spec.name, row);
+    database.InsertRow(request.name, row);
   database.Commit();
 }
 
 void LongValues(Database& database) {
-  TableSpec spec{"LongValues",
-                 {Column("Id", ColumnType::kLong), Column("Label", ColumnType::kText, 20),
-                  Column("Note", ColumnType::kMemo), Column("Blob", ColumnType::kOle)},
-                 {}};
-  database.CreateTable(spec);
+  TableSpec request{"LongValues",
+                    {Column("Id", ColumnType::kLong), Column("Label", ColumnType::kText, 20),
+                     Column("Note", ColumnType::kMemo), Column("Blob", ColumnType::kOle)},
+                    {}};
+  database.CreateTable(request);
   // OLE sizes straddle the thresholds: inline up to 64 bytes, one LVAL row up to 3816, chains
   // beyond. Memo text is stored as UTF-16, two bytes per character.
   const std::size_t sizes[] = {0, 1, 64, 65, 3816, 3817, 8149, 100000};
@@ -143,25 +144,25 @@ void LongValues(Database& database) {
     std::vector<Value> row = {Integer(++id), Text("size " + std::to_string(size)),
                               Text(Letters(size / 2, 'a')),
                               Text(Bytes(size, static_cast<std::uint8_t>(id)), ValueKind::kBinary)};
-    database.InsertRow(spec.name, row);
+    database.InsertRow(request.name, row);
   }
   database.Commit();
 }
 
 void ManyRows(Database& database) {
-  TableSpec spec{"ManyRows",
-                 {Column("Id", ColumnType::kLong), Column("Name", ColumnType::kText, 100),
-                  Column("Amount", ColumnType::kDouble), Column("Stamp", ColumnType::kDateTime),
-                  Column("Note", ColumnType::kMemo)},
-                 {}};
-  database.CreateTable(spec);
+  TableSpec request{"ManyRows",
+                    {Column("Id", ColumnType::kLong), Column("Name", ColumnType::kText, 100),
+                     Column("Amount", ColumnType::kDouble), Column("Stamp", ColumnType::kDateTime),
+                     Column("Note", ColumnType::kMemo)},
+                    {}};
+  database.CreateTable(request);
   std::vector<RowPointer> where;
   for (int i = 1; i <= kManyRows; ++i) {
     std::vector<Value> row = {Integer(i), Text("row " + std::to_string(i)),
                               Real(ValueKind::kDouble, i * 0.25),
                               Real(ValueKind::kDateTime, 40000 + i / 24.0),
                               i % 3 == 0 ? Null() : Text("note " + std::to_string(i))};
-    where.push_back(database.InsertRow(spec.name, row));
+    where.push_back(database.InsertRow(request.name, row));
     if (i % kCommitEvery == 0) database.Commit();
   }
   database.Commit();
@@ -170,22 +171,22 @@ void ManyRows(Database& database) {
     std::vector<Value> row = {Integer(i), Text("updated " + Letters(80, 'A')),
                               Real(ValueKind::kDouble, -i), Real(ValueKind::kDateTime, 40000),
                               Text("grown " + Letters(100, 'a'))};
-    database.UpdateRow(spec.name, where[static_cast<std::size_t>(i - 1)], row);
+    database.UpdateRow(request.name, where[static_cast<std::size_t>(i - 1)], row);
   }
   for (int i = 11; i <= kManyRows; i += 11) {
-    if (i % 7 != 0) database.DeleteRow(spec.name, where[static_cast<std::size_t>(i - 1)]);
+    if (i % 7 != 0) database.DeleteRow(request.name, where[static_cast<std::size_t>(i - 1)]);
   }
   database.Commit();
 }
 
 void Wide(Database& database) {
-  TableSpec spec{"Wide", {}, {}};
+  TableSpec request{"Wide", {}, {}};
   for (int i = 0; i < kWideColumns; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "Column_with_a_long_descriptive_name_%03d", i);
-    spec.columns.push_back(Column(name, i % 2 == 0 ? ColumnType::kText : ColumnType::kLong, 10));
+    request.columns.push_back(Column(name, i % 2 == 0 ? ColumnType::kText : ColumnType::kLong, 10));
   }
-  database.CreateTable(spec);
+  database.CreateTable(request);
   for (int r = 0; r < 3; ++r) {
     std::vector<Value> row;
     for (int i = 0; i < kWideColumns; ++i) {
@@ -197,7 +198,7 @@ void Wide(Database& database) {
         row.push_back(Integer(i * 1000 + r));
       }
     }
-    database.InsertRow(spec.name, row);
+    database.InsertRow(request.name, row);
   }
   database.Commit();
 }
@@ -205,20 +206,20 @@ void Wide(Database& database) {
 // Text keys that collation must order and compare right: accents, apostrophes, hyphens, blanks
 // at either end; a value differing only in case from a stored one is refused by the key.
 void Names(Database& database) {
-  TableSpec spec{"Names",
-                 {Column("Name", ColumnType::kText, 50), Column("Born", ColumnType::kDateTime)},
-                 {{"PrimaryKey", {"Name"}, {}, true, true}}};
-  database.CreateTable(spec);
+  TableSpec request{"Names",
+                    {Column("Name", ColumnType::kText, 50), Column("Born", ColumnType::kDateTime)},
+                    {{"PrimaryKey", {"Name"}, {}, true, true}}};
+  database.CreateTable(request);
   const char* names[] = {"Zoë",    "zoe", "O'Neil", "ONeil",  "co-op",    "coop",  " lead",
                          "trail ", "Ærø", "Åsa",    "Élodie", "elodie x", "Ölund", "Smith"};
   int day = 0;
   for (const char* name : names) {
-    database.InsertRow(spec.name,
+    database.InsertRow(request.name,
                        std::vector<Value>{Text(name), Real(ValueKind::kDateTime, 20000 + ++day)});
   }
   for (const char* duplicate : {"SMITH", "smith", "o'neil"}) {
     try {
-      database.InsertRow(spec.name, std::vector<Value>{Text(duplicate), Null()});
+      database.InsertRow(request.name, std::vector<Value>{Text(duplicate), Null()});
       throw Error(std::string("A case-only duplicate key was accepted: ") + duplicate);
     } catch (const Error& error) {
       if (std::string(error.what()).find("already in unique index") == std::string::npos) throw;
@@ -230,17 +231,17 @@ void Names(Database& database) {
 // Many rows in a Long primary key, a unique text index, a descending text index and a unique
 // two-column index: multi-level trees, then updates that move keys and deletes.
 void Keyed(Database& database) {
-  TableSpec spec{"Keyed",
-                 {Column("Id", ColumnType::kLong), Column("Code", ColumnType::kText, 50),
-                  Column("Name", ColumnType::kText, 50), Column("Part", ColumnType::kInteger),
-                  Column("Serial", ColumnType::kLong)},
-                 {{"PrimaryKey", {"Id"}, {}, true, true},
-                  {"Code", {"Code"}, {}, true, false},
-                  {"NameDown", {"Name"}, {true}, false, false},
-                  {"PartSerial", {"Part", "Serial"}, {}, true, false}}};
-  spec.columns[1].not_null = true;
-  spec.columns[2].not_null = true;
-  database.CreateTable(spec);
+  TableSpec request{"Keyed",
+                    {Column("Id", ColumnType::kLong), Column("Code", ColumnType::kText, 50),
+                     Column("Name", ColumnType::kText, 50), Column("Part", ColumnType::kInteger),
+                     Column("Serial", ColumnType::kLong)},
+                    {{"PrimaryKey", {"Id"}, {}, true, true},
+                     {"Code", {"Code"}, {}, true, false},
+                     {"NameDown", {"Name"}, {true}, false, false},
+                     {"PartSerial", {"Part", "Serial"}, {}, true, false}}};
+  request.columns[1].not_null = true;
+  request.columns[2].not_null = true;
+  database.CreateTable(request);
   // Ids in a scrambled order (a multiplicative step through 1..kKeyedRows).
   std::vector<RowPointer> where(kKeyedRows + 1);
   for (int n = 0; n < kKeyedRows; ++n) {
@@ -249,29 +250,29 @@ void Keyed(Database& database) {
     std::snprintf(code, sizeof code, "K-%05d-%s", (id * 37) % 100000, id % 2 ? "odd" : "even");
     std::vector<Value> row = {Integer(id), Text(code), Text("name " + std::to_string(id % 997)),
                               Integer(id % 7), Integer(id)};
-    where[static_cast<std::size_t>(id)] = database.InsertRow(spec.name, row);
+    where[static_cast<std::size_t>(id)] = database.InsertRow(request.name, row);
     if ((n + 1) % kCommitEvery == 0) database.Commit();
   }
   database.Commit();
   for (int id = 5; id <= kKeyedRows; id += 5) {
     std::vector<Value> row = {Integer(id + kKeyedRows), Text("moved " + std::to_string(id)),
                               Text("renamed"), Integer(-1), Integer(id)};
-    database.UpdateRow(spec.name, where[static_cast<std::size_t>(id)], row);
+    database.UpdateRow(request.name, where[static_cast<std::size_t>(id)], row);
   }
   for (int id = 9; id <= kKeyedRows; id += 9) {
-    if (id % 5 != 0) database.DeleteRow(spec.name, where[static_cast<std::size_t>(id)]);
+    if (id % 5 != 0) database.DeleteRow(request.name, where[static_cast<std::size_t>(id)]);
   }
   database.Commit();
 }
 
 void Dropped(Database& database) {
-  TableSpec spec{
+  TableSpec request{
       "Scratch", {Column("Id", ColumnType::kLong), Column("Name", ColumnType::kText, 20)}, {}};
-  database.CreateTable(spec);
+  database.CreateTable(request);
   for (int i = 0; i < 300; ++i)
-    database.InsertRow(spec.name, std::vector<Value>{Integer(i), Text("scratch")});
+    database.InsertRow(request.name, std::vector<Value>{Integer(i), Text("scratch")});
   database.Commit();
-  database.DropTable(spec.name);
+  database.DropTable(request.name);
   database.Commit();
 }
 

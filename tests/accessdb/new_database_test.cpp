@@ -88,20 +88,20 @@ TEST(NewDatabase, RefusesWhatItCannotMakeAndLeavesNothingBehind) {
 }
 
 TableSpec TwoColumns(const std::string& name) {
-  TableSpec spec;
-  spec.name = name;
-  spec.columns = {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 30}};
-  return spec;
+  TableSpec request;
+  request.name = name;
+  request.columns = {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 30}};
+  return request;
 }
 
 TEST(NewTable, BadDefinitionsAreRefusedWithTheirReason) {
   auto with = [](const std::function<void(TableSpec&)>& change) {
-    TableSpec spec = TwoColumns("T");
-    change(spec);
-    return spec;
+    TableSpec request = TwoColumns("T");
+    change(request);
+    return request;
   };
   struct Case {
-    TableSpec spec;
+    TableSpec request;
     const char* message;
   } cases[] = {
       {with([](TableSpec& s) { s.name = "  "; }), "Table \"  \": the table has no name."},
@@ -123,7 +123,7 @@ TEST(NewTable, BadDefinitionsAreRefusedWithTheirReason) {
        "Table \"T\": a table can have only one primary key."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ErrorOf([&] { DefineUserTable(c.spec, 1033, 0); }), c.message);
+    EXPECT_EQ(ErrorOf([&] { DefineUserTable(c.request, 1033, 0); }), c.message);
 }
 
 TEST(NewTable, CreateAndDropKeepTheCatalogAndTheFileSound) {
@@ -216,9 +216,9 @@ TEST(NewTable, AutoNumbersCountOnAndGivenValuesMoveTheCounter) {
   std::string path = folder.Path() + "/a.mdb";
   CreateDatabaseFile(path, {FileFormat::kJet4, ""});
   auto database = Database::OpenForWriting(path);
-  TableSpec spec{"Counted", {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 10}}, {}};
-  spec.columns[0].auto_number = true;
-  database->CreateTable(spec);
+  TableSpec request{"Counted", {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 10}}, {}};
+  request.columns[0].auto_number = true;
+  database->CreateTable(request);
   Value none;
   Value ten{ValueKind::kInteger, 10, 0, {}, {}};
   for (const Value& id : {none, ten, none})

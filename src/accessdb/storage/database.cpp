@@ -114,9 +114,9 @@ void Database::ForgetCatalog() {
 namespace {
 
 // NOT NULL columns carry the property Required = Yes, which Access and other readers enforce.
-std::string RequiredProperties(const TableSpec& spec) {
+std::string RequiredProperties(const TableSpec& request) {
   std::vector<PropertyBlock> blocks;
-  for (const auto& column : spec.columns) {
+  for (const auto& column : request.columns) {
     if (!column.not_null || column.type == ColumnType::kBoolean) continue;
     Property required;
     required.name = "Required";
@@ -162,24 +162,24 @@ void Database::CheckRequired(const CatalogEntry& entry, std::span<const Value> v
   }
 }
 
-void Database::CreateTable(const TableSpec& spec) {
+void Database::CreateTable(const TableSpec& request) {
   RunCatalogStatement([&] {
     for (const auto& entry : Catalog()) {
-      if (entry.parent_id == kTablesContainerId && text::SameText(entry.name, spec.name)) {
-        throw Error("Table \"" + spec.name + "\" already exists.");
+      if (entry.parent_id == kTablesContainerId && text::SameText(entry.name, request.name)) {
+        throw Error("Table \"" + request.name + "\" already exists.");
       }
     }
-    TableDefinition table = DefineUserTable(spec, header_.sort_order, header_.sort_version);
+    TableDefinition table = DefineUserTable(request, header_.sort_order, header_.sort_version);
     CreateTablePages(*cache_, table);
     std::string owner = DatabaseOwner(*cache_);
     NewCatalogObject object{static_cast<std::int32_t>(table.page),
                             kTablesContainerId,
-                            spec.name,
+                            request.name,
                             static_cast<std::int16_t>(ObjectType::kTable),
                             0,
                             owner,
                             NowAsOleDate(),
-                            RequiredProperties(spec)};
+                            RequiredProperties(request)};
     // Access gives each SID of the Tables container full rights on a new table.
     constexpr std::int32_t kTableRights = 0xFFEFF;
     std::vector<AccessControlEntry> permissions;
@@ -201,11 +201,11 @@ void Database::DropTable(std::string_view name) {
   });
 }
 
-void Database::CreateIndex(std::string_view table_name, const IndexSpec& spec) {
+void Database::CreateIndex(std::string_view table_name, const IndexSpec& request) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table_name);
     TableDefinition table = ReadTableDefinition(*cache_, entry.DefinitionPage());
-    DefineIndex(entry.name, table, spec);
+    DefineIndex(entry.name, table, request);
     std::size_t added = table.real_indexes.size() - 1;
     CreateIndexPages(*cache_, table, added);
     WriteTableDefinition(*cache_, table);

@@ -72,20 +72,20 @@ class Database {
   // Replaces the values of the row of user table `table` at `row` (see UpdateRow in row_writer.h).
   void UpdateRow(std::string_view table, RowPointer row, std::span<const Value> values);
 
-  // Creates the user table `spec` describes (see DefineUserTable in table_builder.h for what is
+  // Creates the user table `request` describes (see DefineUserTable in table_builder.h for what is
   // refused) with its catalog and permission rows, as one statement of the open transaction.
   // NOT NULL columns get the Required property, which InsertRow and UpdateRow enforce.
   // Raises Error on a read-only database and when a table or query of that name exists ("Table
   // "<name>" already exists.").
-  void CreateTable(const TableSpec& spec);
+  void CreateTable(const TableSpec& request);
   // Removes the user table `name`: its pages are given back and its catalog and permission rows
   // removed, as one statement. Raises Error for an unknown or system table.
   void DropTable(std::string_view name);
 
-  // Adds the index `spec` describes to user table `table` and fills it from the table's rows, as
+  // Adds the index `request` describes to user table `table` and fills it from the table's rows, as
   // one statement. Raises Error as DefineIndex (table_builder.h) does and, with nothing changed,
   // when the rows hold a key twice for a unique index or a null for a primary key.
-  void CreateIndex(std::string_view table, const IndexSpec& spec);
+  void CreateIndex(std::string_view table, const IndexSpec& request);
   // Removes the index `name` of table `table`, as one statement. Raises Error "Index "<name>"
   // not found in table "<table>"." when there is none.
   void DropIndex(std::string_view table, std::string_view name);

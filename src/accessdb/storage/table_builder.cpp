@@ -22,8 +22,8 @@ constexpr std::size_t kMaxNameLength = 64;
 constexpr std::size_t kMapRowSize = 69;  // inline map: kind, first page, 64-byte bitmap
 constexpr std::uint32_t kNoOtherIndex = 0xFFFFFFFF;
 
-Error TableError(const TableSpec& spec, const std::string& what) {
-  return Error("Table \"" + spec.name + "\": " + what);
+Error TableError(const TableSpec& request, const std::string& what) {
+  return Error("Table \"" + request.name + "\": " + what);
 }
 
 bool IsFixedType(ColumnType type) {
@@ -38,19 +38,19 @@ bool IsFixedType(ColumnType type) {
   }
 }
 
-std::uint16_t StoredLength(const TableSpec& spec, const ColumnSpec& column) {
+std::uint16_t StoredLength(const TableSpec& request, const ColumnSpec& column) {
   switch (column.type) {
     case ColumnType::kText: {
       std::uint16_t characters = column.length == 0 ? 255 : column.length;
       if (characters > 255) {
-        throw TableError(spec, "column \"" + column.name + "\" is longer than 255 characters.");
+        throw TableError(request, "column \"" + column.name + "\" is longer than 255 characters.");
       }
       return static_cast<std::uint16_t>(2 * characters);
     }
     case ColumnType::kBinary: {
       std::uint16_t bytes = column.length == 0 ? 255 : column.length;
       if (bytes > 510) {
-        throw TableError(spec, "column \"" + column.name + "\" is longer than 510 bytes.");
+        throw TableError(request, "column \"" + column.name + "\" is longer than 510 bytes.");
       }
       return bytes;
     }
@@ -64,50 +64,51 @@ std::uint16_t StoredLength(const TableSpec& spec, const ColumnSpec& column) {
   }
 }
 
-void CheckName(const TableSpec& spec, const std::string& name, const char* what) {
+void CheckName(const TableSpec& request, const std::string& name, const char* what) {
   std::string_view trimmed = text::Trim(name);
-  if (trimmed.empty()) throw TableError(spec, std::string(what) + " has no name.");
+  if (trimmed.empty()) throw TableError(request, std::string(what) + " has no name.");
   if (text::CharCount(name) > kMaxNameLength) {
-    throw TableError(spec,
+    throw TableError(request,
                      std::string(what) + " name \"" + name + "\" is longer than 64 characters.");
   }
 }
 
 }  // namespace
 
-TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
+TableDefinition DefineUserTable(const TableSpec& request, std::uint16_t sort_order,
                                 std::uint8_t sort_version) {
-  CheckName(spec, spec.name, "the table");
-  if (spec.columns.empty()) throw TableError(spec, "a table needs at least one column.");
-  if (spec.columns.size() > kMaxColumns) throw TableError(spec, "more than 255 columns.");
+  CheckName(request, request.name, "the table");
+  if (request.columns.empty()) throw TableError(request, "a table needs at least one column.");
+  if (request.columns.size() > kMaxColumns) throw TableError(request, "more than 255 columns.");
   TableDefinition table;
   table.table_type = kUserTableType;
   table.autonumber_increment = 1;
   bool have_autonumber = false;
-  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-    const ColumnSpec& spec_column = spec.columns[i];
-    CheckName(spec, spec_column.name, "a column");
+  for (std::size_t i = 0; i < request.columns.size(); ++i) {
+    const ColumnSpec& spec_column = request.columns[i];
+    CheckName(request, spec_column.name, "a column");
     for (std::size_t j = 0; j < i; ++j) {
-      if (text::SameText(spec.columns[j].name, spec_column.name)) {
-        throw TableError(spec, "the column name \"" + spec_column.name + "\" appears twice.");
+      if (text::SameText(request.columns[j].name, spec_column.name)) {
+        throw TableError(request, "the column name \"" + spec_column.name + "\" appears twice.");
       }
     }
     ColumnDefinition column;
     column.name = spec_column.name;
     column.type = spec_column.type;
     column.number = static_cast<std::uint16_t>(i);
-    column.length = StoredLength(spec, spec_column);
+    column.length = StoredLength(request, spec_column);
     column.flags = kColumnUpdatable;
     if (IsFixedType(column.type)) column.flags |= kColumnFixed;
     if (spec_column.auto_number) {
-      if (have_autonumber) throw TableError(spec, "a table can have only one AutoNumber column.");
+      if (have_autonumber)
+        throw TableError(request, "a table can have only one AutoNumber column.");
       have_autonumber = true;
       if (column.type == ColumnType::kLong) {
         column.flags |= kColumnAutoNumber;
       } else if (column.type == ColumnType::kGuid) {
         column.flags |= kColumnGuidAutoNumber;
       } else {
-        throw TableError(spec, "column \"" + column.name + "\" cannot be an AutoNumber.");
+        throw TableError(request, "column \"" + column.name + "\" cannot be an AutoNumber.");
       }
     }
     if (column.type == ColumnType::kText || column.type == ColumnType::kMemo) {
@@ -118,7 +119,7 @@ TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
     if (column.type == ColumnType::kDecimal) {
       if (spec_column.precision < 1 || spec_column.precision > 28 ||
           spec_column.scale > spec_column.precision) {
-        throw TableError(spec,
+        throw TableError(request,
                          "column \"" + column.name + "\" has a precision or scale out of range.");
       }
       column.precision = spec_column.precision;
@@ -128,54 +129,54 @@ TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
   }
   LayOutColumns(table);
 
-  for (const IndexSpec& index : spec.indexes)
-    DefineIndex(spec.name, table, index);
+  for (const IndexSpec& index : request.indexes)
+    DefineIndex(request.name, table, index);
   return table;
 }
 
-void DefineIndex(const std::string& table_name, TableDefinition& table, const IndexSpec& spec) {
+void DefineIndex(const std::string& table_name, TableDefinition& table, const IndexSpec& request) {
   auto fail = [&](const std::string& what) {
     return Error("Table \"" + table_name + "\": " + what);
   };
-  if (text::Trim(spec.name).empty()) throw fail("an index has no name.");
-  if (text::CharCount(spec.name) > kMaxNameLength) {
-    throw fail("index name \"" + spec.name + "\" is longer than 64 characters.");
+  if (text::Trim(request.name).empty()) throw fail("an index has no name.");
+  if (text::CharCount(request.name) > kMaxNameLength) {
+    throw fail("index name \"" + request.name + "\" is longer than 64 characters.");
   }
-  if (spec.columns.empty() || spec.columns.size() > kMaxIndexColumns) {
-    throw fail("index \"" + spec.name + "\" needs 1 to 10 columns.");
+  if (request.columns.empty() || request.columns.size() > kMaxIndexColumns) {
+    throw fail("index \"" + request.name + "\" needs 1 to 10 columns.");
   }
   std::uint32_t number = 0;
   for (const auto& logical : table.logical_indexes) {
-    if (text::SameText(logical.name, spec.name)) {
-      throw fail("the index name \"" + spec.name + "\" appears twice.");
+    if (text::SameText(logical.name, request.name)) {
+      throw fail("the index name \"" + request.name + "\" appears twice.");
     }
-    if (spec.primary_key && logical.kind == IndexKind::kPrimaryKey) {
+    if (request.primary_key && logical.kind == IndexKind::kPrimaryKey) {
       throw fail("a table can have only one primary key.");
     }
     number = std::max(number, logical.number + 1);
   }
   RealIndexDefinition real;
   real.number = static_cast<std::uint32_t>(table.real_indexes.size());
-  for (std::size_t c = 0; c < spec.columns.size(); ++c) {
+  for (std::size_t c = 0; c < request.columns.size(); ++c) {
     auto column = std::find_if(table.columns.begin(), table.columns.end(), [&](const auto& known) {
-      return text::SameText(known.name, spec.columns[c]);
+      return text::SameText(known.name, request.columns[c]);
     });
     if (column == table.columns.end()) {
-      throw fail("index \"" + spec.name + "\" names the unknown column \"" + spec.columns[c] +
+      throw fail("index \"" + request.name + "\" names the unknown column \"" + request.columns[c] +
                  "\".");
     }
-    bool descending = c < spec.descending.size() && spec.descending[c];
+    bool descending = c < request.descending.size() && request.descending[c];
     real.columns.push_back({column->number, !descending});
   }
   real.flags = kIndexAccessFlag;
-  if (spec.unique || spec.primary_key) real.flags |= kIndexUnique;
-  if (spec.primary_key) real.flags |= kIndexRequired;
+  if (request.unique || request.primary_key) real.flags |= kIndexUnique;
+  if (request.primary_key) real.flags |= kIndexRequired;
 
   LogicalIndexDefinition logical;
-  logical.name = spec.name;
+  logical.name = request.name;
   logical.number = number;
   logical.real_index = real.number;
-  logical.kind = spec.primary_key ? IndexKind::kPrimaryKey : IndexKind::kNormal;
+  logical.kind = request.primary_key ? IndexKind::kPrimaryKey : IndexKind::kNormal;
   logical.other_index = kNoOtherIndex;
   table.real_indexes.push_back(std::move(real));
   table.logical_indexes.push_back(std::move(logical));

@@ -16,20 +16,20 @@ namespace vellutab::accessdb {
 inline constexpr std::uint8_t kUserTableType = 0x4E;
 inline constexpr std::uint8_t kSystemTableType = 0x53;
 
-// The definition of a user table made of `spec`: columns numbered in order with Access's flags
+// The definition of a user table made of `request`: columns numbered in order with Access's flags
 // (0x01 fixed, 0x02 updatable, 0x04 / 0x40 AutoNumber) and the file's text sort order; one real
-// and one logical index per index of the spec (primary keys flagged 0x89, unique 0x81, others
+// and one logical index per index of the request (primary keys flagged 0x89, unique 0x81, others
 // 0x80). Raises Error naming the table and column for an empty, duplicate or over-long name, a
 // Text or Binary length out of range, an AutoNumber on a type that has none, more than one
 // AutoNumber, an index naming an unknown column, an index of more than 10 columns, a second
 // primary key or a table of more than 255 columns.
-TableDefinition DefineUserTable(const TableSpec& spec, std::uint16_t sort_order,
+TableDefinition DefineUserTable(const TableSpec& request, std::uint16_t sort_order,
                                 std::uint8_t sort_version);
 
-// Adds the real and logical index `spec` describes to `table` (named `table_name` in messages):
+// Adds the real and logical index `request` describes to `table` (named `table_name` in messages):
 // flags 0x89 for a primary key, 0x81 unique, 0x80 otherwise. Raises Error for an empty, over-long
 // or taken name, no or more than 10 columns, an unknown column and a second primary key.
-void DefineIndex(const std::string& table_name, TableDefinition& table, const IndexSpec& spec);
+void DefineIndex(const std::string& table_name, TableDefinition& table, const IndexSpec& request);
 
 // Assigns variable-table slots, fixed-area offsets and the column counts of `table` from its
 // columns' numbers, types and flags.
