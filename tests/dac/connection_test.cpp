@@ -89,6 +89,7 @@ TEST_F(ConnectionTest, TitleJoinsUserServerPortAndDatabase) {
       {"", "", 0, "/data/a.mdb", "/data/a.mdb"},
       {"admin", "", 0, "/data/a.mdb", "admin@/data/a.mdb"},
       {"u", "host", 5432, "db", "u@host:5432:db"},
+      {"", "host", 5432, "", "host:5432"},
       {"", "host", 0, "", "host"},
       {"", "", 0, "", ""},
   };

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dac/uni_connection.h"
 #include "database/logon/access_logon_option.h"
 #include "support/temp_dir.h"
 
@@ -42,32 +41,6 @@ TEST(RecentDatabases, ListingAndLastServer) {
   EXPECT_EQ(ReadLastServer(store, kListKey), "admin@/data/a.mdb");
   EXPECT_EQ(store.ReadValue(kListKey, "LastServer"), "admin@/data/a.mdb");
   EXPECT_EQ(LastServerValueName("Dest"), "LastDestServer");
-}
-
-TEST(ConnectionTitle, FromItsParts) {
-  struct Case {
-    const char* user;
-    const char* server;
-    int port;
-    const char* database;
-    const char* title;
-  };
-  const Case cases[] = {
-      {"admin", "", 0, "/data/a.mdb", "admin@/data/a.mdb"},
-      {"", "", 0, "/data/a.mdb", "/data/a.mdb"},
-      {"u", "host", 5432, "db", "u@host:5432:db"},
-      {"", "host", 5432, "", "host:5432"},
-      {"", "host", 0, "", "host"},
-      {"", "", 0, "", ""},
-  };
-  for (const Case& row : cases) {
-    TUniConnection connection;
-    connection.SetUsername(row.user);
-    connection.SetServer(row.server);
-    connection.SetPort(row.port);
-    connection.SetDatabase(row.database);
-    EXPECT_EQ(GetConnectionTitle(connection), row.title);
-  }
 }
 
 TEST(AccessDriverVersion, ByExtension) {
