@@ -114,6 +114,21 @@ TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
   EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("a.xlf", "a.xlsx", 0), "logfile=a.log"}),
             0)
       << Read(dir_.File("a.log"));
+  // The log of a clean run, time stamps aside.
+  std::vector<std::string> lines;
+  std::istringstream log(Read(dir_.File("a.log")));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.substr(line.find("] ") + 2));
+  }
+  ASSERT_EQ(lines.size(), 7u) << Read(dir_.File("a.log"));
+  EXPECT_EQ(lines[0], "[info]\ta.xlf");
+  EXPECT_EQ(lines[1], "Start Convert");
+  EXPECT_EQ(lines[2], "From File: a.xlsx Sheet Data");
+  EXPECT_EQ(lines[3], "To Table: [Sales]");
+  EXPECT_EQ(lines[4].rfind("2 records    Elapsed: 00:00:0", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5], "Total Convert Records: 2");
+  EXPECT_EQ(lines[6], "End Convert");
   std::vector<std::string> rows = Rows();
   ASSERT_EQ(rows.size(), 2u) << Read(dir_.File("a.log"));
   EXPECT_EQ(rows[0],
