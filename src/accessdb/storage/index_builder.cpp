@@ -32,7 +32,6 @@ bool EntryLess(const Entry& a, const Entry& b) {
 // One page to write: its entries (full bytes) and, for nodes, the tail child.
 struct PagePlan {
   std::vector<std::vector<std::uint8_t>> entries;
-  std::size_t tail = 0;               // index into the level below + 1; 0 = none
   std::vector<std::size_t> children;  // indexes into the level below, entries first
   std::vector<std::uint8_t> last;     // the subtree's last leaf entry (key + row pointer)
   PageNumber number = 0;

@@ -65,8 +65,7 @@ void TUniDBWriter::BeforeWork() {
   const bool clearing = text::SameText(table_struct_->LoadType, "replace");
   if (clearing) ClearTable();
   AfterClear();
-  executor_name_ = ChooseExecutor();
-  executor_ = CreateWriteExecutor(executor_name_);
+  executor_ = CreateWriteExecutor(ChooseExecutor());
   executor_->SetCreator(&creator_);
   executor_->SetFieldNames(&table_struct_->FieldNames());
   executor_->KeepOpenTransaction(clearing);

@@ -74,7 +74,6 @@ class TUniDBWriter : public TDBWriter {
   std::unique_ptr<TDBWriteExecutor> executor_;
   std::unique_ptr<TUniQuery> query_;
   int row_counter_ = 0;
-  std::string executor_name_;
 };
 
 class TAccessWriter : public TUniDBWriter {

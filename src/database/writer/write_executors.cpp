@@ -143,7 +143,6 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int index, const std::string&
 void TOneByOneExecutor::Prepare() {
   date_trace_.clear();
   TUniConnection& connection = *query_->Connection();
-  provider_name_ = text::LowerCase(connection.ProviderName());
   group_size_ = Helper().CommitInterval();
   unicode_ = connection.UseUnicode();
   if (Helper().UseTransaction() && connection.InTransaction() && !keep_transaction_) {
@@ -171,7 +170,6 @@ void TOneByOneExecutor::SetValue(int /*row*/, int index, const std::string& valu
 }
 
 void TOneByOneExecutor::Execute(int row) {
-  current_row_ = row;
   TUniConnection& connection = *query_->Connection();
   try {
     query_->ExecSQL();

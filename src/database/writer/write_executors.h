@@ -72,8 +72,6 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void SetValue(int row, int index, const std::string& value) override;
 
  private:
-  int current_row_ = 0;
-  std::string provider_name_;
   std::vector<TUniParam*> params_;
 };
 
