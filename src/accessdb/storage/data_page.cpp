@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "accessdb/storage/byte_writer.h"
+
 namespace vellutab::accessdb {
 
 DataPageView::DataPageView(const Page& page) : reader_(page.Bytes(), page.number) {
@@ -35,10 +37,6 @@ RowSlot DataPageView::Slot(std::uint16_t row) const {
   return slot;
 }
 
-}  // namespace vellutab::accessdb
-
-namespace vellutab::accessdb {
-
 LocatedRow LocateRow(PageCache& cache, RowPointer pointer) {
   // Access moves a grown row once; several hops mean a loop or damage.
   constexpr int kMaxHops = 8;
@@ -58,33 +56,19 @@ LocatedRow LocateRow(PageCache& cache, RowPointer pointer) {
   ThrowDamaged("overflow row pointers form a loop", pointer.page);
 }
 
-}  // namespace vellutab::accessdb
-
-namespace vellutab::accessdb {
-
 namespace {
 
 constexpr std::size_t kDataFreeSpaceOffset = 2;
 constexpr std::uint16_t kMaxRowsPerPage = 255;  // a row pointer has one byte for the row
-
-std::uint16_t GetU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<std::uint8_t>(value);
-  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 }  // namespace
 
 void StartDataPage(Page& page, std::uint32_t owner) {
   page.bytes[0] = static_cast<std::uint8_t>(PageType::kData);
   page.bytes[1] = 0x01;
-  SetU16(page.bytes, kDataFreeSpaceOffset,
+  PutU16(page.bytes, kDataFreeSpaceOffset,
          static_cast<std::uint16_t>(page.bytes.size() - kDataSlotsOffset));
-  for (std::size_t i = 0; i < 4; ++i)
-    page.bytes[kDataOwnerOffset + i] = static_cast<std::uint8_t>(owner >> (8 * i));
+  PutU32(page.bytes, kDataOwnerOffset, owner);
 }
 
 bool RowFits(const Page& page, std::uint32_t owner, std::size_t size) {
@@ -103,10 +87,10 @@ RowPointer PlaceRow(Page& page, std::span<const std::uint8_t> row) {
   }
   std::size_t start = lowest - row.size();
   std::copy(row.begin(), row.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(start));
-  SetU16(page.bytes, kDataSlotsOffset + std::size_t{2} * count, static_cast<std::uint16_t>(start));
-  SetU16(page.bytes, kDataRowCountOffset, static_cast<std::uint16_t>(count + 1));
+  PutU16(page.bytes, kDataSlotsOffset + std::size_t{2} * count, static_cast<std::uint16_t>(start));
+  PutU16(page.bytes, kDataRowCountOffset, static_cast<std::uint16_t>(count + 1));
   std::uint16_t free_space = GetU16(page.bytes, kDataFreeSpaceOffset);
-  SetU16(page.bytes, kDataFreeSpaceOffset, static_cast<std::uint16_t>(free_space - row.size() - 2));
+  PutU16(page.bytes, kDataFreeSpaceOffset, static_cast<std::uint16_t>(free_space - row.size() - 2));
   return {page.number, static_cast<std::uint8_t>(count)};
 }
 

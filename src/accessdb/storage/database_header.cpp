@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/rc4.h"
 #include "accessdb/storage/text_codec.h"
 #include "platform/error.h"
@@ -86,11 +87,6 @@ DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
 }
 
 namespace {
-
-void PutU32(std::vector<std::uint8_t>& page, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i)
-    page[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Fixed content of every engine-made header, at unmasked offsets.
 constexpr std::size_t kLeadOffset = 0x01;          // 01 00 00

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/index_reader.h"
 
 namespace vellutab::accessdb {
@@ -44,24 +45,15 @@ std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page) {
   return entries;
 }
 
-namespace {
-
-void PutU32(Page& page, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i)
-    page.bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
-
 void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const IndexPageLinks& links,
                     const std::vector<IndexEntryBytes>& entries) {
   std::fill(page.bytes.begin(), page.bytes.end(), std::uint8_t{0});
   page.bytes[0] = static_cast<std::uint8_t>(type);
   page.bytes[1] = 0x01;
-  PutU32(page, 4, table_page);
-  PutU32(page, kIndexPrevPageOffset, links.prev);
-  PutU32(page, kIndexNextPageOffset, links.next);
-  PutU32(page, kIndexTailPageOffset, links.tail);
+  PutU32(page.bytes, 4, table_page);
+  PutU32(page.bytes, kIndexPrevPageOffset, links.prev);
+  PutU32(page.bytes, kIndexNextPageOffset, links.next);
+  PutU32(page.bytes, kIndexTailPageOffset, links.tail);
   std::size_t end = kIndexEntriesOffset;
   for (const auto& entry : entries) {
     std::copy(entry.begin(), entry.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(end));
@@ -70,8 +62,7 @@ void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const Inde
     page.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
   }
   std::size_t free_space = page.bytes.size() - end;
-  page.bytes[2] = static_cast<std::uint8_t>(free_space);
-  page.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
+  PutU16(page.bytes, 2, static_cast<std::uint16_t>(free_space));
 }
 
 IndexPageLinks ReadIndexLinks(const Page& page) {

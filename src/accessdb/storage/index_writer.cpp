@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/damaged.h"
 #include "accessdb/storage/index_entry.h"
 #include "accessdb/storage/index_reader.h"
@@ -164,10 +165,7 @@ class Tree {
 
   void SetLink(PageNumber page, bool next, PageNumber value) {
     if (page == 0) return;
-    Page& writable = cache_.Modify(page);
-    std::size_t at = next ? kIndexNextPageOffset : kIndexPrevPageOffset;
-    for (std::size_t i = 0; i < 4; ++i)
-      writable.bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    PutU32(cache_.Modify(page).bytes, next ? kIndexNextPageOffset : kIndexPrevPageOffset, value);
   }
 
   // The last leaf entry under `page`.
@@ -402,8 +400,7 @@ class InPlaceInsert {
       mark(i < at ? ends_[i] : ends_[i] + entry.size());
     mark(start + entry.size());
     std::size_t free_space = writable.bytes.size() - (used_end + entry.size());
-    writable.bytes[2] = static_cast<std::uint8_t>(free_space);
-    writable.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
+    PutU16(writable.bytes, 2, static_cast<std::uint16_t>(free_space));
     return !duplicate;
   }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/text_codec.h"
 #include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
@@ -103,29 +104,6 @@ std::vector<PropertyBlock> DecodeProperties(std::span<const std::uint8_t> blob) 
 
 namespace {
 
-class BlobBuilder {
- public:
-  void U8(std::uint8_t value) { bytes_.push_back(value); }
-  void U16(std::uint16_t value) {
-    U8(static_cast<std::uint8_t>(value));
-    U8(static_cast<std::uint8_t>(value >> 8));
-  }
-  void U32(std::uint32_t value) {
-    U16(static_cast<std::uint16_t>(value));
-    U16(static_cast<std::uint16_t>(value >> 16));
-  }
-  void Raw(const std::string& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-  std::size_t Size() const { return bytes_.size(); }
-  void PutU32At(std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i)
-      bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-  std::vector<std::uint8_t> Take() { return std::move(bytes_); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
 std::string Utf16Bytes(const std::string& utf8) {
   return unicode::Utf8ToUtf16(utf8, false);
 }
@@ -163,7 +141,7 @@ std::vector<std::uint8_t> EncodeProperties(const std::vector<PropertyBlock>& blo
     for (const auto& property : block.properties)
       name_index(property.name);
   }
-  BlobBuilder out;
+  ByteBuilder out;
   out.Raw(std::string(kMagic, kMagicSize));
   std::size_t chunk = out.Size();
   out.U32(0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/damaged.h"
 #include "accessdb/storage/data_page.h"
 #include "accessdb/storage/index_entry.h"
@@ -24,20 +25,6 @@
 namespace vellutab::accessdb {
 
 namespace {
-
-std::uint16_t GetU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<std::uint8_t>(value);
-  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void SetU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // The slot of `row` on its page after checking it is a live row of table `owner`.
 std::uint16_t LiveSlot(PageCache& cache, PageNumber owner, RowPointer row,
@@ -60,7 +47,7 @@ std::uint16_t LiveSlot(PageCache& cache, PageNumber owner, RowPointer row,
 void MarkDeleted(PageCache& cache, RowPointer row) {
   Page& page = cache.Modify(row.page);
   std::size_t at = kDataSlotsOffset + std::size_t{2} * row.row;
-  SetU16(page.bytes, at,
+  PutU16(page.bytes, at,
          static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted | kSlotOverflow));
 }
 
@@ -136,16 +123,16 @@ std::array<std::uint8_t, 12> WriteLongValue(PageCache& cache,
           payload.subspan(link * kLongValueChunk,
                           std::min(kLongValueChunk, payload.size() - link * kLongValueChunk));
       std::vector<std::uint8_t> row(4 + chunk.size());
-      SetU32(row, 0, next);
+      PutU32(row, 0, next);
       std::copy(chunk.begin(), chunk.end(), row.begin() + 4);
       first = StoreLongValueRow(cache, row);
       next = StoredPointer(first);
     }
   }
   std::vector<std::uint8_t> descriptor(12, 0);
-  SetU32(descriptor, 0, static_cast<std::uint32_t>(payload.size()));
+  PutU32(descriptor, 0, static_cast<std::uint32_t>(payload.size()));
   descriptor[3] = flag;
-  SetU32(descriptor, 4, StoredPointer(first));
+  PutU32(descriptor, 4, StoredPointer(first));
   std::array<std::uint8_t, 12> out{};
   std::copy(descriptor.begin(), descriptor.end(), out.begin());
   return out;
@@ -194,7 +181,7 @@ void AdjustDistinctCount(PageCache& cache, PageNumber definition_page, std::size
   for (std::size_t i = 0; i < 4; ++i)
     count |= static_cast<std::uint32_t>(page.bytes[at + i]) << (8 * i);
   count = delta < 0 && count == 0 ? 0 : count + static_cast<std::uint32_t>(delta);
-  SetU32(page.bytes, at, count);
+  PutU32(page.bytes, at, count);
 }
 
 void AddToIndexes(PageCache& cache, const TableDefinition& table, const std::string& table_name,
@@ -268,7 +255,7 @@ void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber defin
   MarkDeleted(cache, row);
   if (!moved_to.IsNull()) MarkDeleted(cache, moved_to);
   Page& definition = cache.Modify(table.page);
-  SetU32(definition.bytes, kTdefRowCountOffset, table.row_count == 0 ? 0 : table.row_count - 1);
+  PutU32(definition.bytes, kTdefRowCountOffset, table.row_count == 0 ? 0 : table.row_count - 1);
 }
 
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
@@ -302,8 +289,8 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
   AddToIndexes(cache, table, table_name, row_values, where, ace);
 
   Page& definition = cache.Modify(table.page);
-  SetU32(definition.bytes, kTdefRowCountOffset, table.row_count + 1);
-  SetU32(definition.bytes, kTdefAutoNumberOffset, autonumber);
+  PutU32(definition.bytes, kTdefRowCountOffset, table.row_count + 1);
+  PutU32(definition.bytes, kTdefAutoNumberOffset, autonumber);
   return where;
 }
 
@@ -354,14 +341,14 @@ void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber defin
   {
     Page& page = cache.Modify(moved.page);
     std::size_t at = kDataSlotsOffset + std::size_t{2} * moved.row;
-    SetU16(page.bytes, at, static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted));
+    PutU16(page.bytes, at, static_cast<std::uint16_t>(GetU16(page.bytes, at) | kSlotDeleted));
   }
   if (home != row) MarkDeleted(cache, home);  // the previous moved copy
   Page& page = cache.Modify(row.page);
   std::size_t slot_at = kDataSlotsOffset + std::size_t{2} * row.row;
   std::size_t start = GetU16(page.bytes, slot_at) & kSlotOffsetMask;
-  SetU32(page.bytes, start, (moved.page << 8) | moved.row);
-  SetU16(page.bytes, slot_at,
+  PutU32(page.bytes, start, (moved.page << 8) | moved.row);
+  PutU16(page.bytes, slot_at,
          static_cast<std::uint16_t>(GetU16(page.bytes, slot_at) | kSlotOverflow));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/data_page.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/page_allocator.h"
@@ -213,19 +214,15 @@ namespace {
 RowPointer AddMapRow(PageCache& cache, PageNumber map_page, PageNumber first_page) {
   std::vector<std::uint8_t> row(kMapRowSize, 0);
   row[0] = kInlineMap;
-  for (std::size_t i = 0; i < 4; ++i)
-    row[kInlineMapStartOffset + i] = static_cast<std::uint8_t>(first_page >> (8 * i));
+  PutU32(row, kInlineMapStartOffset, first_page);
   return PlaceRow(cache.Modify(map_page), row);
 }
 
 void WriteEmptyLeaf(Page& page, PageNumber table_page) {
   page.bytes[0] = static_cast<std::uint8_t>(PageType::kIndexLeaf);
   page.bytes[1] = 0x01;
-  std::size_t free_space = page.bytes.size() - kIndexEntriesOffset;
-  page.bytes[2] = static_cast<std::uint8_t>(free_space);
-  page.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
-  for (std::size_t i = 0; i < 4; ++i)
-    page.bytes[4 + i] = static_cast<std::uint8_t>(table_page >> (8 * i));
+  PutU16(page.bytes, 2, static_cast<std::uint16_t>(page.bytes.size() - kIndexEntriesOffset));
+  PutU32(page.bytes, 4, table_page);
 }
 
 // Gives `index` a usage-map row on `map_page` and an empty root leaf listed in it.

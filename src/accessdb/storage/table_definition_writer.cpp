@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/page_allocator.h"
 #include "platform/error.h"
 #include "platform/unicode.h"
@@ -16,36 +17,19 @@ constexpr std::uint32_t kRealIndexMagic = 1923;
 constexpr std::uint16_t kEnglishLcid = 0x0409;
 constexpr std::uint8_t kSystemTableType = 0x53;
 
-class Builder {
- public:
-  void U8(std::uint8_t value) { bytes_.push_back(value); }
-  void U16(std::uint16_t value) {
-    U8(static_cast<std::uint8_t>(value));
-    U8(static_cast<std::uint8_t>(value >> 8));
-  }
-  void U32(std::uint32_t value) {
-    U16(static_cast<std::uint16_t>(value));
-    U16(static_cast<std::uint16_t>(value >> 16));
-  }
-  void Pointer(RowPointer pointer) { U32((pointer.page << 8) | pointer.row); }
-  void Zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
-  void Name(const std::string& name) {
-    std::string utf16 = unicode::Utf8ToUtf16(name, false);
-    if (utf16.size() > 0xFFFF) throw Error("The name \"" + name + "\" is too long.");
-    U16(static_cast<std::uint16_t>(utf16.size()));
-    bytes_.insert(bytes_.end(), utf16.begin(), utf16.end());
-  }
-  void PutU32At(std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i)
-      bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-  std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+void PutPointer(ByteBuilder& out, RowPointer pointer) {
+  out.U32((pointer.page << 8) | pointer.row);
+}
 
- private:
-  std::vector<std::uint8_t> bytes_;
-};
+// 2-byte byte length + UTF-16LE.
+void PutName(ByteBuilder& out, const std::string& name) {
+  std::string utf16 = unicode::Utf8ToUtf16(name, false);
+  if (utf16.size() > 0xFFFF) throw Error("The name \"" + name + "\" is too long.");
+  out.U16(static_cast<std::uint16_t>(utf16.size()));
+  out.Raw(utf16);
+}
 
-void PutColumn(Builder& out, const ColumnDefinition& column, bool system_table) {
+void PutColumn(ByteBuilder& out, const ColumnDefinition& column, bool system_table) {
   out.U8(static_cast<std::uint8_t>(column.type));
   out.U32(kDefinitionMagic);
   out.U16(column.number);
@@ -72,7 +56,7 @@ void PutColumn(Builder& out, const ColumnDefinition& column, bool system_table) 
   out.U16(column.length);
 }
 
-void PutRealIndex(Builder& out, const RealIndexDefinition& index) {
+void PutRealIndex(ByteBuilder& out, const RealIndexDefinition& index) {
   if (index.columns.size() > kMaxIndexColumns) {
     throw Error("An index has more than " + std::to_string(kMaxIndexColumns) + " columns.");
   }
@@ -86,14 +70,14 @@ void PutRealIndex(Builder& out, const RealIndexDefinition& index) {
       out.U8(0);
     }
   }
-  out.Pointer(index.usage_map);
+  PutPointer(out, index.usage_map);
   out.U32(index.root_page);
   out.U32(0);
   out.U8(index.flags);
   out.Zeros(5);
 }
 
-void PutLogicalIndex(Builder& out, const LogicalIndexDefinition& index) {
+void PutLogicalIndex(ByteBuilder& out, const LogicalIndexDefinition& index) {
   out.U32(kDefinitionMagic);
   out.U32(index.number);
   out.U32(index.real_index);
@@ -116,7 +100,7 @@ std::vector<std::uint8_t> EncodeTableDefinition(const TableDefinition& table) {
   std::sort(columns.begin(), columns.end(),
             [](const auto* a, const auto* b) { return a->number < b->number; });
 
-  Builder out;
+  ByteBuilder out;
   out.U8(static_cast<std::uint8_t>(PageType::kTableDefinition));
   out.U8(0x01);
   out.U16(0);  // free space: filled per page
@@ -134,8 +118,8 @@ std::vector<std::uint8_t> EncodeTableDefinition(const TableDefinition& table) {
   out.U16(static_cast<std::uint16_t>(table.columns.size()));
   out.U32(static_cast<std::uint32_t>(table.logical_indexes.size()));
   out.U32(static_cast<std::uint32_t>(table.real_indexes.size()));
-  out.Pointer(table.owned_pages);
-  out.Pointer(table.free_pages);
+  PutPointer(out, table.owned_pages);
+  PutPointer(out, table.free_pages);
 
   for (const auto& index : table.real_indexes) {
     out.U32(0);
@@ -145,23 +129,22 @@ std::vector<std::uint8_t> EncodeTableDefinition(const TableDefinition& table) {
   for (const auto* column : columns)
     PutColumn(out, *column, system_table);
   for (const auto* column : columns)
-    out.Name(column->name);
+    PutName(out, column->name);
   for (const auto& index : table.real_indexes)
     PutRealIndex(out, index);
   for (const auto& index : table.logical_indexes)
     PutLogicalIndex(out, index);
   for (const auto& index : table.logical_indexes)
-    out.Name(index.name);
+    PutName(out, index.name);
   for (const auto& maps : table.long_value_maps) {
     out.U16(maps.column_number);
-    out.Pointer(maps.owned);
-    out.Pointer(maps.free);
+    PutPointer(out, maps.owned);
+    PutPointer(out, maps.free);
   }
   out.U16(0xFFFF);
 
   std::vector<std::uint8_t> bytes = out.Take();
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[kTdefLengthOffset + i] = static_cast<std::uint8_t>(bytes.size() >> (8 * i));
+  PutU32(bytes, kTdefLengthOffset, static_cast<std::uint32_t>(bytes.size()));
   return bytes;
 }
 
@@ -195,11 +178,8 @@ void WriteTableDefinition(PageCache& cache, TableDefinition& table) {
     page.bytes[1] = 0x01;
     std::size_t used = header + take;
     std::size_t free_space = page_size > used + 8 ? page_size - used - 8 : 0;
-    page.bytes[2] = static_cast<std::uint8_t>(free_space);
-    page.bytes[3] = static_cast<std::uint8_t>(free_space >> 8);
-    PageNumber next = i + 1 < pages.size() ? pages[i + 1] : 0;
-    for (std::size_t b = 0; b < 4; ++b)
-      page.bytes[kTdefNextPageOffset + b] = static_cast<std::uint8_t>(next >> (8 * b));
+    PutU16(page.bytes, 2, static_cast<std::uint16_t>(free_space));
+    PutU32(page.bytes, kTdefNextPageOffset, i + 1 < pages.size() ? pages[i + 1] : 0);
   }
   table.definition_pages = pages;
 }
