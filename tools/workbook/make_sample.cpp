@@ -1,16 +1,18 @@
 // make_sample: writes the demo workbook, a small sales list with texts, numbers, dates, Yes/No
 // words and a longer note, so that the demo has something of every kind to load.
-// usage: make_sample OUT.xlsx
+// usage: make_sample OUT.xlsx (or OUT.xls for the same rows in the older format)
 
 #include <iostream>
+#include <string>
 
 #include "platform/error.h"
+#include "xls_writer.h"
 #include "xlsx_writer.h"
 
 int main(int argc, char** argv) {
   using namespace vellutab::workbook;
   if (argc != 2) {
-    std::cerr << "usage: make_sample OUT.xlsx\n";
+    std::cerr << "usage: make_sample OUT.xlsx|OUT.xls\n";
     return 2;
   }
   const char* customers[] = {"Anna Berg",   "Bruno Costa",  "Chloé Dubois", "Dario Esposito",
@@ -25,7 +27,12 @@ int main(int argc, char** argv) {
                     std::string(i % 3 == 0 ? "No" : "Yes"), note});
   }
   try {
-    WriteXlsx(argv[1], {{"Orders", rows}});
+    const std::string out = argv[1];
+    if (out.ends_with(".xls")) {
+      WriteXls(out, {{"Orders", rows}});
+    } else {
+      WriteXlsx(out, {{"Orders", rows}});
+    }
   } catch (const vellutab::Error& error) {
     std::cerr << "make_sample: " << error.what() << '\n';
     return 1;
