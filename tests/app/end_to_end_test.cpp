@@ -5,106 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include "accessdb/csv_export.h"
-#include "accessdb/storage/database.h"
-#include "accessdb/storage/new_database.h"
+#include "end_to_end_fixture.h"
 #include "support/temp_dir.h"
 #include "xlsx_writer.h"
 
-namespace vellutab {
+namespace vellutab::end_to_end {
 namespace {
 
-using testing::TempDir;
-using workbook::Cell;
+using testing::ReadFile;
 using workbook::DateCell;
 using workbook::ExcelSerial;
-
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs the program with `args` in `folder`; returns its exit code.
-int RunProgram(const std::string& folder, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(folder) + " && " + Quote(VELLUTAB_PROGRAM);
-  for (const auto& arg : args)
-    command += " " + Quote(arg);
-  int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    accessdb::CreateDatabaseFile(dir_.File("db.mdb"), {accessdb::FileFormat::kJet4, ""});
-    std::ofstream(dir_.File("create.sql"))
-        << "create table [Sales] ([Id] Long not null, [Name] Text(20), [Qty] Integer, "
-           "[Price] Currency, [Ratio] Double, [Sold] DateTime, [Paid] YesNo, [Note] Memo, "
-           "constraint pk_Sales primary key ([Id]));\r\n";
-    EXPECT_EQ(
-        RunProgram(dir_.path(), {"database=db.mdb", "dest_sql=create.sql", "logfile=sql.log"}), 0)
-        << Read(dir_.File("sql.log"));
-  }
-
-  // A session loading sheet "Data" of `book` into Sales with `load_type` (0 Append, 1 Replace,
-  // 2 Update, 3 Upsert).
-  std::string Session(const std::string& name, const std::string& book, int load_type,
-                      const std::string& key = "") {
-    std::ofstream(dir_.File(name))
-        << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
-        << "SourceFile=" << book << "\r\nSheet=Data\r\nHeader=1\r\nDestTable=Sales\r\n"
-        << "LoadType=" << load_type << "\r\nUpdateKey=" << key << "\r\n"
-        << "DestFields=Id*integer**|Name*varchar(20)**|Qty*smallint**|Price*currency**|"
-        << "Ratio*double**|Sold*datetime*dd/mm/yyyy*|Paid*bit**|Note*longchar**\r\n"
-        << "[TargetDB]\r\nDatabase=db.mdb\r\nUseUnicode=1\r\n";
-    return name;
-  }
-
-  void Book(const std::string& name, const std::vector<std::vector<Cell>>& data) {
-    workbook::SheetRows rows = {{std::string("Id"), std::string("Name"), std::string("Qty"),
-                                 std::string("Price"), std::string("Ratio"), std::string("Sold"),
-                                 std::string("Paid"), std::string("Note")}};
-    rows.insert(rows.end(), data.begin(), data.end());
-    workbook::WriteXlsx(dir_.File(name), {{"Data", rows}});
-  }
-
-  // Rows of Sales as our CSV export writes them, in key order.
-  std::vector<std::string> Rows() {
-    auto database = accessdb::Database::Open(dir_.File("db.mdb"));
-    auto table = database->OpenTable("Sales");
-    std::vector<std::string> lines;
-    for (auto cursor = table->Scan(); cursor.Next();) {
-      std::string line;
-      const auto& columns = table->Definition().columns;
-      for (std::size_t i = 0; i < columns.size(); ++i)
-        line += (i ? "," : "") + accessdb::CsvField(columns[i], cursor.Get(i));
-      lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  }
-
-  TempDir dir_;
-};
-
-std::vector<Cell> SaleRow(double id, const std::string& name, double qty, double price,
-                          double ratio, Cell sold, const std::string& paid, Cell note) {
-  return {id, name, qty, price, ratio, std::move(sold), paid, std::move(note)};
-}
 
 TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
   Book("a.xlsx",
@@ -113,15 +26,10 @@ TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
         SaleRow(2, "Zoë", -7, 1e6, 1.0 / 3, std::string("03/04/2020"), "No", std::monostate{})});
   EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("a.xlf", "a.xlsx", 0), "logfile=a.log"}),
             0)
-      << Read(dir_.File("a.log"));
+      << Log("a.log");
   // The log of a clean run, time stamps aside.
-  std::vector<std::string> lines;
-  std::istringstream log(Read(dir_.File("a.log")));
-  for (std::string line; std::getline(log, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line.substr(line.find("] ") + 2));
-  }
-  ASSERT_EQ(lines.size(), 7u) << Read(dir_.File("a.log"));
+  const std::vector<std::string> lines = LogLines(dir_.File("a.log"));
+  ASSERT_EQ(lines.size(), 7u) << Log("a.log");
   EXPECT_EQ(lines[0], "[info]\ta.xlf");
   EXPECT_EQ(lines[1], "Start Convert");
   EXPECT_EQ(lines[2], "From File: a.xlsx Sheet Data");
@@ -130,7 +38,7 @@ TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
   EXPECT_EQ(lines[5], "Total Convert Records: 2");
   EXPECT_EQ(lines[6], "End Convert");
   std::vector<std::string> rows = Rows();
-  ASSERT_EQ(rows.size(), 2u) << Read(dir_.File("a.log"));
+  ASSERT_EQ(rows.size(), 2u) << Log("a.log");
   EXPECT_EQ(rows[0],
             "1,\"Anna\",3,12.5000,0.25,\"02/29/24 00:00:00\",1,\"" + std::string(300, 'm') + "\"");
   // The workbook shows 1/3 with 15 significant digits, and the display text is what loads.
@@ -143,8 +51,8 @@ TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
     std::string exported = dir_.File("export.csv");
     std::system(
         ("mdb-export " + Quote(dir_.File("db.mdb")) + " Sales > " + Quote(exported)).c_str());
-    EXPECT_NE(Read(exported).find("\"Anna\""), std::string::npos) << Read(exported);
-    EXPECT_NE(Read(exported).find("\"Zoë\""), std::string::npos) << Read(exported);
+    EXPECT_NE(ReadFile(exported).find("\"Anna\""), std::string::npos) << ReadFile(exported);
+    EXPECT_NE(ReadFile(exported).find("\"Zoë\""), std::string::npos) << ReadFile(exported);
   }
 }
 
@@ -178,7 +86,7 @@ TEST_F(EndToEnd, RejectedRowsAreCountedAndTheExitCodeSaysSo) {
       RunProgram(dir_.path(), {"session=" + Session("bad.xlf", "bad.xlsx", 0), "logfile=bad.log"}),
       1);
   EXPECT_EQ(Rows().size(), 2u);
-  std::string log = Read(dir_.File("bad.log"));
+  std::string log = Log("bad.log");
   EXPECT_NE(log.find("already in unique index"), std::string::npos) << log;
   EXPECT_NE(log.find("is not a Yes/No value"), std::string::npos) << log;
   EXPECT_EQ(RunProgram(dir_.path(), {"session=missing.xlf"}), 1);
@@ -202,11 +110,11 @@ TEST_F(EndToEnd, NTo1LoadsAFolderMovesTheLoadedWorkbooksAndKeepsTheBrokenOne) {
       << "Ratio*double**|Sold*datetime*dd/mm/yyyy*|Paid*bit**|Note*longchar**\r\n"
       << "[TargetDB]\r\nDatabase=db.mdb\r\n";
   EXPECT_EQ(RunProgram(dir_.path(), {"session=n.xln", "logfile=n.log"}), 1);  // one file failed
-  EXPECT_EQ(Rows().size(), 4u) << Read(dir_.File("n.log"));
+  EXPECT_EQ(Rows().size(), 4u) << Log("n.log");
   EXPECT_TRUE(std::filesystem::exists(dir_.File("done/b0.xlsx")));
   EXPECT_TRUE(std::filesystem::exists(dir_.File("done/b1.xlsx")));
   EXPECT_TRUE(std::filesystem::exists(dir_.File("in/broken.xlsx")));
-  const std::string log = Read(dir_.File("n.log"));
+  const std::string log = Log("n.log");
   EXPECT_NE(log.find("Succeeded 2 files"), std::string::npos) << log;
   EXPECT_NE(log.find("Failed (partly) 1 files"), std::string::npos) << log;
 }
@@ -223,12 +131,12 @@ TEST_F(EndToEnd, AllSheetsPartRowsAndAnSqlFileInsteadOfTheDatabase) {
   }
   workbook::WriteXlsx(dir_.File("two.xlsx"), {{"First", first}, {"Second", second}});
   std::string session = Session("all.xlf", "two.xlsx", 0);
-  std::string text = Read(dir_.File(session));
+  std::string text = Log(session);
   text.replace(text.find("Sheet=Data"), 10, "Sheet=ALL");
   std::ofstream(dir_.File(session)) << text << "[Rows]\r\n";
   EXPECT_EQ(RunProgram(dir_.path(), {"session=" + session, "logfile=all.log"}), 0)
-      << Read(dir_.File("all.log"));
-  EXPECT_EQ(Rows().size(), 10u) << Read(dir_.File("all.log"));
+      << Log("all.log");
+  EXPECT_EQ(Rows().size(), 10u) << Log("all.log");
 
   // "Part": skip 1 row, load 2; an SQL file instead of the database.
   std::ofstream(dir_.File("part.xlf"))
@@ -236,9 +144,9 @@ TEST_F(EndToEnd, AllSheetsPartRowsAndAnSqlFileInsteadOfTheDatabase) {
       << "SkipRows=1\r\nSaveToSqlFile=" << dir_.File("out.sql") << "\r\nSqlToSqlEncoding=UTF-8\r\n"
       << text.substr(text.find("[TargetDB]"));
   EXPECT_EQ(RunProgram(dir_.path(), {"session=part.xlf", "logfile=part.log"}), 0)
-      << Read(dir_.File("part.log"));
+      << Log("part.log");
   EXPECT_EQ(Rows().size(), 10u);  // the database is not touched
-  const std::string sql = Read(dir_.File("out.sql"));
+  const std::string sql = Log("out.sql");
   std::size_t statements = 0;
   for (std::size_t at = sql.find("insert into"); at != std::string::npos;
        at = sql.find("insert into", at + 1)) {
@@ -256,22 +164,21 @@ TEST_F(EndToEnd, WorkspaceRunsItsSessionsAndLogonErrorsNameTheDatabase) {
   std::ofstream(dir_.File("ws.txt")) << Session("w1.xlf", "w1.xlsx", 0) << "\r\n"
                                      << Session("w2.xlf", "w2.xlsx", 0) << "\r\n";
   EXPECT_EQ(RunProgram(dir_.path(), {"workspace=ws.txt", "database=db.mdb", "logfile=ws.log"}), 0)
-      << Read(dir_.File("ws.log"));
+      << Log("ws.log");
   EXPECT_EQ(Rows().size(), 2u);
 
   std::ofstream(dir_.File("nodb.xlf")) << "[Load]\r\nConvertType=ExcelToTable\r\n[TargetDB]\r\n"
                                        << "Database=" << dir_.File("missing.mdb") << "\r\n";
   EXPECT_EQ(RunProgram(dir_.path(), {"session=nodb.xlf", "logfile=nodb.log"}), 1);
-  EXPECT_NE(Read(dir_.File("nodb.log"))
-                .find("Can not via ini login database " + dir_.File("missing.mdb") + ". "),
-            std::string::npos)
-      << Read(dir_.File("nodb.log"));
+  EXPECT_NE(
+      Log("nodb.log").find("Can not via ini login database " + dir_.File("missing.mdb") + ". "),
+      std::string::npos)
+      << Log("nodb.log");
   EXPECT_EQ(
       RunProgram(dir_.path(), {"session=w1.xlf", "access_database=nope.mdb", "logfile=p.log"}), 1);
-  EXPECT_NE(Read(dir_.File("p.log")).find("Can not via cmd login database nope.mdb. "),
-            std::string::npos)
-      << Read(dir_.File("p.log"));
+  EXPECT_NE(Log("p.log").find("Can not via cmd login database nope.mdb. "), std::string::npos)
+      << Log("p.log");
 }
 
 }  // namespace
-}  // namespace vellutab
+}  // namespace vellutab::end_to_end
