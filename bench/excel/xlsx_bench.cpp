@@ -276,7 +276,7 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
     std::size_t bytes = 0;
     for (int row = 1; row <= book.CurrentRowCount(); ++row) {
       for (int col = 1; col <= 10; ++col)
-        bytes += book.CellDisplayText(row, col).size();
+        bytes += book.CellDisplayTextView(row, col).size();
     }
     benchmark::DoNotOptimize(bytes);
     const double done = CpuSeconds();

@@ -141,7 +141,7 @@ std::string TExcelReader::FieldName(int index) {
 }
 
 std::string TExcelReader::Value(int index) {
-  return workbook_->CellDisplayText(RowInSheet(), index + 1);
+  return std::string(workbook_->CellDisplayTextView(RowInSheet(), index + 1));
 }
 
 int TExcelReader::FieldCount() {

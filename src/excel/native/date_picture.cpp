@@ -32,6 +32,12 @@ void AppendPadded(std::string& out, long long value, int width) {
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale) {
   std::string out;
+  AppendDatePicture(out, picture, parts, locale);
+  return out;
+}
+
+void AppendDatePicture(std::string& out, std::string_view picture, const TDateTimeParts& parts,
+                       const LocaleSettings& locale) {
   std::size_t i = 0;
   while (i < picture.size()) {
     const char c = picture[i];
@@ -86,7 +92,7 @@ std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& pa
         break;
       case 't': {
         const std::string& word = parts.Hour < 12 ? locale.TimeAMString : locale.TimePMString;
-        out += run == 1 ? word.substr(0, 1) : word;
+        out.append(word, 0, run == 1 ? 1 : std::string::npos);
         break;
       }
       case '/':
@@ -103,7 +109,6 @@ std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& pa
     }
     i += run;
   }
-  return out;
 }
 
 }  // namespace vellutab

@@ -19,5 +19,8 @@ void AppendPadded(std::string& out, long long value, int width);
 // separator; text in single or double quotes is copied. Everything else is copied as it is.
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale);
+// The same, appended to `out`: a caller rendering many cells keeps one buffer.
+void AppendDatePicture(std::string& out, std::string_view picture, const TDateTimeParts& parts,
+                       const LocaleSettings& locale);
 
 }  // namespace vellutab

@@ -54,6 +54,11 @@ bool TExcelObject::FirstRowLooksLikeHeader() const {
   return false;
 }
 
+std::string_view TExcelObject::CellDisplayTextView(std::int32_t row, std::int32_t column) {
+  view_text_ = CellDisplayText(row, column);
+  return view_text_;
+}
+
 int TExcelObject::IndexOfSheet(const std::string& name) const {
   for (std::size_t i = 0; i < sheet_names_.size(); ++i) {
     if (text::SameText(sheet_names_[i], name)) return static_cast<int>(i);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "excel/native/cell_variant.h"
@@ -52,6 +53,10 @@ class TExcelObject {
   virtual TCellVariant CellVariant(std::int32_t row, std::int32_t column) = 0;
   virtual std::string CellText(std::int32_t row, std::int32_t column) = 0;
   virtual std::string CellDisplayText(std::int32_t row, std::int32_t column) = 0;
+  // The display text as a view that lasts until the next call on this object; readers going
+  // through every cell use it to spare a string per cell. By default a copy of CellDisplayText
+  // kept in the object.
+  virtual std::string_view CellDisplayTextView(std::int32_t row, std::int32_t column);
 
  protected:
   std::vector<std::string>& MutableSheetNames() { return sheet_names_; }
@@ -64,6 +69,7 @@ class TExcelObject {
   std::int32_t total_row_count_ = 0;
   std::map<std::string, std::int32_t> row_counts_;
   std::map<std::string, std::vector<std::string>> header_texts_;
+  std::string view_text_;
 };
 
 }  // namespace vellutab

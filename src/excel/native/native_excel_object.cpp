@@ -99,10 +99,14 @@ std::string TNativeExcelObject::CellText(std::int32_t row, std::int32_t column) 
 }
 
 std::string TNativeExcelObject::CellDisplayText(std::int32_t row, std::int32_t column) {
+  return std::string(CellDisplayTextView(row, column));
+}
+
+std::string_view TNativeExcelObject::CellDisplayTextView(std::int32_t row, std::int32_t column) {
   std::uint32_t r = 0, c = 0;
   const TNativeSheet* sheet = Current();
   if (sheet == nullptr || !ToIndex(row, r) || !ToIndex(column, c)) return {};
-  return sheet->CellDisplayText(c, r);
+  return sheet->CellDisplayView(c, r, display_buffer_);
 }
 
 }  // namespace vellutab

@@ -26,6 +26,8 @@ class TNativeExcelObject : public TExcelObject {
   TCellVariant CellVariant(std::int32_t row, std::int32_t column) override;
   std::string CellText(std::int32_t row, std::int32_t column) override;
   std::string CellDisplayText(std::int32_t row, std::int32_t column) override;
+  // Texts viewed where the workbook keeps them, numbers rendered into one buffer of the object.
+  std::string_view CellDisplayTextView(std::int32_t row, std::int32_t column) override;
 
   const TNativeWorkbook& Workbook() const { return *workbook_; }
 
@@ -38,6 +40,7 @@ class TNativeExcelObject : public TExcelObject {
   std::unique_ptr<TNativeWorkbook> workbook_;
   const TNativeSheet* current_ = nullptr;
   bool current_known_ = false;
+  std::string display_buffer_;
 };
 
 }  // namespace vellutab

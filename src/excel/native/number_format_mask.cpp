@@ -381,8 +381,8 @@ void FormatFixed(double value, int decimals, bool thousands, const LocaleSetting
   if (!out.ascii) out.chars = SplitChars(text);
 }
 
-std::string RenderNumber(const TFormatSection& section, double value,
-                         const LocaleSettings& locale) {
+void RenderNumber(std::string& out, const TFormatSection& section, double value,
+                  const LocaleSettings& locale) {
   for (int k = 0; k < section.TrailingCommas; ++k)
     value /= 1000;
   if (section.IsPercent) value *= 100;
@@ -392,7 +392,7 @@ std::string RenderNumber(const TFormatSection& section, double value,
 
   const auto& items = section.Items;
   // The integer side is built right to left, each piece's bytes reversed, then turned around.
-  std::string out;
+  const std::size_t start = out.size();
   const auto put_reversed = [&out](std::string_view piece) {
     out.append(piece.rbegin(), piece.rend());
   };
@@ -426,8 +426,8 @@ std::string RenderNumber(const TFormatSection& section, double value,
         break;
     }
   }
-  std::reverse(out.begin(), out.end());
-  if (!section.HasDecimalPoint) return out;
+  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+  if (!section.HasDecimalPoint) return;
 
   std::size_t used = 0;
   for (std::size_t k = static_cast<std::size_t>(section.DecimalPointIndex); k < items.size(); ++k) {
@@ -456,7 +456,6 @@ std::string RenderNumber(const TFormatSection& section, double value,
         break;
     }
   }
-  return out;
 }
 
 std::string RenderExponent(const TFormatSection& section, double value,
@@ -535,8 +534,8 @@ std::string RenderExponent(const TFormatSection& section, double value,
   return out + suffix;
 }
 
-std::string RenderDateTime(const TFormatSection& section, double value,
-                           const LocaleSettings& locale, bool date1904) {
+void RenderDateTime(std::string& out, const TFormatSection& section, double value,
+                    const LocaleSettings& locale, bool date1904) {
   const auto& items = section.Items;
   bool shows_fraction = false;
   for (std::size_t k = 0; k + 1 < items.size(); ++k) {
@@ -544,11 +543,13 @@ std::string RenderDateTime(const TFormatSection& section, double value,
       shows_fraction = true;
   }
   const auto parts = DecodeDaySerial(value, date1904, !shows_fraction);
-  if (!parts) return FloatToStr(value, locale);
+  if (!parts) {
+    out += FloatToStr(value, locale);
+    return;
+  }
   const auto elapsed_seconds = static_cast<long long>(parts->WholeDays) * 86'400 +
                                parts->Hour * 3600LL + parts->Minute * 60LL + parts->Second;
 
-  std::string out;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const TFormatItem& item = items[k];
     const int hour12 = parts->Hour % 12 == 0 ? 12 : parts->Hour % 12;
@@ -560,7 +561,7 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         AppendPadded(out, parts->Year, 4);
         break;
       case K::Month:
-        out += std::to_string(parts->Month);
+        AppendPadded(out, parts->Month, 1);
         break;
       case K::Month2:
         AppendPadded(out, parts->Month, 2);
@@ -578,7 +579,7 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         break;
       }
       case K::Day:
-        out += std::to_string(parts->Day);
+        AppendPadded(out, parts->Day, 1);
         break;
       case K::Day2:
         AppendPadded(out, parts->Day, 2);
@@ -590,25 +591,25 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         out += locale.LongDayNames[static_cast<std::size_t>(parts->DayOfWeek)];
         break;
       case K::Hour:
-        out += std::to_string(parts->Hour);
+        AppendPadded(out, parts->Hour, 1);
         break;
       case K::Hour2:
         AppendPadded(out, parts->Hour, 2);
         break;
       case K::Hour12:
-        out += std::to_string(hour12);
+        AppendPadded(out, hour12, 1);
         break;
       case K::Hour12Two:
         AppendPadded(out, hour12, 2);
         break;
       case K::Minute:
-        out += std::to_string(parts->Minute);
+        AppendPadded(out, parts->Minute, 1);
         break;
       case K::Minute2:
         AppendPadded(out, parts->Minute, 2);
         break;
       case K::Second:
-        out += std::to_string(parts->Second);
+        AppendPadded(out, parts->Second, 1);
         break;
       case K::Second2:
         AppendPadded(out, parts->Second, 2);
@@ -685,22 +686,24 @@ std::string RenderDateTime(const TFormatSection& section, double value,
         break;
     }
   }
-  return out;
 }
 
-std::string RenderSection(const TFormatSection& section, double value, const LocaleSettings& locale,
-                          bool date1904) {
-  if (section.Items.empty()) return FloatToStr(value, locale);
-  if (section.IsText) {
-    std::string out;
+void RenderSection(std::string& out, const TFormatSection& section, double value,
+                   const LocaleSettings& locale, bool date1904) {
+  if (section.Items.empty()) {
+    out += FloatToStr(value, locale);
+  } else if (section.IsText) {
     for (const TFormatItem& item : section.Items) {
       if (item.Kind == K::LiteralChar || item.Kind == K::LiteralText) out += item.Text;
     }
-    return out + FloatToStr(value, locale);
+    out += FloatToStr(value, locale);
+  } else if (section.IsDateTime) {
+    RenderDateTime(out, section, value, locale, date1904);
+  } else if (section.IsExponent) {
+    out += RenderExponent(section, value, locale);
+  } else {
+    RenderNumber(out, section, value, locale);
   }
-  if (section.IsDateTime) return RenderDateTime(section, value, locale, date1904);
-  if (section.IsExponent) return RenderExponent(section, value, locale);
-  return RenderNumber(section, value, locale);
 }
 
 }  // namespace
@@ -732,13 +735,22 @@ void TNumberFormatMask::Parse(std::string_view format_text) {
 
 std::string TNumberFormatMask::Render(double value, const LocaleSettings& locale,
                                       bool date1904) const {
-  if (sections_.empty()) return FloatToStr(value, locale);
-  if (sections_.size() >= 2 && value < 0) {
-    return RenderSection(sections_[1], std::fabs(value), locale, date1904);
+  std::string out;
+  AppendRendered(out, value, locale, date1904);
+  return out;
+}
+
+void TNumberFormatMask::AppendRendered(std::string& out, double value, const LocaleSettings& locale,
+                                       bool date1904) const {
+  if (sections_.empty()) {
+    out += FloatToStr(value, locale);
+  } else if (sections_.size() >= 2 && value < 0) {
+    RenderSection(out, sections_[1], std::fabs(value), locale, date1904);
+  } else if (sections_.size() < 3 || value != 0) {
+    RenderSection(out, sections_[0], value, locale, date1904);
+  } else {
+    RenderSection(out, sections_[2], value, locale, date1904);
   }
-  if (sections_.size() < 3 || value != 0)
-    return RenderSection(sections_[0], value, locale, date1904);
-  return RenderSection(sections_[2], value, locale, date1904);
 }
 
 }  // namespace vellutab

@@ -99,6 +99,9 @@ class TNumberFormatMask {
   // The value as the format shows it, with the locale's separators and names; `date1904` takes
   // date values as days from 1904-01-01.
   std::string Render(double value, const LocaleSettings& locale, bool date1904 = false) const;
+  // The same, appended to `out`, so a caller rendering many cells reuses one buffer.
+  void AppendRendered(std::string& out, double value, const LocaleSettings& locale,
+                      bool date1904 = false) const;
 
   // The text after "general" replacement and removal of the leading locale/colour group.
   const std::string& CleanText() const { return clean_text_; }

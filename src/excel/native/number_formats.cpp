@@ -1,6 +1,8 @@
 #include "excel/native/number_formats.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
@@ -49,34 +51,44 @@ constexpr BuiltIn kBuiltIns[] = {
     {49, "@"},
 };
 
-// A number in general form. Values that are short decimals, many numeric cells, are written
-// from their exact digits; the text is the one FloatToStr gives (no exponent for them, trailing
-// zeros dropped).
-std::string GeneralText(double value, const LocaleSettings& locale) {
-  char digits[16];
+// A number in general form, appended to `out`. Whole numbers and short decimals, most numeric
+// cells, are written from their exact digits; the text is the one FloatToStr gives (no exponent
+// for them, trailing zeros dropped).
+void AppendGeneral(std::string& out, double value, const LocaleSettings& locale) {
+  char digits[24];
+  if (value == std::trunc(value)) {
+    if (value != 0 && std::fabs(value) < 1e15) {
+      const auto written =
+          std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+      out.append(digits, written.ptr);
+    } else {
+      out += FloatToStr(value, locale);
+    }
+    return;
+  }
+  char exact[16];
   std::size_t count = 0;
   int exponent = 0;
-  if (value == std::trunc(value) || !ExactDecimalDigits(value, digits, count, exponent)) {
-    return FloatToStr(value, locale);
+  if (!ExactDecimalDigits(value, exact, count, exponent)) {
+    out += FloatToStr(value, locale);
+    return;
   }
+  std::memcpy(digits, exact, count);
   while (count > 1 && digits[count - 1] == '0')
     --count;
-  std::string out;
-  out.reserve(24);
   if (value < 0) out += '-';
   if (exponent < 0) {
     out += '0';
     out += locale.DecimalSeparator;
     out.append(static_cast<std::size_t>(-exponent - 1), '0');
     out.append(digits, count);
-    return out;
+    return;
   }
   // Not a whole number: the digits reach beyond the integer part.
   const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
   out.append(digits, integer_digits);
   out += locale.DecimalSeparator;
   out.append(digits + integer_digits, count - integer_digits);
-  return out;
 }
 
 }  // namespace
@@ -128,15 +140,29 @@ const TNumberFormatTable::CachedMask& TNumberFormatTable::Mask(int id,
 
 std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSettings& locale,
                                             bool date1904) const {
+  std::string out;
+  AppendDisplayText(out, value, id, locale, date1904);
+  return out;
+}
+
+void TNumberFormatTable::AppendDisplayText(std::string& out, double value, int id,
+                                           const LocaleSettings& locale, bool date1904) const {
   if (id == kShortDateId || id == kLongTimeId || id == kDateTimeId) {
     const auto parts = DecodeDaySerial(value, date1904, true);
-    if (!parts) return FloatToStr(value, locale);
-    if (id == kShortDateId) return RenderDatePicture(locale.ShortDateFormat, *parts, locale);
-    if (id == kLongTimeId) return RenderDatePicture(locale.LongTimeFormat, *parts, locale);
-    std::string out = RenderDatePicture(locale.ShortDateFormat, *parts, locale);
-    if (value != std::floor(value))
-      out += " " + RenderDatePicture(locale.LongTimeFormat, *parts, locale);
-    return out;
+    if (!parts) {
+      out += FloatToStr(value, locale);
+    } else if (id == kShortDateId) {
+      AppendDatePicture(out, locale.ShortDateFormat, *parts, locale);
+    } else if (id == kLongTimeId) {
+      AppendDatePicture(out, locale.LongTimeFormat, *parts, locale);
+    } else {
+      AppendDatePicture(out, locale.ShortDateFormat, *parts, locale);
+      if (value != std::floor(value)) {
+        out += ' ';
+        AppendDatePicture(out, locale.LongTimeFormat, *parts, locale);
+      }
+    }
+    return;
   }
   const CachedMask* cached = nullptr;
   if (id >= 0 && id < kResolvedIds) {
@@ -147,15 +173,21 @@ std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSe
       if (resolved.text != nullptr) resolved.mask = &Mask(id, *resolved.text);
       resolved.known = true;
     }
-    if (resolved.text == nullptr) return GeneralText(value, locale);
+    if (resolved.text == nullptr) {
+      AppendGeneral(out, value, locale);
+      return;
+    }
     cached = resolved.mask;
   } else {
     const std::string* text = FormatText(id);
-    if (text == nullptr) return GeneralText(value, locale);
+    if (text == nullptr) {
+      AppendGeneral(out, value, locale);
+      return;
+    }
     cached = &Mask(id, *text);
   }
   if (!cached->mask) throw Error(cached->error);
-  return cached->mask->Render(value, locale, date1904);
+  cached->mask->AppendRendered(out, value, locale, date1904);
 }
 
 }  // namespace vellutab

@@ -33,6 +33,9 @@ class TNumberFormatTable {
   // locale's short date and long time pictures, other ids with a text through their mask, the
   // rest as general number text. Raises Error when the format text cannot be parsed.
   std::string DisplayText(double value, int id, const LocaleSettings& locale, bool date1904) const;
+  // The same, appended to `out`: the per-cell readers keep one buffer for every cell.
+  void AppendDisplayText(std::string& out, double value, int id, const LocaleSettings& locale,
+                         bool date1904) const;
 
  private:
   struct CachedMask {

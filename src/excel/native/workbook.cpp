@@ -35,7 +35,7 @@ void TNativeSheet::CalcDimensions() {
   last_col_ = static_cast<std::int32_t>(last_col);
 }
 
-std::string TNativeSheet::TextOf(const TCell& cell, bool display) const {
+std::string_view TNativeSheet::TextOf(const TCell& cell, bool display, std::string& buffer) const {
   switch (cell.Kind) {
     case TCellKind::Blank:
       return {};
@@ -47,26 +47,38 @@ std::string TNativeSheet::TextOf(const TCell& cell, bool display) const {
       return CellErrorText(cell.Error);
     case TCellKind::String: {
       const std::string* text = workbook_->SharedString(cell.StringIndex);
-      return text ? *text : std::string();
+      return text ? std::string_view(*text) : std::string_view();
     }
     case TCellKind::FormulaString:
-      return std::string(cell.Text);
+      return cell.Text;
     case TCellKind::Number:
     case TCellKind::FormulaNumber:
-      return display ? workbook_->DisplayNumber(cell.Number, cell.Format)
-                     : FloatToStr(cell.Number, workbook_->Locale());
+      if (display) {
+        buffer.clear();
+        workbook_->AppendDisplayNumber(buffer, cell.Number, cell.Format);
+      } else {
+        buffer = FloatToStr(cell.Number, workbook_->Locale());
+      }
+      return buffer;
   }
   return {};
 }
 
 std::string TNativeSheet::CellPlainText(std::uint32_t column, std::uint32_t row) const {
   TCell cell;
-  return cells_.Find(column, row, cell) ? TextOf(cell, false) : std::string();
+  std::string buffer;
+  return cells_.Find(column, row, cell) ? std::string(TextOf(cell, false, buffer)) : std::string();
 }
 
 std::string TNativeSheet::CellDisplayText(std::uint32_t column, std::uint32_t row) const {
+  std::string buffer;
+  return std::string(CellDisplayView(column, row, buffer));
+}
+
+std::string_view TNativeSheet::CellDisplayView(std::uint32_t column, std::uint32_t row,
+                                               std::string& buffer) const {
   TCell cell;
-  return cells_.Find(column, row, cell) ? TextOf(cell, true) : std::string();
+  return cells_.Find(column, row, cell) ? TextOf(cell, true, buffer) : std::string_view();
 }
 
 TCellVariant TNativeSheet::CellVariant(std::uint32_t column, std::uint32_t row) const {
@@ -81,8 +93,10 @@ TCellVariant TNativeSheet::CellVariant(std::uint32_t column, std::uint32_t row) 
     case TCellKind::Number:
     case TCellKind::FormulaNumber:
       return cell->Number;
-    default:
-      return TextOf(*cell, false);
+    default: {
+      std::string buffer;
+      return std::string(TextOf(*cell, false, buffer));
+    }
   }
 }
 
@@ -118,8 +132,15 @@ int TNativeWorkbook::NumberFormatId(std::uint32_t cell_format) const {
 
 std::string TNativeWorkbook::DisplayNumber(double value,
                                            std::optional<std::uint32_t> cell_format) const {
-  return number_formats_.DisplayText(value, NumberFormatId(cell_format.value_or(0)), *locale_,
-                                     date_system_ == TDateSystem::d1904);
+  std::string out;
+  AppendDisplayNumber(out, value, cell_format);
+  return out;
+}
+
+void TNativeWorkbook::AppendDisplayNumber(std::string& out, double value,
+                                          std::optional<std::uint32_t> cell_format) const {
+  number_formats_.AppendDisplayText(out, value, NumberFormatId(cell_format.value_or(0)), *locale_,
+                                    date_system_ == TDateSystem::d1904);
 }
 
 void TNativeWorkbook::LoadFromBytes(std::vector<std::uint8_t> bytes) {

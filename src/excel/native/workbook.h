@@ -37,10 +37,15 @@ class TNativeSheet {
   // text through the cell's number format; an absent cell gives the empty text and integer 0.
   std::string CellPlainText(std::uint32_t column, std::uint32_t row) const;
   std::string CellDisplayText(std::uint32_t column, std::uint32_t row) const;
+  // The display text without a copy: texts are viewed where the workbook keeps them, numbers are
+  // rendered into `buffer` (its content replaced). The view lasts until the buffer or the
+  // workbook changes.
+  std::string_view CellDisplayView(std::uint32_t column, std::uint32_t row,
+                                   std::string& buffer) const;
   TCellVariant CellVariant(std::uint32_t column, std::uint32_t row) const;
 
  private:
-  std::string TextOf(const TCell& cell, bool display) const;
+  std::string_view TextOf(const TCell& cell, bool display, std::string& buffer) const;
 
   const TNativeWorkbook* workbook_;
   std::string name_;
@@ -94,6 +99,9 @@ class TNativeWorkbook {
   // The number rendered through the cell format's number format (the default cell format 0 when
   // the cell has none).
   std::string DisplayNumber(double value, std::optional<std::uint32_t> cell_format) const;
+  // The same, appended to `out`.
+  void AppendDisplayNumber(std::string& out, double value,
+                           std::optional<std::uint32_t> cell_format) const;
   const TNumberFormatTable& NumberFormats() const { return number_formats_; }
 
  private:
