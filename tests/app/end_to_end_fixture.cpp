@@ -23,11 +23,16 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-int RunProgram(const std::string& folder, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(folder) + " && " + Quote(VELLUTAB_PROGRAM);
+int RunProgram(const std::string& folder, const std::vector<std::string>& args,
+               const std::string& error_output) {
+  // A home of its own in the folder keeps the run away from the user's settings.
+  std::string command = "cd " + Quote(folder) +
+                        " && mkdir -p home && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" +
+                        Quote(folder + "/home") + " " + Quote(VELLUTAB_PROGRAM);
   for (const auto& arg : args)
     command += " " + Quote(arg);
-  int status = std::system((command + " >/dev/null 2>&1").c_str());
+  command += " >/dev/null 2>" + (error_output.empty() ? "/dev/null" : Quote(error_output));
+  int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
