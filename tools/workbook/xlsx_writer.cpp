@@ -36,6 +36,9 @@ std::string Escaped(const std::string& text) {
       case '"':
         out += "&quot;";
         break;
+      case '\r':  // a raw CR would be read back as a line end and dropped
+        out += "&#13;";
+        break;
       default:
         out += c;
     }
