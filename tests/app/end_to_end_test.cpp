@@ -2,6 +2,7 @@
 // table created by a SQL script through the program, loads driven by session files; the result
 // read back with our reader and with mdbtools.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,85 @@ TEST_F(EndToEnd, RejectedRowsAreCountedAndTheExitCodeSaysSo) {
   EXPECT_NE(log.find("already in unique index"), std::string::npos) << log;
   EXPECT_NE(log.find("is not a Yes/No value"), std::string::npos) << log;
   EXPECT_EQ(RunProgram(dir_.path(), {"session=missing.xlf"}), 1);
+}
+
+// Three rejected rows among good ones, against error limits around three.
+struct LimitCase {
+  int errors_to_allow;
+  std::vector<std::string> loaded_names;
+  bool breaks;
+};
+
+TEST_F(EndToEnd, TheErrorLimitStopsTheLoadAndTheBadRecordFileKeepsTheRawValues) {
+  Book("lim.xlsx",
+       {SaleRow(1, "first", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a")),
+        SaleRow(2, "say \"hi\", ok", 2, 2.5, 1, std::string("02/01/2021"), "Maybe",
+                std::string("b")),
+        SaleRow(3, "three", 3, 3, 1, std::string("31/02/2021"), "No",
+                std::string("line one\r\nline two")),
+        SaleRow(4, "four", 4, 4, 1, std::string("04/01/2021"), "Perhaps", std::monostate{}),
+        SaleRow(5, "last", 5, 5, 1, std::string("05/01/2021"), "No", std::string("e"))});
+  const std::string bad_records =
+      "\xEF\xBB\xBF\"Id\",\"Name\",\"Qty\",\"Price\",\"Ratio\",\"Sold\",\"Paid\",\"Note\"\r\n"
+      "\"2\",\"say \"\"hi\"\", ok\",\"2\",\"2.5\",\"1\",\"02/01/2021\",\"Maybe\",\"b\"\r\n"
+      "\"3\",\"three\",\"3\",\"3\",\"1\",\"31/02/2021\",\"No\",\"line one line two\"\r\n"
+      "\"4\",\"four\",\"4\",\"4\",\"1\",\"04/01/2021\",\"Perhaps\",\"\"\r\n";
+  const LimitCase cases[] = {{2, {"first"}, true},  // the third rejected row passes the limit
+                             {3, {"first", "last"}, false},
+                             {0, {"first", "last"}, false}};  // 0: no limit
+  for (const auto& limit : cases) {
+    SCOPED_TRACE("ErrorsToAllow=" + std::to_string(limit.errors_to_allow));
+    testing::WriteFile(dir_.File("empty.sql"), "delete from [Sales];\r\n");
+    EXPECT_EQ(RunProgram(dir_.path(), {"database=db.mdb", "dest_sql=empty.sql"}), 0);
+    const std::string session =
+        Session("lim.xlf", "lim.xlsx", 0, "",
+                "ErrorsToAllow=" + std::to_string(limit.errors_to_allow) + "\r\n");
+    EXPECT_EQ(RunProgram(dir_.path(), {"session=" + session, "logfile=lim.log"}), 1);
+    std::vector<std::string> names;
+    for (const auto& row : Rows()) {
+      const std::size_t open = row.find('"');  // the names hold no quotes
+      names.push_back(row.substr(open + 1, row.find('"', open + 1) - open - 1));
+    }
+    EXPECT_EQ(names, limit.loaded_names) << Log("lim.log");
+    EXPECT_EQ(ReadFile(dir_.File("lim_bad.csv")), bad_records);
+    const std::vector<std::string> lines = LogLines(dir_.File("lim.log"));
+    const std::string break_line =
+        "Maxinum error count (" + std::to_string(limit.errors_to_allow) + ") exceeded. ";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), break_line), limit.breaks ? 1 : 0)
+        << Log("lim.log");
+    EXPECT_NE(Log("lim.log").find("Please see the Bad File: "), std::string::npos);
+    std::filesystem::remove(dir_.File("lim.log"));
+    std::filesystem::remove(dir_.File("lim_bad.csv"));
+  }
+  // A later run that rejects nothing removes the bad-record file an earlier run left.
+  testing::WriteFile(dir_.File("lim_bad.csv"), bad_records);
+  Book("lim.xlsx", {SaleRow(7, "clean", 1, 1, 1, std::string("01/01/2021"), "No", std::string())});
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=lim.xlf", "logfile=lim.log"}), 0) << Log("lim.log");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("lim_bad.csv")));
+}
+
+TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
+  // Texts long enough to spread the shared strings over several records of the .xls file.
+  const std::string long_note = "Überlänge " + std::string(5000, 'x');
+  const std::vector<std::vector<workbook::Cell>> data = {
+      SaleRow(1, "Anna", 3, 12.5, 0.25, DateCell{ExcelSerial(2024, 2, 29)}, "Yes", long_note),
+      SaleRow(2, "Zoë", -7, 1e6, 1.0 / 3, std::string("03/04/2020"), "No", std::monostate{}),
+      SaleRow(3, "€ and ☃", 0, 0.01, -2.5e-3, DateCell{ExcelSerial(1999, 12, 31)}, "no",
+              long_note + "y"),
+  };
+  Book("twin.xls", data);
+  Book("twin.xlsx", data);
+  EXPECT_EQ(
+      RunProgram(dir_.path(), {"session=" + Session("xls.xlf", "twin.xls", 1), "logfile=xls.log"}),
+      0)
+      << Log("xls.log");
+  const std::vector<std::string> from_xls = Rows();
+  EXPECT_EQ(from_xls.size(), 3u) << Log("xls.log");
+  EXPECT_EQ(RunProgram(dir_.path(),
+                       {"session=" + Session("xlsx.xlf", "twin.xlsx", 1), "logfile=xlsx.log"}),
+            0)
+      << Log("xlsx.log");
+  EXPECT_EQ(Rows(), from_xls);
 }
 
 TEST_F(EndToEnd, NTo1LoadsAFolderMovesTheLoadedWorkbooksAndKeepsTheBrokenOne) {
