@@ -108,6 +108,40 @@ TEST_F(EndToEnd, WorkspaceRunsItsLinesPastAnEmptyOneAndTheSessionArgumentOnlyCon
   EXPECT_THAT(rows[1], StartsWith("2,\"w2\","));
 }
 
+// A log file that is one of the run's inputs, or that cannot be written: said on standard error,
+// the input left as it was, exit code 1.
+TEST_F(EndToEnd, LogFilesThatCannotBeUsedAreReportedOnStandardError) {
+  Book("w.xlsx", {SaleRow(1, "One", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a"))});
+  Session("w.xlf", "w.xlsx", 0);
+  WriteFile(dir_.File("count.sql"), "select count(*) from [Sales];\r\n");
+  WriteFile(dir_.File("ws.txt"), "w.xlf\r\n");
+  struct Case {
+    const char* log;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"w.xlf", {"session=w.xlf"}, "w.xlf is an input of this run, not a log file"},
+      {"w.xlsx", {"session=w.xlf"}, "w.xlsx is an input of this run, not a log file"},
+      {"ws.txt", {"workspace=ws.txt", "database=db.mdb"}, "ws.txt is an input of this run"},
+      {"count.sql", {"database=db.mdb", "sql=count.sql"}, "count.sql is an input of this run"},
+      {"no/such/folder.log",
+       {"database=db.mdb", "sql=count.sql"},
+       "cannot write the log file no/such/folder.log"},
+  };
+  for (const auto& run : cases) {
+    SCOPED_TRACE(run.log);
+    const std::string before = ReadFile(dir_.File(run.log));
+    std::vector<std::string> args = run.args;
+    args.push_back(std::string("logfile=") + run.log);
+    EXPECT_EQ(RunProgram(dir_.path(), args, dir_.File("stderr.txt")), 1);
+    EXPECT_THAT(ReadFile(dir_.File("stderr.txt")), HasSubstr(run.error));
+    EXPECT_EQ(ReadFile(dir_.File(run.log)), before);
+  }
+  // A refused log does not stop the run: the session loaded its workbook.
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
 // The files in `folder` and below, but for the per-user settings, which record the session run.
 std::set<std::string> FilesUnder(const std::string& folder) {
   std::set<std::string> files;
