@@ -57,6 +57,39 @@ TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
   }
 }
 
+TEST_F(EndToEnd, DatesLoadInTheFormatTheSessionNames) {
+  struct Case {
+    const char* format;
+    workbook::Cell value;
+    const char* stored;  // as our export writes a date
+  };
+  const Case cases[] = {
+      {"mm/dd/yyyy", std::string("03/04/2020"), "03/04/20 00:00:00"},
+      {"dd.mm.yyyy", std::string("03.04.2020"), "04/03/20 00:00:00"},
+      {"yyyy-mm-dd hh24:mi:ss", std::string("2020-04-03 13:45:10"), "04/03/20 13:45:10"},
+      {"yyyymmdd", std::string("20200403"), "04/03/20 00:00:00"},
+      {"dd mon yyyy", std::string("3 Apr 2020"), "04/03/20 00:00:00"},
+      {"mon dd yyyy hh:miAM", std::string("Apr 3 2020 1:45PM"), "04/03/20 13:45:00"},
+      {"Excel Date", ExcelSerial(2020, 4, 3), "04/03/20 00:00:00"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].format);
+    const std::string book = "d" + std::to_string(i) + ".xlsx";
+    Book(book,
+         {SaleRow(static_cast<double>(i), "d", 1, 1, 1, cases[i].value, "Yes", std::string("n"))});
+    const std::string session = Session("d.xlf", book, 0);
+    std::string text = ReadFile(dir_.File(session));
+    text.replace(text.find("dd/mm/yyyy"), 10, cases[i].format);
+    testing::WriteFile(dir_.File(session), text);
+    EXPECT_EQ(RunProgram(dir_.path(), {"session=d.xlf", "logfile=d.log"}), 0) << Log("d.log");
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), i + 1) << Log("d.log");
+    EXPECT_NE(rows[i].find(std::string(",\"") + cases[i].stored + "\","), std::string::npos)
+        << rows[i];
+    std::filesystem::remove(dir_.File("d.log"));
+  }
+}
+
 TEST_F(EndToEnd, ReplaceUpdateAndUpsertFollowTheKey) {
   Book("first.xlsx",
        {SaleRow(1, "One", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a")),
