@@ -173,6 +173,7 @@ Bytes WorkbookStream(const std::vector<Sheet>& sheets) {
   std::map<std::string, std::uint32_t> string_index;
   std::vector<std::string> strings;
   std::vector<Bytes> sheet_streams;
+  sheet_streams.reserve(sheets.size());
   for (const auto& sheet : sheets)
     sheet_streams.push_back(SheetStream(sheet, string_index, strings));
 
