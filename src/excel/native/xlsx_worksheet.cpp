@@ -243,64 +243,75 @@ class TWorksheetReader {
   }
 
   // Cells and row tags written plainly, read straight from the tokenizer's buffer while they
-  // come; anything else is left to the tokenizer.
+  // come; anything else is left to the tokenizer. The buffer is asked for again only when less
+  // than a lookahead is left of it.
   void ReadPlainMarkup(std::size_t data_depth) {
     for (;;) {
       const std::string_view unread = xml_.Unread(kPlainCellLookahead);
-      const std::size_t used = ReadPlainCell(unread);
-      if (used != 0) {
-        xml_.Skip(used);
-      } else if (!ReadPlainRowTag(unread, data_depth)) {
-        return;
+      std::size_t used = 0;
+      for (;;) {
+        const std::string_view rest = unread.substr(used);
+        std::size_t size = ReadCommonCell(rest);
+        if (size == 0) size = ReadPlainCell(rest);
+        if (size != 0) {
+          xml_.Skip(size);
+        } else {
+          size = ReadPlainRowTag(rest, data_depth);
+          if (size == 0) break;
+        }
+        used += size;
+        if (unread.size() - used < kPlainCellLookahead) break;
       }
+      if (used == 0) return;
     }
   }
 
   // The row tag at the start of `in` (after blanks) when it is written plainly: `</row>` closing
   // an element inside sheetData, or `<row` with attributes in double or single quotes, none
   // declaring a namespace, no markup or references in their values, then `>` or `/>`. Consumes
-  // it and returns true; false for anything else, left to the tokenizer.
-  bool ReadPlainRowTag(std::string_view in, std::size_t data_depth) {
+  // it and returns the bytes it took; 0 for anything else, left to the tokenizer.
+  std::size_t ReadPlainRowTag(std::string_view in, std::size_t data_depth) {
     const char* p = in.data();
     const char* const end = p + in.size();
     while (p < end && IsBlank(*p))
       ++p;
-    if (end - p < 6 || p[0] != '<') return false;
+    if (end - p < 6 || p[0] != '<') return 0;
     if (p[1] == '/') {
-      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth) return false;
-      xml_.SkipEndTag(static_cast<std::size_t>(p + 6 - in.data()));
-      return true;
+      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth) return 0;
+      const auto used = static_cast<std::size_t>(p + 6 - in.data());
+      xml_.SkipEndTag(used);
+      return used;
     }
-    if (std::memcmp(p, "<row", 4) != 0) return false;
+    if (std::memcmp(p, "<row", 4) != 0) return 0;
     p += 4;
     std::optional<std::string_view> r;
     for (;;) {
-      if (p == end) return false;
+      if (p == end) return 0;
       if (*p == '>' || *p == '/') break;
-      if (*p != ' ') return false;
+      if (*p != ' ') return 0;
       while (p < end && *p == ' ')
         ++p;
-      if (p == end) return false;
+      if (p == end) return 0;
       if (*p == '>' || *p == '/') break;
       const char* const name = p;
       while (p < end && !IsBlank(*p) && *p != '=' && *p != '>' && *p != '/' && *p != '"' &&
              *p != '\'' && *p != '<') {
         ++p;
       }
-      if (end - p < 2 || p == name || *p != '=') return false;
+      if (end - p < 2 || p == name || *p != '=') return 0;
       const std::string_view attribute(name, static_cast<std::size_t>(p - name));
-      if (attribute.starts_with("xmlns")) return false;
+      if (attribute.starts_with("xmlns")) return 0;
       const char quote = p[1];
-      if (quote != '"' && quote != '\'') return false;
+      if (quote != '"' && quote != '\'') return 0;
       const char* const value = p + 2;
       const char* const q = FindAny(value, end, quote, '&', '<');
-      if (q == end || *q != quote) return false;
+      if (q == end || *q != quote) return 0;
       if (!r && attribute == "r") r = std::string_view(value, static_cast<std::size_t>(q - value));
       p = q + 1;
     }
     bool empty = false;
     if (*p == '/') {
-      if (end - p < 2 || p[1] != '>') return false;
+      if (end - p < 2 || p[1] != '>') return 0;
       empty = true;
       p += 2;
     } else {
@@ -310,10 +321,108 @@ class TWorksheetReader {
     if (empty) {
       xml_.Skip(used);
     } else if (!xml_.SkipStartTag(used)) {
-      return false;
+      return 0;
     }
     StartRow(r);
-    return true;
+    return used;
+  }
+
+  // The cell at the start of `in` in the form nearly every producer writes: `<c r="B12"` (capital
+  // letters, a row within the sheet), then ` s="digits"` and ` t="s|n|b|e|str"` when present, in
+  // this order, then `/>`, `></c>` or `><v>text</v></c>` with the text as ReadPlainCell takes it.
+  // Stores it and returns the bytes it took; 0 for any other form, and while an array formula is
+  // open. One pass over the bytes with no attribute table: this step runs for every cell.
+  std::size_t ReadCommonCell(std::string_view in) {
+    // The start tag is at most 6 + 3 + 7 + 1, 4 + 9 + 1, 4 + 4 and 4 bytes long.
+    constexpr std::size_t kLongestHead = 48;
+    if (!arrays_.empty() || in.size() < kLongestHead) return 0;
+    const char* p = in.data();
+    const char* const end = p + in.size();
+    if (std::memcmp(p, "<c r=\"", 6) != 0) return 0;
+    p += 6;
+    // Each run is read one byte past its longest form, which the checks after it refuse.
+    std::uint32_t column = 0;
+    const char* const letters = p;
+    for (; p < letters + 4; ++p) {
+      const std::uint32_t letter = static_cast<unsigned char>(*p) - static_cast<std::uint32_t>('A');
+      if (letter > 25) break;
+      column = column * 26 + letter + 1;
+    }
+    if (p == letters || p - letters > 3) return 0;
+    std::uint32_t row = 0;
+    const char* const digits = p;
+    for (; p < digits + 8; ++p) {
+      const std::uint32_t digit = static_cast<unsigned char>(*p) - static_cast<std::uint32_t>('0');
+      if (digit > 9) break;
+      row = row * 10 + digit;
+    }
+    if (p == digits || p - digits > 7 || row == 0 || row > TCellStore::kMaxRow + 1 || *p != '"') {
+      return 0;
+    }
+    ++p;
+    TCellHead head{column - 1, row - 1, std::nullopt, TCellType::Number};
+    if (std::memcmp(p, " s=\"", 4) == 0) {
+      p += 4;
+      std::uint32_t format = 0;
+      const char* const format_digits = p;
+      for (; p < format_digits + 10; ++p) {
+        const std::uint32_t digit =
+            static_cast<unsigned char>(*p) - static_cast<std::uint32_t>('0');
+        if (digit > 9) break;
+        format = format * 10 + digit;
+      }
+      if (p == format_digits || p - format_digits > 9 || *p != '"') return 0;
+      ++p;
+      head.format = format;
+    }
+    if (std::memcmp(p, " t=\"", 4) == 0) {
+      p += 4;
+      if (p[0] == '"') {
+        p += 1;
+      } else if (p[1] == '"') {
+        switch (p[0]) {
+          case 's':
+            head.type = TCellType::Shared;
+            break;
+          case 'n':
+            break;
+          case 'b':
+            head.type = TCellType::Boolean;
+            break;
+          case 'e':
+            head.type = TCellType::Error;
+            break;
+          default:
+            return 0;
+        }
+        p += 2;
+      } else if (std::memcmp(p, "str\"", 4) == 0) {
+        head.type = TCellType::Str;
+        p += 4;
+      } else {
+        return 0;
+      }
+    }
+    bool has_value = false;
+    std::string_view value;
+    if (p[0] == '/' && p[1] == '>') {
+      p += 2;
+    } else if (std::memcmp(p, "></c>", 5) == 0) {
+      p += 5;
+    } else if (std::memcmp(p, "><v>", 4) == 0) {
+      const char* const text = p + 4;
+      const char* const q = FindAny(text, end, '<', '&', '\r');
+      if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0) return 0;
+      value = std::string_view(text, static_cast<std::size_t>(q - text)).substr(0, kMaxCellText);
+      has_value = true;
+      p = q + 8;
+    } else {
+      return 0;
+    }
+    column_ = head.column;
+    row_ = head.row;
+    Store(head, false, has_value ? &value : nullptr, nullptr);
+    return static_cast<std::size_t>(p - in.data());
   }
 
   // The cell at the start of `in` (after blanks) when it is written plainly: `<c` with no

@@ -240,6 +240,59 @@ TEST(XlsxReader, ReadsTheSameCellsHoweverTheBytesArrive) {
   }
 }
 
+// Cells in the short form most files use and the same cells with one more attribute, which only
+// the general XML path reads: both ways store the same cells.
+TEST(XlsxReader, ReadsTheCommonCellFormAsTheGeneralPathDoes) {
+  const char* const cells[] = {
+      "r=\"A1\"><v>5</v></c>",
+      "r=\"ZZZ7\" s=\"1\"><v>43831.5</v></c>",
+      "r=\"AAAA1\"><v>1</v></c>",
+      "r=\"A0\"><v>1</v></c>",
+      "r=\"B1048576\"><v>-2.25</v></c>",
+      "r=\"B1048577\"><v>1</v></c>",
+      "r=\"C2\" s=\"0001\"><v>2</v></c>",
+      "r=\"C3\" s=\"\"><v>2</v></c>",
+      "r=\"C4\" s=\"99999999999\"><v>2</v></c>",
+      "r=\"D4\" t=\"\"><v>3</v></c>",
+      "r=\"D5\" t=\"n\"><v>1e3</v></c>",
+      "r=\"D6\" t=\"b\"><v>true</v></c>",
+      "r=\"D7\" t=\"e\"><v>#REF!</v></c>",
+      "r=\"D8\" t=\"str\"><v>text</v></c>",
+      "r=\"D9\" t=\"s\"><v>1</v></c>",
+      "r=\"D10\" t=\"s\"><v>9</v></c>",
+      "r=\"D11\" t=\"inlineStr\"><is><t>in</t></is></c>",
+      "r=\"F6\"/>",
+      "r=\"F7\"></c>",
+      "r=\"F8\" s=\"1\"/>",
+      "r=\"b9\"><v>1</v></c>",
+      "r=\"G10\" t=\"str\"><v>1&lt;2</v></c>",
+  };
+  const auto cells_of = [](const std::string& rows) {
+    TNativeWorkbook book(Us());
+    book.AddCellFormat(0);
+    book.AddCellFormat(14);
+    book.AddSharedString("zero");
+    book.AddSharedString("one");
+    TNativeSheet& sheet = book.AddSheet("S");
+    std::uint64_t budget = kMaxWorkbookCells;
+    const std::string xml = Sheet(rows);
+    TXmlMemorySource source(xml);
+    ReadWorksheetPart(source, book, sheet, budget);
+    std::vector<std::string> out;
+    sheet.Cells().ForEach([&](const TCell& cell) {
+      out.push_back(std::to_string(cell.Column) + "," + std::to_string(cell.Row) + "=" +
+                    sheet.CellDisplayText(cell.Column, cell.Row));
+    });
+    return out;
+  };
+  for (const char* cell : cells) {
+    SCOPED_TRACE(cell);
+    const std::string tail = "<c r=\"Z99\"><v>1</v></c></row>";
+    EXPECT_EQ(cells_of(std::string("<row><c ") + cell + tail),
+              cells_of(std::string("<row><c x=\"1\" ") + cell + tail));
+  }
+}
+
 TEST(XlsxReader, ArrayFormulasCoverTheirRange) {
   const auto loaded = Load(
       Package("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}</f><v>1</v></c>"
