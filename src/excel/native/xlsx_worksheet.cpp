@@ -2,6 +2,7 @@
 // runs once per cell of every sheet, so it keeps no per-cell allocation and looks at each event
 // once.
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -411,6 +412,9 @@ class TWorksheetReader {
       p += 5;
     } else if (std::memcmp(p, "><v>", 4) == 0) {
       const char* const text = p + 4;
+      if (const std::size_t used = StoreDigits(head, text, end); used != 0) {
+        return static_cast<std::size_t>(text - in.data()) + used;
+      }
       const char* const q = FindAny(text, end, '<', '&', '\r');
       if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0) return 0;
       value = std::string_view(text, static_cast<std::size_t>(q - text)).substr(0, kMaxCellText);
@@ -423,6 +427,57 @@ class TWorksheetReader {
     row_ = head.row;
     Store(head, false, has_value ? &value : nullptr, nullptr);
     return static_cast<std::size_t>(p - in.data());
+  }
+
+  // A number or shared-string cell whose value at `text` is plain digits, for a number with a
+  // minus sign and decimals, at most 15 digits in all, followed by `</v></c>`: read in the pass
+  // that finds its end and stored as Store would. Returns the bytes from `text` to the end of
+  // the cell; 0, storing nothing, for any other cell.
+  std::size_t StoreDigits(const TCellHead& head, const char* text, const char* end) {
+    if (head.type != TCellType::Number && head.type != TCellType::Shared) return 0;
+    if (head.column > TCellStore::kMaxColumn) return 0;
+    const char* p = text;
+    const bool negative = *p == '-' && head.type == TCellType::Number;
+    if (negative) ++p;
+    const char* const limit = std::min(end, p + 16);
+    std::int64_t digits = 0;
+    const char* const first = p;
+    for (; p < limit; ++p) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+      if (digit > 9) break;
+      digits = digits * 10 + digit;
+    }
+    std::size_t count = static_cast<std::size_t>(p - first);
+    std::size_t decimals = 0;
+    if (count > 0 && p < limit && *p == '.' && head.type == TCellType::Number) {
+      const char* const point = ++p;
+      for (; p < limit; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9) break;
+        digits = digits * 10 + digit;
+      }
+      decimals = static_cast<std::size_t>(p - point);
+      count += decimals;
+      if (decimals == 0) return 0;
+    }
+    if (count == 0 || count > 15 || end - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return 0;
+    if (head.type == TCellType::Shared) {
+      if (count > 9) return 0;
+      const auto index = static_cast<std::uint32_t>(digits);
+      if (index < workbook_.SharedStringCount()) {
+        Count();
+        cells_.SetString(head.column, head.row, head.format, index);
+      }
+    } else {
+      // The value NumberValue gives for these digits.
+      const double magnitude = decimals == 0 ? static_cast<double>(digits)
+                                             : static_cast<double>(digits) / kPowersOfTen[decimals];
+      Count();
+      cells_.SetNumber(head.column, head.row, head.format, negative ? -magnitude : magnitude);
+    }
+    column_ = head.column;
+    row_ = head.row;
+    return static_cast<std::size_t>(p + 8 - text);
   }
 
   // The cell at the start of `in` (after blanks) when it is written plainly: `<c` with no
