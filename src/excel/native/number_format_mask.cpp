@@ -393,8 +393,10 @@ void RenderNumber(std::string& out, const TFormatSection& section, double value,
   const auto& items = section.Items;
   // The integer side is built right to left, each piece's bytes reversed, then turned around.
   const std::size_t start = out.size();
+  // Byte by byte: appending a reversed range would build a temporary string each time.
   const auto put_reversed = [&out](std::string_view piece) {
-    out.append(piece.rbegin(), piece.rend());
+    for (std::size_t k = piece.size(); k-- > 0;)
+      out.push_back(piece[k]);
   };
   std::size_t left = fixed.CharCount();
   const int last =
