@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "excel/native/text_sink.h"
+
 namespace vellutab {
 
 void AppendPadded(std::string& out, long long value, int width) {
@@ -29,6 +31,10 @@ void AppendPadded(std::string& out, long long value, int width) {
   out.append(digits, written.ptr);
 }
 
+void PutPadded(TTextSink& sink, long long value, int width) {
+  if (!sink.PutShortPadded(value, width)) AppendPadded(sink.Out(), value, width);
+}
+
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale) {
   std::string out;
@@ -38,13 +44,14 @@ std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& pa
 
 void AppendDatePicture(std::string& out, std::string_view picture, const TDateTimeParts& parts,
                        const LocaleSettings& locale) {
+  TTextSink sink(out);
   std::size_t i = 0;
   while (i < picture.size()) {
     const char c = picture[i];
     if (c == '\'' || c == '"') {
       const std::size_t end = picture.find(c, i + 1);
       const std::size_t stop = end == std::string_view::npos ? picture.size() : end;
-      out.append(picture.substr(i + 1, stop - i - 1));
+      sink.Put(picture.substr(i + 1, stop - i - 1));
       i = stop == picture.size() ? stop : stop + 1;
       continue;
     }
@@ -55,60 +62,61 @@ void AppendDatePicture(std::string& out, std::string_view picture, const TDateTi
     switch (c) {
       case 'd':
         if (run <= 2) {
-          AppendPadded(out, parts.Day, width);
+          PutPadded(sink, parts.Day, width);
         } else {
           const auto& names = run == 3 ? locale.ShortDayNames : locale.LongDayNames;
-          out += names[static_cast<std::size_t>(parts.DayOfWeek)];
+          sink.Put(names[static_cast<std::size_t>(parts.DayOfWeek)]);
         }
         break;
       case 'M':
         if (run <= 2) {
-          AppendPadded(out, parts.Month, width);
+          PutPadded(sink, parts.Month, width);
         } else {
           const auto& names = run == 3 ? locale.ShortMonthNames : locale.LongMonthNames;
-          out += names[static_cast<std::size_t>(parts.Month - 1)];
+          sink.Put(names[static_cast<std::size_t>(parts.Month - 1)]);
         }
         break;
       case 'y':
         if (run <= 2) {
-          AppendPadded(out, parts.Year % 100, run == 1 ? 1 : 2);
+          PutPadded(sink, parts.Year % 100, run == 1 ? 1 : 2);
         } else {
-          AppendPadded(out, parts.Year, 4);
+          PutPadded(sink, parts.Year, 4);
         }
         break;
       case 'h': {
         const int hour = parts.Hour % 12 == 0 ? 12 : parts.Hour % 12;
-        AppendPadded(out, hour, width);
+        PutPadded(sink, hour, width);
         break;
       }
       case 'H':
-        AppendPadded(out, parts.Hour, width);
+        PutPadded(sink, parts.Hour, width);
         break;
       case 'm':
-        AppendPadded(out, parts.Minute, width);
+        PutPadded(sink, parts.Minute, width);
         break;
       case 's':
-        AppendPadded(out, parts.Second, width);
+        PutPadded(sink, parts.Second, width);
         break;
       case 't': {
         const std::string& word = parts.Hour < 12 ? locale.TimeAMString : locale.TimePMString;
-        out.append(word, 0, run == 1 ? 1 : std::string::npos);
+        sink.Put(std::string_view(word).substr(0, run == 1 ? 1 : std::string_view::npos));
         break;
       }
       case '/':
         for (std::size_t k = 0; k < run; ++k)
-          out += locale.DateSeparator;
+          sink.Put(locale.DateSeparator);
         break;
       case ':':
         for (std::size_t k = 0; k < run; ++k)
-          out += locale.TimeSeparator;
+          sink.Put(locale.TimeSeparator);
         break;
       default:
-        out.append(picture.substr(i, run));
+        sink.Put(picture.substr(i, run));
         break;
     }
     i += run;
   }
+  sink.Flush();
 }
 
 }  // namespace vellutab

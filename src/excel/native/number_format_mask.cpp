@@ -551,70 +551,71 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
   }
   const auto elapsed_seconds = static_cast<long long>(parts->WholeDays) * 86'400 +
                                parts->Hour * 3600LL + parts->Minute * 60LL + parts->Second;
+  TTextSink sink(out);
 
   for (std::size_t k = 0; k < items.size(); ++k) {
     const TFormatItem& item = items[k];
     const int hour12 = parts->Hour % 12 == 0 ? 12 : parts->Hour % 12;
     switch (item.Kind) {
       case K::Year2:
-        AppendPadded(out, parts->Year % 100, 2);
+        PutPadded(sink, parts->Year % 100, 2);
         break;
       case K::Year4:
-        AppendPadded(out, parts->Year, 4);
+        PutPadded(sink, parts->Year, 4);
         break;
       case K::Month:
-        AppendPadded(out, parts->Month, 1);
+        PutPadded(sink, parts->Month, 1);
         break;
       case K::Month2:
-        AppendPadded(out, parts->Month, 2);
+        PutPadded(sink, parts->Month, 2);
         break;
       case K::MonthShortName:
-        out += locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)];
+        sink.Put(locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)]);
         break;
       case K::MonthLongName:
-        out += locale.LongMonthNames[static_cast<std::size_t>(parts->Month - 1)];
+        sink.Put(locale.LongMonthNames[static_cast<std::size_t>(parts->Month - 1)]);
         break;
       case K::MonthLetter: {
         const std::string& name =
             locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)];
-        if (!name.empty()) out += CharAt(name, 0);
+        if (!name.empty()) sink.Put(CharAt(name, 0));
         break;
       }
       case K::Day:
-        AppendPadded(out, parts->Day, 1);
+        PutPadded(sink, parts->Day, 1);
         break;
       case K::Day2:
-        AppendPadded(out, parts->Day, 2);
+        PutPadded(sink, parts->Day, 2);
         break;
       case K::DayShortName:
-        out += locale.ShortDayNames[static_cast<std::size_t>(parts->DayOfWeek)];
+        sink.Put(locale.ShortDayNames[static_cast<std::size_t>(parts->DayOfWeek)]);
         break;
       case K::DayLongName:
-        out += locale.LongDayNames[static_cast<std::size_t>(parts->DayOfWeek)];
+        sink.Put(locale.LongDayNames[static_cast<std::size_t>(parts->DayOfWeek)]);
         break;
       case K::Hour:
-        AppendPadded(out, parts->Hour, 1);
+        PutPadded(sink, parts->Hour, 1);
         break;
       case K::Hour2:
-        AppendPadded(out, parts->Hour, 2);
+        PutPadded(sink, parts->Hour, 2);
         break;
       case K::Hour12:
-        AppendPadded(out, hour12, 1);
+        PutPadded(sink, hour12, 1);
         break;
       case K::Hour12Two:
-        AppendPadded(out, hour12, 2);
+        PutPadded(sink, hour12, 2);
         break;
       case K::Minute:
-        AppendPadded(out, parts->Minute, 1);
+        PutPadded(sink, parts->Minute, 1);
         break;
       case K::Minute2:
-        AppendPadded(out, parts->Minute, 2);
+        PutPadded(sink, parts->Minute, 2);
         break;
       case K::Second:
-        AppendPadded(out, parts->Second, 1);
+        PutPadded(sink, parts->Second, 1);
         break;
       case K::Second2:
-        AppendPadded(out, parts->Second, 2);
+        PutPadded(sink, parts->Second, 2);
         break;
       case K::ElapsedHours:
       case K::ElapsedMinutes:
@@ -637,57 +638,66 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
                 ? (elapsed_seconds >= 0 ? elapsed_seconds / unit
                                         : -((-elapsed_seconds + unit - 1) / unit))
                 : std::llround(static_cast<double>(elapsed_seconds) / static_cast<double>(unit));
-        AppendPadded(out, count, item.Text.empty() ? 1 : 2);
+        PutPadded(sink, count, item.Text.empty() ? 1 : 2);
         break;
       }
       case K::AmPmUpper:
-        out += parts->Hour < 12 ? "AM" : "PM";
+        sink.Put(parts->Hour < 12 ? "AM" : "PM");
         break;
       case K::AmPmLower:
-        out += parts->Hour < 12 ? "am" : "pm";
+        sink.Put(parts->Hour < 12 ? "am" : "pm");
         break;
       case K::AmPmLetter:
-        out += parts->Hour < 12 ? "a" : "p";
+        sink.Put(parts->Hour < 12 ? 'a' : 'p');
         break;
       case K::DecimalPoint: {
         std::size_t zeros = 0;
         while (k + 1 + zeros < items.size() && items[k + 1 + zeros].Kind == K::ZeroDigit)
           ++zeros;
         if (zeros == 0) {
-          out += '.';  // as in "dd.mm.yyyy"
+          sink.Put('.');  // as in "dd.mm.yyyy"
           break;
         }
         const int shown = static_cast<int>(std::min<std::size_t>(zeros, 3));
         int fraction = parts->Millisecond;
         for (int n = shown; n < 3; ++n)
           fraction /= 10;
-        out += locale.DecimalSeparator;
-        AppendPadded(out, fraction, shown);
+        sink.Put(locale.DecimalSeparator);
+        PutPadded(sink, fraction, shown);
         k += zeros;
         break;
       }
       case K::LiteralChar: {
         // One byte compared directly: the string comparison would cost a library call per item.
         const char only = item.Text.size() == 1 ? item.Text[0] : '\0';
-        out += only == '/' ? locale.DateSeparator : only == ':' ? locale.TimeSeparator : item.Text;
+        if (only == '/') {
+          sink.Put(locale.DateSeparator);
+        } else if (only == ':') {
+          sink.Put(locale.TimeSeparator);
+        } else if (only != '\0') {
+          sink.Put(only);
+        } else {
+          sink.Put(item.Text);
+        }
         break;
       }
       case K::LiteralText:
-        out += item.Text;
+        sink.Put(item.Text);
         break;
       case K::Comma:
-        out += ',';
+        sink.Put(',');
         break;
       case K::Percent:
-        out += '%';
+        sink.Put('%');
         break;
       case K::ZeroDigit:
-        out += '0';
+        sink.Put('0');
         break;
       default:
         break;
     }
   }
+  sink.Flush();
 }
 
 void RenderSection(std::string& out, const TFormatSection& section, double value,

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vellutab {
+
+// Bytes gathered in a small array and handed to a string in one append: the renderers put many
+// pieces of one to a few bytes for every cell, and a string append per piece is a library call
+// each. Flush must be called before the string is used again.
+class TTextSink {
+ public:
+  explicit TTextSink(std::string& out) : out_(out) {}
+  TTextSink(const TTextSink&) = delete;
+  TTextSink& operator=(const TTextSink&) = delete;
+
+  void Put(char c) {
+    if (size_ == kCapacity) Flush();
+    bytes_[size_++] = c;
+  }
+
+  void Put(std::string_view text) {
+    if (text.size() > kCapacity - size_) {
+      Flush();
+      if (text.size() > kCapacity) {
+        out_.append(text);
+        return;
+      }
+    }
+    std::memcpy(bytes_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
+  // A number of 0 to 9999 with at least `width` (up to 4) digits, zeros in front; false, putting
+  // nothing, for any other number or width.
+  bool PutShortPadded(long long value, int width) {
+    if (value < 0 || value >= 10000 || width > 4) return false;
+    const auto v = static_cast<unsigned>(value);
+    const int count = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    const int shown = count > width ? count : width;
+    if (kCapacity - size_ < 4) Flush();
+    // All four digits from two pairs, then the last `shown` of them: four bytes are written and
+    // the size grows by `shown`.
+    const char four[4] = {kPairs[v / 100 * 2], kPairs[v / 100 * 2 + 1], kPairs[v % 100 * 2],
+                          kPairs[v % 100 * 2 + 1]};
+    std::uint32_t word;
+    std::memcpy(&word, four, 4);
+    // The first byte in memory is the lowest on a little-endian machine: shifting right drops
+    // the leading zeros that are not shown.
+    if constexpr (std::endian::native == std::endian::little) {
+      word >>= 8 * (4 - shown);
+    } else {
+      word <<= 8 * (4 - shown);
+    }
+    std::memcpy(bytes_ + size_, &word, 4);
+    size_ += static_cast<std::size_t>(shown);
+    return true;
+  }
+
+  void Flush() {
+    out_.append(bytes_, size_);
+    size_ = 0;
+  }
+
+  // The string itself, flushed first: for pieces that only append to a string.
+  std::string& Out() {
+    Flush();
+    return out_;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 120;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::string& out_;
+  std::size_t size_ = 0;
+  char bytes_[kCapacity];
+};
+
+}  // namespace vellutab
