@@ -9,6 +9,7 @@
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
+#include "excel/native/significant_digits.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
@@ -317,16 +318,18 @@ void FormatFixed(double value, int decimals, bool thousands, const LocaleSetting
   int exponent = 0;  // the first digit's place value is 10^exponent
   if (value != 0 && std::isfinite(value) &&
       !ExactDecimalDigits(value, digits, digit_count, exponent)) {
-    char buffer[40];
-    // to_chars gives the same correctly rounded digits as printf's %.14e, several times faster:
-    // "d.dddddddddddddde+XX", the digits at 0 and 2..15.
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, 14);
-    const char* e = buffer + 16;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
-    digits[0] = buffer[0];
-    std::memcpy(digits + 1, buffer + 2, 14);
     digit_count = 15;
+    // Values from 1 on take the integer way; to_chars gives the same correctly rounded digits as
+    // printf's %.14e for the rest, "d.dddddddddddddde+XX", the digits at 0 and 2..15.
+    if (!FifteenDigits(value, digits, exponent)) {
+      char buffer[40];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                        std::chars_format::scientific, 14);
+      const char* e = buffer + 16;
+      std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+      digits[0] = buffer[0];
+      std::memcpy(digits + 1, buffer + 2, 14);
+    }
   }
   // Keep the digits down to the place 10^-decimals and round on the next one.
   const long long keep = static_cast<long long>(exponent) + decimals + 1;

@@ -6,6 +6,7 @@
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
+#include "excel/native/significant_digits.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
 
@@ -51,9 +52,9 @@ constexpr BuiltIn kBuiltIns[] = {
     {49, "@"},
 };
 
-// A number in general form, appended to `out`. Whole numbers and short decimals, most numeric
-// cells, are written from their exact digits; the text is the one FloatToStr gives (no exponent
-// for them, trailing zeros dropped).
+// A number in general form, appended to `out`. Whole numbers, short decimals and other values
+// from 1 to 10^15, most numeric cells, are written from their digits found here; the text is the
+// one FloatToStr gives (no exponent for them, trailing zeros dropped).
 void AppendGeneral(std::string& out, double value, const LocaleSettings& locale) {
   char digits[24];
   if (value == std::trunc(value)) {
@@ -70,8 +71,12 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
   std::size_t count = 0;
   int exponent = 0;
   if (!ExactDecimalDigits(value, exact, count, exponent)) {
-    out += FloatToStr(value, locale);
-    return;
+    // Other values from 1 on: their 15 significant digits, as FloatToStr rounds them.
+    if (!FifteenDigits(value, exact, exponent)) {
+      out += FloatToStr(value, locale);
+      return;
+    }
+    count = 15;
   }
   std::memcpy(digits, exact, count);
   while (count > 1 && digits[count - 1] == '0')
@@ -84,8 +89,13 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
     out.append(digits, count);
     return;
   }
-  // Not a whole number: the digits reach beyond the integer part.
   const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+  if (count <= integer_digits) {
+    // Rounded to 15 digits, the value may have no fraction left.
+    out.append(digits, count);
+    out.append(integer_digits - count, '0');
+    return;
+  }
   out.append(digits, integer_digits);
   out += locale.DecimalSeparator;
   out.append(digits + integer_digits, count - integer_digits);

@@ -1,13 +1,18 @@
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "excel/native/date_picture.h"
 #include "excel/native/number_format_mask.h"
 #include "excel/native/number_formats.h"
+#include "excel/native/significant_digits.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
 
@@ -245,6 +250,62 @@ TEST(NumberFormatTable, ShortDecimalsShowTheirExactDigits) {
     expected = (w < 0 ? "-" : "") + whole + "." + expected;
     SCOPED_TRACE(w);
     EXPECT_EQ(two_places.Render(static_cast<double>(w) / 10000, Us()), expected);
+  }
+}
+
+// The integer way to 15 significant digits against the library's correctly rounded conversion:
+// random bit patterns, values with short binary fractions (exact ties among them) and the ends of
+// the range.
+TEST(SignificantDigits, MatchTheCorrectlyRoundedConversion) {
+  std::uint64_t seed = 11;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 11;
+  };
+  std::vector<double> values = {1.0,
+                                9.999999999999995,
+                                123456789012345.5,
+                                123456789012344.5,
+                                999999999999999.4,
+                                999999999999999.5,
+                                0.5,
+                                1e15,
+                                -2.5};
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t bits = next() << 11 | next() >> 42;
+    double random = 0;
+    std::memcpy(&random, &bits, sizeof random);
+    values.push_back(random);
+    values.push_back(std::ldexp(static_cast<double>(next()), -static_cast<int>(next() % 60)));
+    values.push_back(static_cast<double>(next() % 1'000'000'000'000'000) +
+                     static_cast<double>(next() % 16) / 16);
+  }
+  for (const double v : values) {
+    char digits[16];
+    int exponent = 0;
+    const bool found = FifteenDigits(v, digits, exponent);
+    const double magnitude = std::fabs(v);
+    if (!(magnitude >= 1 && magnitude < 999999999999999.5)) {
+      EXPECT_FALSE(found) << v;
+      continue;
+    }
+    ASSERT_TRUE(found) << v;
+    char expected[40];
+    const auto end = std::to_chars(expected, expected + sizeof expected, magnitude,
+                                   std::chars_format::scientific, 14);
+    const std::string text(expected, end.ptr);  // d.dddddddddddddde+XX
+    EXPECT_EQ(std::string(digits, 15), text.substr(0, 1) + text.substr(2, 14)) << v;
+    EXPECT_EQ(exponent, std::stoi(text.substr(17))) << v;
+  }
+}
+
+TEST(NumberFormatTable, GeneralTextOfLongFractionsIsFloatToStrs) {
+  for (const double v : {123456789012345.4, 100000000000000.3, 999999999999999.4, 999999999999999.7,
+                         1.0000000000000002, 333333.33333333331, -2.0 / 3, -1234.5678901234567,
+                         9007199254740993.0 / 8}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(TNumberFormatTable().DisplayText(v, 0, Us(), false), FloatToStr(v, Us()));
+    EXPECT_EQ(TNumberFormatTable().DisplayText(v, 0, De(), false), FloatToStr(v, De()));
   }
 }
 

@@ -1,0 +1,56 @@
+#include "excel/native/significant_digits.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace vellutab {
+namespace {
+
+__extension__ typedef unsigned __int128 TWide;
+
+// 10^0 .. 10^15, exact both as doubles and as integers.
+constexpr std::uint64_t kPowers[] = {1,
+                                     10,
+                                     100,
+                                     1'000,
+                                     10'000,
+                                     100'000,
+                                     1'000'000,
+                                     10'000'000,
+                                     100'000'000,
+                                     1'000'000'000,
+                                     10'000'000'000,
+                                     100'000'000'000,
+                                     1'000'000'000'000,
+                                     10'000'000'000'000,
+                                     100'000'000'000'000,
+                                     1'000'000'000'000'000};
+
+}  // namespace
+
+bool FifteenDigits(double value, char (&digits)[16], int& exponent) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1 && magnitude < 1e15)) return false;  // NaN included
+  // The value is mantissa / 2^shift exactly, the mantissa a 53-bit integer; from 1 to 10^15 the
+  // shift lies between 3 and 52.
+  int binary_exponent = 0;
+  const double fraction = std::frexp(magnitude, &binary_exponent);
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int shift = 53 - binary_exponent;
+  int e = 0;
+  while (e < 14 && static_cast<double>(kPowers[e + 1]) <= magnitude)
+    ++e;
+  // value * 10^(14 - e) lies in [10^14, 10^15): its integer part and the exact remainder.
+  const TWide scaled = static_cast<TWide>(mantissa) * kPowers[14 - e];
+  auto quotient = static_cast<std::uint64_t>(scaled >> shift);
+  const TWide remainder = scaled & ((static_cast<TWide>(1) << shift) - 1);
+  const TWide half = static_cast<TWide>(1) << (shift - 1);
+  if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+  if (quotient == kPowers[15]) return false;
+  std::to_chars(digits, digits + sizeof digits, quotient);
+  exponent = e;
+  return true;
+}
+
+}  // namespace vellutab
