@@ -13,6 +13,20 @@ bool DirectoryExists(const std::string& path);  // a directory (or a link to one
 // Size in bytes, or nothing when the file cannot be examined.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// What tells one version of a file from another: the file itself (device and inode), its size
+// and its modification and status-change times to the nanosecond.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+
+  bool operator==(const FileVersion&) const = default;
+};
+// The version of the file at `path`, or nothing when it cannot be examined.
+std::optional<FileVersion> VersionOf(const std::string& path);
+
 // Creates the file, or empties an existing one, by writing one empty line (CR LF). Returns the
 // error text when that fails, empty on success.
 std::string CreateOrEmptyFile(const std::string& path);

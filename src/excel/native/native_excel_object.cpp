@@ -1,6 +1,7 @@
 #include "excel/native/native_excel_object.h"
 
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace vellutab {
 namespace {
@@ -21,11 +22,18 @@ TNativeExcelObject::~TNativeExcelObject() = default;
 
 void TNativeExcelObject::OpenWorkbook() {
   current_known_ = false;
+  // A conversion opens its workbook up to three times (structure when the session is read, again
+  // when the conversion is prepared, then for the rows); the file is parsed again only when it
+  // has changed in between.
+  const auto version = files::VersionOf(FileName());
+  if (version && version == loaded_version_ && workbook_->FileName() == FileName()) return;
+  loaded_version_.reset();
   try {
     workbook_->LoadFromFile(FileName());
   } catch (const std::exception& e) {
     throw Error("Can not read file \"" + FileName() + "\" as Excel file: " + e.what());
   }
+  loaded_version_ = version;
 }
 
 TNativeSheet* TNativeExcelObject::ListedSheet(int sheet) const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "excel/native/excel_object.h"
 #include "excel/native/workbook.h"
+#include "platform/files.h"
 #include "platform/locale_settings.h"
 
 namespace vellutab {
@@ -41,6 +43,8 @@ class TNativeExcelObject : public TExcelObject {
   const TNativeSheet* current_ = nullptr;
   bool current_known_ = false;
   std::string display_buffer_;
+  // The version of the file the workbook was read from; nothing when it must be read again.
+  std::optional<files::FileVersion> loaded_version_;
 };
 
 }  // namespace vellutab

@@ -1,6 +1,7 @@
 #include "excel/native/biff_reader.h"
 
 #include <array>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,26 @@ TEST(BiffReader, ReadsEveryCellKindOfAWorkbook) {
   EXPECT_EQ(book.CellVariant(2, 1), TCellVariant(1234.5678));
   EXPECT_EQ(book.CellVariant(3, 3), TCellVariant(true));
   EXPECT_EQ(book.CellVariant(9, 9), TCellVariant(std::int32_t{0}));
+}
+
+// Loading the same workbook again keeps what was read, unless the file changed in between.
+TEST(BiffReader, LoadingAgainRereadsOnlyAChangedFile) {
+  const std::string path = WriteTempFile("again.xls", CompoundFile(RichWorkbook(false)));
+  const TempFileRemover remover{path};
+  TNativeExcelObject book(Us());
+  book.Load(path);
+  book.SelectSheet(0);
+  EXPECT_EQ(book.CellDisplayText(3, 1), "2020-01-25");
+  book.Load(path);
+  book.SelectSheet(0);
+  EXPECT_EQ(book.CellDisplayText(3, 1), "2020-01-25");
+  const Bytes changed = CompoundFile(RichWorkbook(true));  // 1904 dates
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(changed.data()),
+             static_cast<std::streamsize>(changed.size()));
+  book.Load(path);
+  book.SelectSheet(0);
+  EXPECT_EQ(book.CellDisplayText(3, 1), "2024-01-26");
 }
 
 TEST(BiffReader, ReadsUnicodeTextsAndTextsSplitOverContinueRecords) {
