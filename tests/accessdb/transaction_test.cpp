@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,8 +141,10 @@ TEST(Transaction, FailedCommitLeavesTheFileAsItWas) {
     int number;
   };
   const Case cases[] = {
-      {"journal write", true, false, 1},     {"journal flush", true, true, 1},
-      {"first page write", false, false, 1}, {"last page write", false, false, 4},
+      {"journal write", true, false, 1},
+      {"journal flush", true, true, 1},
+      {"first page write", false, false, 1},
+      {"last page write (pages 3 to 5 in one)", false, false, 2},
       {"file flush", false, true, 1},
   };
   for (const auto& c : cases) {
@@ -318,6 +321,44 @@ TEST(Transaction, ReadOnlyOpenRefusesALeftoverJournalAndWritableOpenRollsItBack)
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
   EXPECT_EQ(std::filesystem::file_size(path), original);
   EXPECT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(sample));
+}
+
+// Between commits the journal stays beside the database with its magic overwritten, so that
+// later commits need no folder sync for it; it rolls nothing back, a reader is not refused for
+// it, and it goes when the writer closes or, after a crash, when the next writer opens.
+TEST(Transaction, RetiredJournalRollsNothingBackAndGoesAway) {
+  std::string sample = SamplePath("testV2003.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  const std::string journal_path = path + "-journal";
+  std::vector<std::uint8_t> left_by_crash;
+  PageNumber first_new = 0;
+  {
+    auto database = Database::OpenForWriting(path);
+    first_new = database->Pages().PageCount();
+    for (std::uint8_t fill : {0x5A, 0x6B}) {
+      database->Pages().Append().bytes.assign(kPage, fill);
+      database->Commit();
+      ASSERT_TRUE(std::filesystem::exists(journal_path));
+      EXPECT_FALSE(IsLiveJournal(*DiskJournal(path)->OpenExisting()));
+    }
+    left_by_crash.resize(std::filesystem::file_size(journal_path));
+    OpenUnlockedDiskFile(journal_path)->ReadAt(0, left_by_crash);
+  }
+  EXPECT_FALSE(std::filesystem::exists(journal_path));
+
+  std::ofstream(journal_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(left_by_crash.data()),
+             static_cast<std::streamsize>(left_by_crash.size()));
+  {
+    auto reader = Database::Open(path);
+    ASSERT_EQ(reader->Pages().PageCount(), first_new + 2);
+    EXPECT_EQ(reader->Pages().Get(first_new + 1)->bytes[0], 0x6B);
+  }
+  Database::OpenForWriting(path);
+  EXPECT_FALSE(std::filesystem::exists(journal_path));
+  EXPECT_EQ(std::filesystem::file_size(path), (first_new + 2) * kPage);
 }
 
 }  // namespace

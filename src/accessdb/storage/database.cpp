@@ -17,7 +17,7 @@ namespace vellutab::accessdb {
 
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
   auto file = OpenDiskFile(path, false);
-  if (DiskJournal(path)->OpenExisting()) {
+  if (auto journal = DiskJournal(path)->OpenExisting(); journal && IsLiveJournal(*journal)) {
     throw Error("The database file \"" + path +
                 "\" has an unfinished transaction; open it for writing to roll it back.");
   }

@@ -58,15 +58,39 @@ class DiskJournalLocation : public JournalLocation {
     return OpenPlain(O_RDWR);
   }
 
+  ~DiskJournalLocation() override {
+    if (!retired_) return;
+    try {
+      Remove();
+    } catch (const Error&) {
+      // A retired journal left behind rolls nothing back; the next writer removes it.
+    }
+  }
+  DiskJournalLocation(const DiskJournalLocation&) = delete;
+  DiskJournalLocation& operator=(const DiskJournalLocation&) = delete;
+
   std::unique_ptr<RandomAccessFile> Create() override {
-    return OpenPlain(O_RDWR | O_CREAT | O_TRUNC);
+    // A journal this location retired is still in the folder, durably: it is written over.
+    reused_ = retired_ && files::FileExists(path_);
+    retired_ = false;
+    return reused_ ? OpenUnlockedDiskFile(path_) : OpenPlain(O_RDWR | O_CREAT | O_TRUNC);
   }
 
-  void MakeDurable() override { SyncFolderOf(path_); }
+  void MakeDurable() override {
+    if (!reused_) SyncFolderOf(path_);
+  }
 
   void Remove() override {
+    retired_ = false;
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) throw Error(files::IoErrorText(path_));
     SyncFolderOf(path_);
+  }
+
+  void Retire() override {
+    auto file = OpenUnlockedDiskFile(path_);
+    file->WriteAt(0, std::array<std::uint8_t, kMagic.size()>{});
+    file->Flush();
+    retired_ = true;
   }
 
  private:
@@ -79,7 +103,27 @@ class DiskJournalLocation : public JournalLocation {
   }
 
   std::string path_;
+  bool retired_ = false;  // the file holds a retired journal of this location
+  bool reused_ = false;   // the journal being written is such a file, written over
 };
+
+// The length of the complete journal at the start of `bytes`; 0 when there is none.
+std::uint64_t LiveLength(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return 0;
+  const std::uint64_t page_size = GetLittle(bytes, 8, 4);
+  const std::uint64_t count = GetLittle(bytes, 20, 4);
+  if (page_size == 0 || count > (bytes.size() - kHeaderSize - 8) / (4 + page_size)) return 0;
+  const std::uint64_t length = kHeaderSize + count * (4 + page_size) + 8;
+  if (Fnv1a(kFnvOffset, bytes.first(length - 8)) != GetLittle(bytes, length - 8, 8)) return 0;
+  return length;
+}
+
+std::vector<std::uint8_t> ReadAll(RandomAccessFile& journal) {
+  std::vector<std::uint8_t> bytes(journal.Size());
+  bytes.resize(journal.ReadAt(0, bytes));
+  return bytes;
+}
 
 }  // namespace
 
@@ -115,18 +159,17 @@ void WriteJournal(RandomAccessFile& out, std::uint32_t page_size, std::uint64_t 
   out.Flush();
 }
 
+bool IsLiveJournal(RandomAccessFile& journal) {
+  return LiveLength(ReadAll(journal)) != 0;
+}
+
 bool ApplyJournal(RandomAccessFile& journal, RandomAccessFile& database) {
-  std::uint64_t size = journal.Size();
-  if (size < kHeaderSize + 8) return false;
-  std::vector<std::uint8_t> bytes(size);
-  if (journal.ReadAt(0, bytes) != size) return false;
-  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return false;
-  std::uint64_t page_size = GetLittle(bytes, 8, 4);
-  std::uint64_t original_length = GetLittle(bytes, 12, 8);
-  std::uint64_t count = GetLittle(bytes, 20, 4);
-  if (page_size == 0 || size != kHeaderSize + count * (4 + page_size) + 8) return false;
-  std::span<const std::uint8_t> body(bytes.data(), size - 8);
-  if (Fnv1a(kFnvOffset, body) != GetLittle(bytes, size - 8, 8)) return false;
+  const std::vector<std::uint8_t> bytes = ReadAll(journal);
+  if (LiveLength(bytes) == 0) return false;
+  const std::uint64_t page_size = GetLittle(bytes, 8, 4);
+  const std::uint64_t original_length = GetLittle(bytes, 12, 8);
+  const std::uint64_t count = GetLittle(bytes, 20, 4);
+  const std::span<const std::uint8_t> body(bytes);
 
   for (std::uint64_t i = 0; i < count; ++i) {
     std::size_t at = kHeaderSize + i * (4 + page_size);

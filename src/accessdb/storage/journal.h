@@ -14,7 +14,9 @@
 // | 24 + n*(4+size) | 8         | FNV-1a 64 of every byte before it                    |
 //
 // A journal whose checksum does not match was cut short before the database was touched (the
-// journal is synced before the first page is written), so it is discarded, not applied.
+// journal is synced before the first page is written), so it is discarded, not applied. Bytes
+// after the checksum (left by a longer earlier journal in the same file) are ignored; a retired
+// journal has zeros in place of the magic.
 
 #include <cstdint>
 #include <memory>
@@ -36,11 +38,17 @@ class JournalLocation {
   virtual std::unique_ptr<RandomAccessFile> Create() = 0;
   // Makes the journal's existence durable (its folder entry); called after it is written.
   virtual void MakeDurable() = 0;
-  // Deletes the journal; the commit is complete once this returns.
+  // Deletes the journal.
   virtual void Remove() = 0;
+  // Ends the journal of a commit whose pages are all durable: once this returns it rolls nothing
+  // back, so the commit is complete. Removes it, unless the location keeps it for the next one.
+  virtual void Retire() { Remove(); }
 };
 
-// "<database path>-journal" on disk; the folder is synced after creating and removing it.
+// "<database path>-journal" on disk; the folder is synced after creating and removing it. After
+// a commit the journal is emptied of meaning in place (its magic overwritten and synced) rather
+// than removed, so that the next commit needs no folder sync for it; the location removes it
+// when it is destroyed.
 std::unique_ptr<JournalLocation> DiskJournal(const std::string& database_path);
 
 // A journal in memory for tests: it survives the database object, as a file on disk would.
@@ -67,6 +75,9 @@ struct SavedPage {
 // Writes the whole journal to `out` and flushes it. Raises Error on an I/O failure.
 void WriteJournal(RandomAccessFile& out, std::uint32_t page_size, std::uint64_t original_length,
                   std::span<const SavedPage> pages);
+
+// True when `journal` is complete, so that ApplyJournal would roll its pages back.
+bool IsLiveJournal(RandomAccessFile& journal);
 
 // Puts the saved pages back into `database`, cuts it to its old length and flushes it. Returns
 // false, changing nothing, when the journal is incomplete or not a journal. Raises Error on an

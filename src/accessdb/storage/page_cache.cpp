@@ -1,5 +1,6 @@
 #include "accessdb/storage/page_cache.h"
 
+#include <algorithm>
 #include <array>
 
 #include "accessdb/storage/damaged.h"
@@ -175,7 +176,7 @@ void PageCache::Commit(JournalLocation& journal) {
   try {
     WriteDirtyPages();
     file_.Flush();
-    journal.Remove();
+    journal.Retire();
   } catch (const Error&) {
     // Put the old pages back now; when that fails too, the journal stays for the next opener.
     try {
@@ -196,12 +197,27 @@ void PageCache::Commit(JournalLocation& journal) {
 }
 
 void PageCache::WriteDirtyPages() {
-  std::vector<std::uint8_t> stored(page_size_);
+  // Pages with consecutive numbers go to the file in one write, up to a bounded run.
+  constexpr std::size_t kMaxRunPages = 256;
+  std::vector<std::uint8_t> run;
+  run.reserve(std::min(dirty_.size(), kMaxRunPages) * page_size_);
+  PageNumber run_start = 0;
+  const auto write_run = [&] {
+    if (run.empty()) return;
+    file_.WriteAt(static_cast<std::uint64_t>(run_start) * page_size_, run);
+    run.clear();
+  };
   for (const auto& [number, page] : dirty_) {
-    std::copy(page->bytes.begin(), page->bytes.end(), stored.begin());
-    if (transform_) transform_->Encode(number, stored);
-    file_.WriteAt(static_cast<std::uint64_t>(number) * page_size_, stored);
+    const std::size_t run_pages = run.size() / page_size_;
+    if (run_pages == kMaxRunPages || (run_pages > 0 && number != run_start + run_pages)) {
+      write_run();
+    }
+    if (run.empty()) run_start = number;
+    const std::size_t at = run.size();
+    run.insert(run.end(), page->bytes.begin(), page->bytes.end());
+    if (transform_) transform_->Encode(number, std::span(run).subspan(at, page_size_));
   }
+  write_run();
 }
 
 }  // namespace vellutab::accessdb
