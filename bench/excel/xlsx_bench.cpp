@@ -1,7 +1,8 @@
 // Opening a generated .xlsx of 1,000,000 rows x 10 columns (numbers, shared-string texts and dates)
-// and reading every display text, measured against merely inflating its worksheet part with zlib
-// in the same process. The counters report the inflate time, the ratios to it (CPU seconds, as
-// the machine may be shared) and the process's peak resident memory.
+// and reading every display text (through the view call, as the record reader does), measured
+// against merely inflating its worksheet part with zlib in the same process. The counters report
+// the inflate time, the ratios to it (CPU seconds, as the machine may be shared) and the process's
+// peak resident memory.
 //
 // The workbook is written once into the temporary folder and reused by later runs.
 // VELLUTAB_BENCH_ROWS sets another row count (a smaller workbook suits a profiler run).
@@ -274,7 +275,8 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
     book.SelectSheet(0);
     const double opened = CpuSeconds();
     std::size_t bytes = 0;
-    for (int row = 1; row <= book.CurrentRowCount(); ++row) {
+    const int rows = book.CurrentRowCount();  // a lookup by sheet name: once, not per row
+    for (int row = 1; row <= rows; ++row) {
       for (int col = 1; col <= 10; ++col)
         bytes += book.CellDisplayTextView(row, col).size();
     }

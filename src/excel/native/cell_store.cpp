@@ -212,6 +212,7 @@ TCellStore& TCellStore::operator=(TCellStore&& other) noexcept {
   bounds_ = other.bounds_;
   hint_row_ = other.hint_row_;
   hint_offset_ = other.hint_offset_;
+  hint_next_ = other.hint_next_;
   other.Clear();
   return *this;
 }
@@ -246,7 +247,9 @@ TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
   return cell;
 }
 
-void TCellStore::DecodeInto(const std::uint8_t* p, std::uint32_t row, TCell& cell) {
+// Inlined into the lookups, like Locate.
+[[gnu::always_inline]] inline void TCellStore::DecodeInto(const std::uint8_t* p, std::uint32_t row,
+                                                          TCell& cell) {
   cell = TCell{};
   cell.Column = Load<std::uint16_t>(p);
   cell.Row = row;
@@ -574,25 +577,35 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
   return found;
 }
 
-const std::uint8_t* TCellStore::Locate(std::uint32_t column, std::uint32_t row) const {
+// Inlined into the lookups: it runs for every cell a reader asks for.
+[[gnu::always_inline]] inline const std::uint8_t* TCellStore::Locate(std::uint32_t column,
+                                                                     std::uint32_t row) const {
   const std::size_t block = row / kBlockRows;
   if (block >= blocks_.size() || !blocks_[block]) return nullptr;
   const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
   if (span.size == 0) return nullptr;
   const std::uint8_t* data = Data(span);
   std::size_t offset = 0;
-  if (hint_row_ == row && hint_offset_ < span.size &&
-      Load<std::uint16_t>(data + hint_offset_) <= column) {
-    offset = hint_offset_;
+  if (hint_row_ == row) {
+    // A row is mostly read left to right: the cell after the last one found comes first, then
+    // that one itself (read again), else the row from its start.
+    if (hint_next_ < span.size && Load<std::uint16_t>(data + hint_next_) <= column) {
+      offset = hint_next_;
+    } else if (hint_offset_ < span.size && Load<std::uint16_t>(data + hint_offset_) <= column) {
+      offset = hint_offset_;
+    }
   }
-  for (; offset < span.size; offset += CellSize(data + offset)) {
+  for (; offset < span.size;) {
     const auto existing = Load<std::uint16_t>(data + offset);
     if (existing > column) break;
+    const std::size_t size = CellSize(data + offset);
     if (existing == column) {
       hint_row_ = row;
       hint_offset_ = offset;
+      hint_next_ = offset + size;
       return data + offset;
     }
+    offset += size;
   }
   return nullptr;
 }

@@ -213,6 +213,7 @@ class TCellStore {
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
   mutable std::uint32_t hint_row_ = kNoRow;
   mutable std::size_t hint_offset_ = 0;
+  mutable std::size_t hint_next_ = 0;  // the offset of the cell after it
 };
 
 }  // namespace vellutab
