@@ -31,8 +31,16 @@ std::optional<TDateTimeParts> DecodeDaySerial(double serial, bool date1904, bool
   if (!std::isfinite(serial)) return std::nullopt;
   if (date1904) serial += kDaysFrom1899To1904;
   if (serial < kFirstSerial || serial >= kLastSerial) return std::nullopt;
-  std::int64_t total_ms = std::llround(serial * static_cast<double>(kMsPerDay));
-  if (whole_seconds) total_ms = static_cast<std::int64_t>(std::llround(total_ms / 1000.0)) * 1000;
+  std::int64_t total_ms = 0;
+  if (serial == std::floor(serial)) {
+    // A whole day number, what date cells mostly hold: its milliseconds are exact.
+    total_ms = static_cast<std::int64_t>(serial) * kMsPerDay;
+  } else {
+    total_ms = std::llround(serial * static_cast<double>(kMsPerDay));
+    if (whole_seconds) {
+      total_ms = static_cast<std::int64_t>(std::llround(total_ms / 1000.0)) * 1000;
+    }
+  }
   std::int64_t days = total_ms / kMsPerDay;
   std::int64_t ms_of_day = total_ms % kMsPerDay;
   if (ms_of_day < 0) {

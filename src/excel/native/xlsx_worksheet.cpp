@@ -2,7 +2,6 @@
 // runs once per cell of every sheet, so it keeps no per-cell allocation and looks at each event
 // once.
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -439,7 +438,7 @@ class TWorksheetReader {
     const char* p = text;
     const bool negative = *p == '-' && head.type == TCellType::Number;
     if (negative) ++p;
-    const char* const limit = std::min(end, p + 16);
+    const char* const limit = end - p > 16 ? p + 16 : end;
     std::int64_t digits = 0;
     const char* const first = p;
     for (; p < limit; ++p) {
