@@ -128,7 +128,8 @@ void SharedStrings(Bytes& stream, const std::vector<std::string>& strings) {
     Record(stream, i == 0 ? 0x00FC : 0x003C, records[i]);
 }
 
-Bytes SheetStream(const Sheet& sheet, std::map<std::string, std::uint32_t>& string_index,
+Bytes SheetStream(const Sheet& sheet, bool first,
+                  std::map<std::string, std::uint32_t>& string_index,
                   std::vector<std::string>& strings) {
   if (sheet.rows.size() > kMaxRows) throw Error("Too many rows for an .xls sheet: " + sheet.name);
   std::size_t columns = 0;
@@ -165,6 +166,13 @@ Bytes SheetStream(const Sheet& sheet, std::map<std::string, std::uint32_t>& stri
       }
     }
   }
+  Bytes window;
+  PutU16(window, first ? 0x06B6 : 0x00B6);  // grid, headers, zeros shown; the first selected
+  PutU16(window, 0);
+  PutU16(window, 0);
+  PutU32(window, 64);  // header colour: the default
+  window.resize(18, '\0');
+  Record(out, 0x023E, window);
   Record(out, 0x000A, {});
   return out;
 }
@@ -175,13 +183,17 @@ Bytes WorkbookStream(const std::vector<Sheet>& sheets) {
   std::vector<Bytes> sheet_streams;
   sheet_streams.reserve(sheets.size());
   for (const auto& sheet : sheets)
-    sheet_streams.push_back(SheetStream(sheet, string_index, strings));
+    sheet_streams.push_back(SheetStream(sheet, sheet_streams.empty(), string_index, strings));
 
   Bytes out;
   Record(out, 0x0809, Bof(0x0005));
   Bytes code_page;
   PutU16(code_page, 1200);
   Record(out, 0x0042, code_page);
+  Bytes window;
+  for (unsigned value : {0u, 0u, 0x3000u, 0x1E00u, 0x0038u, 0u, 0u, 1u, 0x0258u})
+    PutU16(window, value);  // position, size, scroll bars and tabs shown, first sheet active
+  Record(out, 0x003D, window);
   for (int i = 0; i < 4; ++i)  // fonts 0-3; Excel numbers the next one 5
     Record(out, 0x0031, Font());
   Bytes format;

@@ -25,6 +25,7 @@
 //   0x0809  BOF         version 0x0600, substream type (5 globals, 0x10 worksheet), build, year,
 //                       two 4-byte flag words
 //   0x0042  CODEPAGE    1200 (texts are UTF-16)
+//   0x003D  WINDOW1     window position and size, options, active and first tab, tab ratio
 //   0x0031  FONT        height in twips, options, colour, weight, ..., name
 //   0x041E  FORMAT      format id, the format text
 //   0x00E0  XF          font, number format, type and parent, then alignment, borders, fill
@@ -33,6 +34,7 @@
 //   0x0200  DIMENSIONS  first row, last row + 1 (4 bytes each), first column, last column + 1
 //   0x00FD  LABELSST    row, column, XF index, string index
 //   0x0203  NUMBER      row, column, XF index, IEEE double
+//   0x023E  WINDOW2     sheet view options, top row, left column, header colour
 //   0x000A  EOF         end of a substream
 
 #include <string>
