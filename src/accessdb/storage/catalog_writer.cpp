@@ -71,7 +71,7 @@ void AddCatalogRows(PageCache& cache, bool ace, std::span<const NewCatalogObject
     if (!object.properties.empty()) {
       row[kPropertiesColumn] = Bytes(ValueKind::kBinary, object.properties);
     }
-    InsertRow(cache, kCatalogName, kCatalogPage, row, ace);
+    InsertRow(cache, kCatalogName, ReadTableDefinition(cache, kCatalogPage), row, ace);
   }
   for (const auto& entry : permissions) {
     Value inheritable;
@@ -79,15 +79,15 @@ void AddCatalogRows(PageCache& cache, bool ace, std::span<const NewCatalogObject
     inheritable.integer = entry.inheritable ? 1 : 0;
     std::vector<Value> row = {Integer(entry.object_id), Bytes(ValueKind::kBinary, entry.sid),
                               Integer(entry.mask), inheritable};
-    InsertRow(cache, kAccessControlName, kAccessControlPage, row, ace);
+    InsertRow(cache, kAccessControlName, ReadTableDefinition(cache, kAccessControlPage), row, ace);
   }
 }
 
 void RemoveCatalogRows(PageCache& cache, bool ace, std::int32_t id) {
   for (RowPointer row : RowsWithId(cache, kCatalogPage, kCatalogName, kIdColumn, id))
-    DeleteRow(cache, kCatalogName, kCatalogPage, row, ace);
+    DeleteRow(cache, kCatalogName, ReadTableDefinition(cache, kCatalogPage), row, ace);
   for (RowPointer row : RowsWithId(cache, kAccessControlPage, kAccessControlName, 0, id)) {
-    DeleteRow(cache, kAccessControlName, kAccessControlPage, row, ace);
+    DeleteRow(cache, kAccessControlName, ReadTableDefinition(cache, kAccessControlPage), row, ace);
   }
 }
 

@@ -75,7 +75,8 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
     const CatalogEntry& entry = FindTable(table);
     CheckRequired(entry, values);
     where =
-        accessdb::InsertRow(*cache_, entry.name, entry.DefinitionPage(), values, header_.is_ace);
+        accessdb::InsertRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()),
+                            values, header_.is_ace);
   });
   return where;
 }
@@ -83,7 +84,8 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
 void Database::DeleteRow(std::string_view table, RowPointer row) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
-    accessdb::DeleteRow(*cache_, entry.name, entry.DefinitionPage(), row, header_.is_ace);
+    accessdb::DeleteRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()), row,
+                        header_.is_ace);
   });
 }
 
@@ -91,7 +93,8 @@ void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
     CheckRequired(entry, values);
-    accessdb::UpdateRow(*cache_, entry.name, entry.DefinitionPage(), row, values, header_.is_ace);
+    accessdb::UpdateRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()), row,
+                        values, header_.is_ace);
   });
 }
 
@@ -109,6 +112,7 @@ void Database::ForgetCatalog() {
   catalog_.clear();
   catalog_loaded_ = false;
   required_columns_.clear();
+  definitions_.Clear();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/random_access_file.h"
 #include "accessdb/storage/table.h"
+#include "accessdb/storage/table_definition_cache.h"
 #include "accessdb/storage/table_spec.h"
 
 namespace vellutab::accessdb {
@@ -134,6 +135,7 @@ class Database {
   std::vector<CatalogEntry> catalog_;
   bool catalog_loaded_ = false;
   std::map<PageNumber, std::vector<std::string>> required_columns_;
+  TableDefinitionCache definitions_;  // of the tables rows are written to
 };
 
 }  // namespace vellutab::accessdb

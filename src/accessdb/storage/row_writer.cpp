@@ -237,9 +237,8 @@ std::vector<Value> StoredValues(PageCache& cache, const TableDefinition& table,
 
 }  // namespace
 
-void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+void DeleteRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                RowPointer row, bool ace) {
-  TableDefinition table = ReadTableDefinition(cache, definition_page);
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
   if (!table.real_indexes.empty()) {
     RemoveFromIndexes(cache, table, table_name, StoredValues(cache, table, table_name, row), row,
@@ -258,9 +257,8 @@ void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber defin
   PutU32(definition.bytes, kTdefRowCountOffset, table.row_count == 0 ? 0 : table.row_count - 1);
 }
 
-RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+RowPointer InsertRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                      std::span<const Value> values, bool ace) {
-  TableDefinition table = ReadTableDefinition(cache, definition_page);
   std::vector<Value> row_values(values.begin(), values.end());
   std::uint32_t autonumber = table.last_autonumber;
   for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {
@@ -294,9 +292,8 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
   return where;
 }
 
-void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+void UpdateRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                RowPointer row, std::span<const Value> values, bool ace) {
-  TableDefinition table = ReadTableDefinition(cache, definition_page);
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
   const bool indexed = !table.real_indexes.empty();
   std::vector<Value> old_values;

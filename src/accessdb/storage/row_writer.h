@@ -11,6 +11,7 @@
 
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/page_types.h"
+#include "accessdb/storage/table_definition.h"
 #include "accessdb/storage/value.h"
 
 namespace vellutab::accessdb {
@@ -18,8 +19,8 @@ namespace vellutab::accessdb {
 // Every change keeps the table's indexes entry by entry (index_writer.h); their keys depend on
 // the file's format, which `ace` gives.
 
-// Inserts `values` (one per column, in column-number order) into the table whose definition
-// starts at `definition_page`, within the cache's open transaction. AutoNumber columns get the
+// Inserts `values` (one per column, in column-number order) into the table of `table` (as read
+// from its pages now), within the cache's open transaction. AutoNumber columns get the
 // next counter value unless a positive Long is given, which is stored and moves the counter on;
 // Memo / OLE Object values over 64 bytes go to LVAL rows (one row up to 3816 bytes, a chain
 // beyond). Returns where the row went. A refused row may leave long values and index entries
@@ -27,7 +28,7 @@ namespace vellutab::accessdb {
 // the definition's distinct-key counts follow. Raises Error for a value that does not fit its
 // column, a row larger than a page, a page map that cannot take another page, a key a unique index
 // holds already and a null in a primary key (index_entry.h has the texts).
-RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+RowPointer InsertRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                      std::span<const Value> values, bool ace);
 
 // Deletes the row at `row` (as a table cursor reports it) from the same kind of table, within the
@@ -35,7 +36,7 @@ RowPointer InsertRow(PageCache& cache, const std::string& table_name, PageNumber
 // 0x4000) and the row
 // count drops; its index entries go. The space stays where it is until the file is compacted.
 // Raises Error for a pointer that names no live row of this table.
-void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+void DeleteRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                RowPointer row, bool ace);
 
 // Replaces the values of the row at `row` in the same kind of table; AutoNumber columns keep
@@ -43,7 +44,7 @@ void DeleteRow(PageCache& cache, const std::string& table_name, PageNumber defin
 // its old size); a grown row moves to a new slot and its own slot points there (0x4000), so the
 // row keeps its pointer. Index entries whose key changed are replaced. Raises Error as
 // InsertRow and DeleteRow do.
-void UpdateRow(PageCache& cache, const std::string& table_name, PageNumber definition_page,
+void UpdateRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                RowPointer row, std::span<const Value> values, bool ace);
 
 }  // namespace vellutab::accessdb
