@@ -75,6 +75,7 @@ bool TCmdLineProcessor::ParseParams() {
   if (!LogFile.empty() && !files::CanWriteFile(LogFile)) {
     // Nothing of this run could be reported anywhere else.
     std::fprintf(stderr, "vellutab: cannot write the log file %s\n", LogFile.c_str());
+    log_unwritable_ = true;
   }
   return true;
 }
@@ -85,7 +86,8 @@ void TCmdLineProcessor::LogError(const std::string& text) {
   try {
     Logger.Error(text);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "vellutab: the log could not take it (%s)\n", error.what());
+    if (!log_unwritable_)
+      std::fprintf(stderr, "vellutab: the log could not take it (%s)\n", error.what());
   }
 }
 
@@ -96,7 +98,7 @@ bool TCmdLineProcessor::Process() {
     if (!result) MarkFailed();
     return result;
   } catch (const std::exception& error) {
-    LogError(error.what());
+    if (!log_unwritable_) LogError(error.what());  // else it is the log's own failure
     MarkFailed();
     return false;
   }

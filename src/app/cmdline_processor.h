@@ -47,6 +47,9 @@ class TCmdLineProcessor {
   bool ParseParams();
 
   bool succeeded_ = true;
+  // The log file cannot be written: said once on standard error, and the run then stops at its
+  // first log line without saying more.
+  bool log_unwritable_ = false;
 };
 
 // The command line of a program whose destination (and possibly source) is a database.

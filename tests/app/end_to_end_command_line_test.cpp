@@ -127,7 +127,7 @@ TEST_F(EndToEnd, LogFilesThatCannotBeUsedAreReportedOnStandardError) {
       {"count.sql", {"database=db.mdb", "sql=count.sql"}, "count.sql is an input of this run"},
       {"no/such/folder.log",
        {"database=db.mdb", "sql=count.sql"},
-       "cannot write the log file no/such/folder.log"},
+       "cannot write the log file no/such/folder.log\n"},
   };
   for (const auto& run : cases) {
     SCOPED_TRACE(run.log);
@@ -135,7 +135,9 @@ TEST_F(EndToEnd, LogFilesThatCannotBeUsedAreReportedOnStandardError) {
     std::vector<std::string> args = run.args;
     args.push_back(std::string("logfile=") + run.log);
     EXPECT_EQ(RunProgram(dir_.path(), args, dir_.File("stderr.txt")), 1);
-    EXPECT_THAT(ReadFile(dir_.File("stderr.txt")), HasSubstr(run.error));
+    const std::string said = ReadFile(dir_.File("stderr.txt"));
+    EXPECT_THAT(said, HasSubstr(run.error));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // one diagnostic line
     EXPECT_EQ(ReadFile(dir_.File(run.log)), before);
   }
   // A refused log does not stop the run: the session loaded its workbook.
