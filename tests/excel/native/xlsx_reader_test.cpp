@@ -302,7 +302,10 @@ TEST(XlsxReader, ReadsTheCommonCellFormAsTheGeneralPathDoes) {
   };
   for (const char* cell : cells) {
     SCOPED_TRACE(cell);
-    const std::string tail = "<c r=\"Z99\"><v>1</v></c></row>";
+    // The row after it leaves the short-form reader the bytes it looks ahead.
+    const std::string tail =
+        "<c r=\"Z99\"><v>1</v></c></row><row r=\"100\"><c r=\"A100\"><v>1</v></c>"
+        "<c r=\"B100\" s=\"1\"><v>2.5</v></c><c r=\"C100\" t=\"s\"><v>1</v></c></row>";
     EXPECT_EQ(cells_of(std::string("<row><c ") + cell + tail),
               cells_of(std::string("<row><c x=\"1\" ") + cell + tail));
   }
