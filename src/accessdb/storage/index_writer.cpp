@@ -390,14 +390,20 @@ class InPlaceInsert {
     std::memmove(writable.bytes.data() + start + entry.size(), writable.bytes.data() + start,
                  used_end - start);
     std::memcpy(writable.bytes.data() + start, entry.data(), entry.size());
-    std::fill(writable.bytes.begin() + kIndexBitmapOffset,
-              writable.bytes.begin() + kIndexEntriesOffset, std::uint8_t{0});
+    // The end marks up to the entry before the new one stay; those after it are cleared and
+    // set again where their entries went (nothing to redo when the entry goes last).
+    auto bit_of = [](std::size_t end) { return end - kIndexEntriesOffset; };
+    std::uint8_t* bitmap = writable.bytes.data() + kIndexBitmapOffset;
+    const std::size_t keep_through = bit_of(start);  // the end of entry at - 1, if any
+    bitmap[keep_through / 8] &= static_cast<std::uint8_t>((2u << (keep_through % 8)) - 1);
+    std::fill(bitmap + keep_through / 8 + 1, writable.bytes.data() + kIndexEntriesOffset,
+              std::uint8_t{0});
     auto mark = [&](std::size_t end) {
-      std::size_t bit = end - kIndexEntriesOffset;
-      writable.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+      const std::size_t bit = bit_of(end);
+      bitmap[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
     };
-    for (std::size_t i = 0; i < count; ++i)
-      mark(i < at ? ends_[i] : ends_[i] + entry.size());
+    for (std::size_t i = at; i < count; ++i)
+      mark(ends_[i] + entry.size());
     mark(start + entry.size());
     std::size_t free_space = writable.bytes.size() - (used_end + entry.size());
     PutU16(writable.bytes, 2, static_cast<std::uint16_t>(free_space));
