@@ -422,20 +422,20 @@ class InPlaceInsert {
     const std::size_t used_end = page.bytes.size() - free_space;
     const std::size_t bitmap_bytes = kIndexEntriesOffset - kIndexBitmapOffset;
     const std::size_t scanned = std::min(bitmap_bytes, (used_end - kIndexEntriesOffset) / 8 + 1);
-    ends_.clear();
+    // Bits come out in ascending order, so the ends ascend; a mark past the used end shows as
+    // a last end that is not the used end.
+    ends_.resize(scanned * 8);
+    std::size_t count = 0;
     for (std::size_t byte = 0; byte < scanned; byte += 8) {
       std::uint64_t bits = 0;
       std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte,
                   std::min<std::size_t>(8, bitmap_bytes - byte));
-      while (bits != 0) {
-        int bit = std::countr_zero(bits);
-        bits &= bits - 1;
-        std::size_t end = kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(bit);
-        if (end > used_end || (!ends_.empty() && end <= ends_.back())) return false;
-        ends_.push_back(static_cast<std::uint16_t>(end));
-      }
+      const auto base = static_cast<std::uint16_t>(kIndexEntriesOffset + byte * 8);
+      for (; bits != 0; bits &= bits - 1)
+        ends_[count++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
     }
-    return (ends_.empty() ? kIndexEntriesOffset : ends_.back()) == used_end;
+    ends_.resize(count);
+    return (count == 0 ? kIndexEntriesOffset : ends_.back()) == used_end;
   }
 
   std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t i) const {
