@@ -139,12 +139,18 @@ std::string TNumberFormatParser::NormalizeNumber(std::string_view text, TNumberF
       s = db_mode && system_comma ? ReplaceAll(text, ".", ",") : ReplaceAll(text, ",", "");
       break;
   }
-  if (db_mode && !system_comma && !decimal_separator_.empty() && decimal_separator_ != " ") {
+  // Each step below changes nothing in the common case, so it is skipped then: this runs for
+  // every number a load binds.
+  if (db_mode && !system_comma && !decimal_separator_.empty() && decimal_separator_ != " " &&
+      decimal_separator_ != ".") {
     s = ReplaceAll(s, ".", decimal_separator_);
   }
-  s = DequotedText(s, '\'');
-  s = DequotedText(s, '"');
-  return std::string(text::Trim(s));
+  for (const char quote : {'\'', '"'}) {
+    if (!s.empty() && s.front() == quote) s = DequotedText(s, quote);
+  }
+  const std::string_view trimmed = text::Trim(s);
+  if (trimmed.size() == s.size()) return s;
+  return std::string(trimmed);
 }
 
 }  // namespace vellutab
