@@ -124,7 +124,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int index, const std::string&
         param.SetAsBoolean(BooleanOf(trimmed));
       }
     } else if (IsDateGroup(type)) {
-      date_trace_ += field + "=>\"" + value + "\"    ";
+      date_trace_.append(field).append("=>\"").append(value).append("\"    ");
       if (TSqlCreator::IsNullDate(value)) {
         param.SetNull(type);
       } else {
