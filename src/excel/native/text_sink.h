@@ -24,6 +24,7 @@ class TTextSink {
   }
 
   void Put(std::string_view text) {
+    if (text.empty()) return;  // its data may be null, which the copy must not see
     if (text.size() > kCapacity - size_) {
       Flush();
       if (text.size() > kCapacity) {
