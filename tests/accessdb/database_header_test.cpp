@@ -105,7 +105,7 @@ std::unique_ptr<Database> OpenPage0(const HeaderFields& fields, const std::strin
   return Database::Open(std::make_unique<MemoryFile>(MakePage0(fields)), options);
 }
 
-TEST(DatabaseHeader, OpensOnlyWithTheRightPasswordAndRefusesEncryptedAccdb) {
+TEST(DatabaseHeader, OpensOnlyWithTheRightPasswordAndRefusesABareEncryptionKey) {
   HeaderFields protected_mdb;
   protected_mdb.password = u"Geheim";
   HeaderFields encrypted_accdb;
@@ -123,8 +123,8 @@ TEST(DatabaseHeader, OpensOnlyWithTheRightPasswordAndRefusesEncryptedAccdb) {
       {"wrong case", protected_mdb, "geheim", "Not a valid password."},
       {"no password given", protected_mdb, "", "Not a valid password."},
       {"password on an open file is ignored", HeaderFields{}, "anything", nullptr},
-      {"encrypted accdb", encrypted_accdb, "",
-       "The database is encrypted with a password; encrypted .accdb files cannot be opened yet."},
+      {"encrypted accdb without its description", encrypted_accdb, "x",
+       "The database's encryption cannot be opened: its description is missing or cut short."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -55,21 +55,5 @@ TEST(Passwords, Jet4PasswordFileOpensOnlyWithItsPassword) {
   GTEST_SKIP() << "no password sample";
 }
 
-TEST(Passwords, EncryptedAccdbIsRefusedWithAClearMessage) {
-  auto files = testing::EncryptedSampleFiles();
-  if (files.empty()) GTEST_SKIP() << "no encrypted samples";
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.name);
-    OpenOptions options;
-    options.password = file.password;
-    try {
-      Database::Open(file.path, options);
-      ADD_FAILURE() << "an encrypted file was opened";
-    } catch (const Error& error) {
-      EXPECT_NE(std::string(error.what()).find("encrypted"), std::string::npos) << error.what();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vellutab::accessdb

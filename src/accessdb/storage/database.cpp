@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "accessdb/storage/agile_encryption.h"
 #include "accessdb/storage/catalog_writer.h"
 #include "accessdb/storage/index_builder.h"
 #include "accessdb/storage/properties.h"
@@ -266,19 +268,21 @@ DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {
 std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
                                          const OpenOptions& options) {
   DatabaseHeader header = ReadHeader(*file);
-  if (header.Encrypted()) {
-    throw Error(
-        "The database is encrypted with a password; encrypted .accdb files cannot be opened yet.");
-  }
   if (!header.password.empty() && header.password != options.password) {
     throw Error("Not a valid password.");
   }
+  std::unique_ptr<PageTransform> transform;
+  if (header.Encrypted()) {
+    AgileEncryptionInfo info = DecodeEncryptionInfo(header.encryption_info);
+    std::optional<crypto::Bytes> key = UnlockFileKey(info, options.password);
+    if (!key) throw Error("Not a valid password.");
+    transform = std::make_unique<AgilePageEncryption>(info.key_data, *key, header.database_key);
+  } else if (header.PagesEncoded()) {
+    transform = std::make_unique<Jet4PageEncoding>(header.database_key);
+  }
   auto database = std::make_unique<Database>(OpenKey{}, std::move(file), std::move(header),
                                              options.cache_pages);
-  if (database->header_.PagesEncoded()) {
-    database->cache_->SetTransform(
-        std::make_unique<Jet4PageEncoding>(database->header_.database_key));
-  }
+  if (transform) database->cache_->SetTransform(std::move(transform));
   return database;
 }
 

@@ -20,7 +20,8 @@
 namespace vellutab::accessdb {
 
 struct OpenOptions {
-  // The Jet 4 database password; must match when the file has one.
+  // The database password (UTF-8); must match when the file has one. For an encrypted .accdb it
+  // is the key to the file.
   std::string password;
   // Pages kept in memory.
   std::size_t cache_pages = 4096;
@@ -30,10 +31,11 @@ struct OpenOptions {
 // extends this class over the same file seam and cache.
 class Database {
  public:
-  // Opens the file at `path` read-only. Raises Error when it cannot be read, is not a Jet 4 / ACE
-  // database, is an encrypted .accdb ("... is encrypted ..."), the password does not match
-  // ("Not a valid password."), a writer has it open ("... is in use by another program.") or a
-  // crashed writer left a journal that only a writable open can roll back.
+  // Opens the file at `path` read-only; an encrypted .accdb is decrypted page by page with the
+  // password. Raises Error when it cannot be read, is not a Jet 4 / ACE database, the password
+  // does not match ("Not a valid password."), an .accdb is encrypted in a way not supported ("The
+  // database's encryption cannot be opened: ..."), a writer has it open ("... is in use by another
+  // program.") or a crashed writer left a journal that only a writable open can roll back.
   static std::unique_ptr<Database> Open(const std::string& path, const OpenOptions& options = {});
   // Opens the file at `path` for reading and writing, locked exclusively until the object goes.
   // A journal left by a crashed writer is rolled back first. Raises as Open does.

@@ -82,6 +82,10 @@ DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
     }
     header.password =
         unicode::Utf16LeToUtf8(std::span<const std::uint8_t>(password).first(2 * units));
+  } else if (header.database_key != 0) {
+    std::size_t length = reader.U16(kEncryptionInfoOffset);
+    auto info = reader.Bytes(kEncryptionInfoOffset + 2, length);
+    header.encryption_info.assign(info.begin(), info.end());
   }
   return header;
 }
@@ -121,16 +125,27 @@ std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header) {
 
   std::string password = unicode::Utf8ToUtf16(header.password, false);  // UTF-16LE bytes
   if (header.is_ace && !password.empty()) {
-    throw Error("A password on a new .accdb database needs encryption, which is not supported.");
+    throw Error("An .accdb header holds no password text; an .accdb password means encryption.");
   }
+  const bool encrypted = header.database_key != 0;
+  if (encrypted != !header.encryption_info.empty() || (encrypted && !header.is_ace)) {
+    throw Error("A database key needs an .accdb encryption description, and the other way round.");
+  }
+  if (kEncryptionInfoOffset + 2 + header.encryption_info.size() > kCommitTableOffset) {
+    throw Error("The encryption description does not fit on the header page.");
+  }
+  PutU32(page, kDatabaseKeyOffset, header.database_key);
   if (password.size() > kPasswordSize) {
     throw Error("The database password is longer than 20 characters.");
   }
   double date = std::clamp(header.creation_date, -2147483648.0, 2147483647.0);
   auto date_bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(date));
-  if (!header.is_ace) {
+  if (!header.is_ace || encrypted) {
+    // Access fills the slot of an encrypted file with the key's low byte (observed, meaning
+    // unknown); a Jet 4 file keeps its password text there.
+    const auto filler = static_cast<std::uint8_t>(encrypted ? header.database_key : 0);
     for (std::size_t i = 0; i < kPasswordSize; ++i) {
-      auto plain = static_cast<std::uint8_t>(i < password.size() ? password[i] : 0);
+      auto plain = i < password.size() ? static_cast<std::uint8_t>(password[i]) : filler;
       page[kPasswordOffset + i] = plain ^ static_cast<std::uint8_t>(date_bits >> (8 * (i % 4)));
     }
   }
@@ -139,6 +154,11 @@ std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header) {
     page[kMaskedOffset + i] ^= mask[i];
 
   PutU32(page, kTrailerOffset, 0x654);
+  if (encrypted) {
+    PutU16(page, kEncryptionInfoOffset, static_cast<std::uint16_t>(header.encryption_info.size()));
+    std::copy(header.encryption_info.begin(), header.encryption_info.end(),
+              page.begin() + kEncryptionInfoOffset + 2);
+  }
   std::copy_n("4.0", 4, page.begin() + kTrailerOffset + 4);
   for (std::size_t slot = 0; slot < kCommitSlots; ++slot)
     page[kCommitTableOffset + 2 * slot + 1] = 0x01;

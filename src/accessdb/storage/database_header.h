@@ -16,10 +16,14 @@
 //   0x71    1       sort order version (0 "General Legacy", 1 "General")
 //   0x72    8       creation date, OLE automation date (days since 1899-12-30)
 //   0x98    4     0x654, then "4.0" NUL at 0x9C (unmasked)
+//   0x299   2+n   encrypted .accdb only: length n, then the encryption description
+//                 (agile_encryption.h)
 //   0xE00   512   commit-byte table: 256 two-byte slots, unused ones 00 01
 //
 // The password bytes are additionally XOR-ed with the four little-endian bytes of the creation
 // date truncated to a 32-bit integer, repeated; a file without a password thus shows that pattern.
+// Encrypted .accdb files hold no password there: Access-made ones show the low byte of the database
+// key repeated under the same date mask.
 
 #include <cstdint>
 #include <span>
@@ -51,6 +55,7 @@ inline constexpr std::size_t kPasswordSize = 40;  // 20 UTF-16 code units
 inline constexpr std::size_t kSortOrderOffset = 0x6E;
 inline constexpr std::size_t kSortVersionOffset = 0x71;
 inline constexpr std::size_t kCreationDateOffset = 0x72;
+inline constexpr std::size_t kEncryptionInfoOffset = 0x299;
 
 struct DatabaseHeader {
   FileFormat format = FileFormat::kJet4;
@@ -61,6 +66,8 @@ struct DatabaseHeader {
   std::uint8_t sort_version = 0;  // 0 General Legacy, 1 General
   double creation_date = 0;       // OLE automation date
   std::string password;           // Jet 4 only, UTF-8; empty when none is set
+  // Encrypted .accdb only: the encryption description stored after its length at 0x299.
+  std::vector<std::uint8_t> encryption_info;
 
   // True when pages other than page 0 are Jet 4 RC4-encoded.
   bool PagesEncoded() const { return !is_ace && database_key != 0; }
@@ -76,9 +83,11 @@ std::span<const std::uint8_t, kMaskedSize> HeaderMask();
 DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0);
 
 // Page 0 of a new file described by `header` (format, code page, sort order, creation date, Jet 4
-// password; database key 0), with the constants engine-made files carry: the catalog's TDEF pages
-// 2-5 and the commit-byte table at 0xE00. Raises Error for a password longer than 20 UTF-16 code
-// units, and for a password on an ACE file (that would need whole-file encryption).
+// password, and for an encrypted .accdb the database key and encryption description), with the
+// constants engine-made files carry: the catalog's TDEF pages 2-5 and the commit-byte table at
+// 0xE00. Raises Error for a password longer than 20 UTF-16 code units, for a password text on an
+// ACE file (there a password means encryption), for a database key without an encryption
+// description or the other way round, and for a description too long for page 0.
 std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header);
 
 // Human-readable name of the format ("Jet 4 (Access 2000-2003)", ...).

@@ -1,0 +1,144 @@
+// Password-encrypted .accdb files: the encryption description, opening Access-made samples with
+// and without the right password, refusing what cannot be decrypted.
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "accessdb/read_check.h"
+#include "accessdb/storage/agile_encryption.h"
+#include "accessdb/storage/database.h"
+#include "mdb_reader_check.h"
+#include "platform/error.h"
+#include "sample_files.h"
+
+namespace vellutab::accessdb {
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+std::unique_ptr<Database> OpenWith(const std::string& path, const std::string& password) {
+  OpenOptions options;
+  options.password = password;
+  return Database::Open(path, options);
+}
+
+// A cheap description (few spin rounds), for the tests that take it apart.
+const NewAgileEncryption& SmallEncryption() {
+  static const NewAgileEncryption made = MakeAgileEncryption("Pa\u00dfwort", 10);
+  return made;
+}
+
+std::string XmlOf(const std::vector<std::uint8_t>& info) {
+  return std::string(info.begin() + 8, info.end());
+}
+
+std::vector<std::uint8_t> WithXml(const std::string& xml) {
+  std::vector<std::uint8_t> info = EncodeEncryptionInfo(SmallEncryption().info);
+  info.resize(8);
+  info.insert(info.end(), xml.begin(), xml.end());
+  return info;
+}
+
+TEST(EncryptionInfo, WrittenDescriptionReadsBackAndUnlocksOnlyWithItsPassword) {
+  const NewAgileEncryption& made = SmallEncryption();
+  std::vector<std::uint8_t> bytes = EncodeEncryptionInfo(made.info);
+  AgileEncryptionInfo info = DecodeEncryptionInfo(bytes);
+  EXPECT_EQ(info.key_data.key_bits, 256u);
+  EXPECT_EQ(info.key_data.hash, crypto::HashAlgorithm::kSha512);
+  EXPECT_EQ(info.key_data.salt, made.info.key_data.salt);
+  EXPECT_NE(info.password.cipher.salt, info.key_data.salt);
+  EXPECT_EQ(info.password.spin_count, 10u);
+  EXPECT_EQ(made.file_key.size(), 32u);
+  EXPECT_EQ(UnlockFileKey(info, "Pa\u00dfwort"), made.file_key);
+  for (const char* wrong : {"", "pa\u00dfwort", "Pa\u00dfwort ", "Passwort"})
+    EXPECT_EQ(UnlockFileKey(info, wrong), std::nullopt) << wrong;
+}
+
+TEST(EncryptionInfo, RefusesWhatItDoesNotKnowWithAClearMessage) {
+  const std::string xml = XmlOf(EncodeEncryptionInfo(SmallEncryption().info));
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = xml;
+    std::size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return WithXml(changed);
+  };
+  std::vector<std::uint8_t> crypto_api = {4, 0, 2, 0, 0x24, 0, 0, 0};
+  std::vector<std::uint8_t> unknown_version = {4, 0, 5, 0, 0x40, 0, 0, 0};
+  struct Case {
+    const char* label;
+    std::vector<std::uint8_t> bytes;
+    const char* message_part;
+  } cases[] = {
+      {"cut short", {4, 0, 4}, "missing or cut short"},
+      {"RC4 CryptoAPI of Access 2007", crypto_api, "older CryptoAPI (RC4 or AES) encryption"},
+      {"unknown version", unknown_version, "encryption version 4.5 is not known"},
+      {"other cipher", replaced("cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"DES\""),
+       "cipher \"DES\""},
+      {"other chaining", replaced("ChainingModeCBC", "ChainingModeCFB"), "only CBC"},
+      {"unknown hash", replaced("hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"MD5\""),
+       "hash algorithm \"MD5\""},
+      {"hash size not the hash's", replaced("hashSize=\"64\"", "hashSize=\"20\""),
+       "hashSize does not match"},
+      {"odd key size", replaced("keyBits=\"256\"", "keyBits=\"100\""), "100 bits"},
+      {"bad base64", replaced("encryptedKeyValue=\"", "encryptedKeyValue=\"*"), "not base64"},
+      {"certificate only",
+       replaced("keyEncryptor/password\"><p:", "keyEncryptor/certificate\"><p:"),
+       "certificate, not with a password"},
+      {"no key data", replaced("<keyData", "<keyDatum"), "<keyData> is missing"},
+      {"text content", replaced("<keyEncryptors>", "x<keyEncryptors>"), "text content"},
+      {"unclosed element", replaced("</encryption>", ""), "is not closed"},
+      {"comment", replaced("<keyEncryptors>", "<!-- c --><keyEncryptors>"), "comments"},
+  };
+  for (const auto& c : cases) {
+    std::string message = ErrorOf([&] { DecodeEncryptionInfo(c.bytes); });
+    EXPECT_NE(message.find(c.message_part), std::string::npos) << c.label << ": " << message;
+  }
+}
+
+class EncryptedSample : public ::testing::TestWithParam<testing::SampleFile> {};
+
+TEST_P(EncryptedSample, OpensWithItsPasswordOnly) {
+  const auto& file = GetParam();
+  auto database = OpenWith(file.path, file.password);
+  EXPECT_FALSE(database->UserTableNames().empty());
+  EXPECT_GT(ReadEverything(*database), 0u);
+  for (const std::string& wrong : {std::string(), file.password + "x", std::string("test123")}) {
+    EXPECT_EQ(ErrorOf([&] { OpenWith(file.path, wrong); }), "Not a valid password.") << wrong;
+  }
+}
+
+TEST_P(EncryptedSample, ReadsAsMdbReaderDoes) {
+  auto file = OpenDiskFile(GetParam().path, false);
+  AgileEncryptionInfo info = DecodeEncryptionInfo(Database::ReadHeader(*file).encryption_info);
+  if (info.password.cipher.hash == crypto::HashAlgorithm::kSha1) {
+    // mdb-reader 3.2 pads the decrypted verifier into a buffer of the digest's size, which fails
+    // when the digest (20 bytes) is shorter than the AES blocks it came in (32).
+    GTEST_SKIP() << "mdb-reader cannot check SHA-1 passwords";
+  }
+  testing::ExpectAgreesWithMdbReader(GetParam().path, GetParam().password);
+}
+
+std::string SampleName(const ::testing::TestParamInfo<testing::SampleFile>& info) {
+  std::string name;
+  for (char c : info.param.name)
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedSamples, EncryptedSample,
+                         ::testing::ValuesIn(testing::EncryptedSampleFiles()), SampleName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EncryptedSample);
+
+}  // namespace
+}  // namespace vellutab::accessdb
