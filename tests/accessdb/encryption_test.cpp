@@ -12,6 +12,7 @@
 #include "accessdb/storage/database.h"
 #include "mdb_reader_check.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "sample_files.h"
 
 namespace vellutab::accessdb {
@@ -127,6 +128,80 @@ TEST_P(EncryptedSample, ReadsAsMdbReaderDoes) {
     GTEST_SKIP() << "mdb-reader cannot check SHA-1 passwords";
   }
   testing::ExpectAgreesWithMdbReader(GetParam().path, GetParam().password);
+}
+
+Value Text(const std::string& text) {
+  Value value;
+  value.kind = ValueKind::kText;
+  value.bytes = text;
+  return value;
+}
+
+// Table "Added": an AutoNumber Id and a Text(50) Name.
+TableSpec AddedTable() {
+  TableSpec table;
+  table.name = "Added";
+  ColumnSpec id;
+  id.name = "Id";
+  id.type = ColumnType::kLong;
+  id.auto_number = true;
+  ColumnSpec name;
+  name.name = "Name";
+  name.length = 50;
+  table.columns = {id, name};
+  return table;
+}
+
+// The texts of column `column` of `table`, in storage order.
+std::vector<std::string> ColumnTexts(Database& database, const std::string& table,
+                                     const std::string& column) {
+  auto opened = database.OpenTable(table);
+  std::size_t index = opened->ColumnIndex(column).value();
+  std::vector<std::string> texts;
+  for (TableCursor cursor = opened->Scan(); cursor.Next();)
+    texts.push_back(cursor.Get(index).bytes);
+  return texts;
+}
+
+// True when `text` appears in the file as stored, in UTF-16 or in compressed (one byte per
+// character) form.
+bool AppearsInPlainText(const std::string& path, const std::string& text) {
+  std::string content = files::ReadWholeFile(path);
+  std::string wide;
+  for (char c : text) {
+    wide += c;
+    wide += '\0';
+  }
+  return content.find(text) != std::string::npos || content.find(wide) != std::string::npos;
+}
+
+TEST_P(EncryptedSample, TableAndRowsWrittenToACopyAreEncryptedAndReadBack) {
+  const auto& sample = GetParam();
+  testing::TempFolder folder;
+  std::string path = folder.Copy(sample.path);
+  OpenOptions options;
+  options.password = sample.password;
+  std::size_t rows_before = ReadEverything(*OpenWith(path, sample.password));
+  std::vector<std::string> added;
+  {
+    auto database = Database::OpenForWriting(path, options);
+    database->CreateTable(AddedTable());
+    // Enough rows to need new data pages.
+    for (int i = 0; i < 400; ++i) {
+      added.push_back("secret customer " + std::to_string(i));
+      database->InsertRow("Added", std::vector<Value>{Value{}, Text(added.back())});
+    }
+    database->Commit();
+  }
+  EXPECT_FALSE(AppearsInPlainText(path, "secret customer 399"));
+  auto reopened = OpenWith(path, sample.password);
+  EXPECT_EQ(ColumnTexts(*reopened, "Added", "Name"), added);
+  EXPECT_GT(ReadEverything(*reopened), rows_before + added.size());
+  EXPECT_EQ(ErrorOf([&] { OpenWith(path, sample.password + "x"); }), "Not a valid password.");
+  if (DecodeEncryptionInfo(reopened->Header().encryption_info).password.cipher.hash !=
+      crypto::HashAlgorithm::kSha1) {
+    testing::ExpectAgreesWithMdbReader(path, sample.password);
+  }
 }
 
 std::string SampleName(const ::testing::TestParamInfo<testing::SampleFile>& info) {
