@@ -12,6 +12,14 @@ constexpr double kDaysFrom1899To1904 = 1'462;         // 1899-12-30 .. 1904-01-0
 constexpr double kFirstSerial = -693'593;             // 0001-01-01
 constexpr double kLastSerial = 2'958'466;             // 10000-01-01
 
+// std::llround for |x| below 2^52, without the library call: the difference to the value cut
+// toward zero is exact in that range.
+std::int64_t RoundHalfAway(double x) {
+  const auto whole = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 // Civil date of a day count from 1970-01-01 (proleptic Gregorian), the well-known era algorithm.
 void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   z += 719'468;
@@ -31,15 +39,15 @@ std::optional<TDateTimeParts> DecodeDaySerial(double serial, bool date1904, bool
   if (!std::isfinite(serial)) return std::nullopt;
   if (date1904) serial += kDaysFrom1899To1904;
   if (serial < kFirstSerial || serial >= kLastSerial) return std::nullopt;
+  // The range check keeps every product below 2^52, where the rounding below is exact.
   std::int64_t total_ms = 0;
-  if (serial == std::floor(serial)) {
+  const auto whole_days = static_cast<std::int64_t>(serial);
+  if (static_cast<double>(whole_days) == serial) {
     // A whole day number, what date cells mostly hold: its milliseconds are exact.
-    total_ms = static_cast<std::int64_t>(serial) * kMsPerDay;
+    total_ms = whole_days * kMsPerDay;
   } else {
-    total_ms = std::llround(serial * static_cast<double>(kMsPerDay));
-    if (whole_seconds) {
-      total_ms = static_cast<std::int64_t>(std::llround(total_ms / 1000.0)) * 1000;
-    }
+    total_ms = RoundHalfAway(serial * static_cast<double>(kMsPerDay));
+    if (whole_seconds) total_ms = RoundHalfAway(static_cast<double>(total_ms) / 1000.0) * 1000;
   }
   std::int64_t days = total_ms / kMsPerDay;
   std::int64_t ms_of_day = total_ms % kMsPerDay;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "excel/native/date_picture.h"
+#include "excel/native/date_serial.h"
 #include "excel/native/number_format_mask.h"
 #include "excel/native/number_formats.h"
 #include "excel/native/significant_digits.h"
@@ -137,6 +138,36 @@ TEST(DatePicture, PadsNumbersAsPrintfDoes) {
     std::string out = "x";
     AppendPadded(out, c.value, c.width);
     EXPECT_EQ(out, std::string("x") + expected) << c.value << " / " << c.width;
+  }
+}
+
+// The clock is rounded half away from zero, to the millisecond and then, when asked, to the second;
+// whole day numbers keep midnight.
+TEST(DaySerial, RoundsTheClockHalfAwayFromZero) {
+  struct Case {
+    double serial;
+    bool whole_seconds;
+    const char* parts;  // year-month-day hour:minute:second.millisecond
+  };
+  const Case cases[] = {
+      {1500.0 / 86'400'000, true, "1899-12-30 0:0:2.0"},
+      {1499.0 / 86'400'000, true, "1899-12-30 0:0:1.0"},
+      {1500.0 / 86'400'000, false, "1899-12-30 0:0:1.500"},
+      {-1500.0 / 86'400'000, true, "1899-12-29 23:59:58.0"},
+      {-1499.0 / 86'400'000, false, "1899-12-29 23:59:58.501"},
+      {45000.0, true, "2023-3-15 0:0:0.0"},
+      {-1.0, false, "1899-12-29 0:0:0.0"},
+      {45000.99999999, true, "2023-3-16 0:0:0.0"},
+      {45000.75, false, "2023-3-15 18:0:0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serial);
+    const auto parts = DecodeDaySerial(c.serial, false, c.whole_seconds);
+    ASSERT_TRUE(parts);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", parts->Year, parts->Month, parts->Day,
+                  parts->Hour, parts->Minute, parts->Second, parts->Millisecond);
+    EXPECT_STREQ(text, c.parts);
   }
 }
 
