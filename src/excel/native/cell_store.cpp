@@ -12,6 +12,7 @@
 
 #include <sys/mman.h>
 
+#include "excel/native/round_half_away.h"
 #include "platform/error.h"
 
 namespace vellutab {
@@ -147,7 +148,7 @@ namespace {
   // cannot make it whole, and the steps below would come to the same code.
   if (std::fabs(value) < 2e9) {
     const double scaled = value * 10000;
-    const double d = std::round(scaled);
+    const auto d = static_cast<double>(RoundHalfAway(scaled));
     if (std::fabs(scaled - d) < 1e-8) {
       const auto whole = static_cast<std::int64_t>(d);
       if (whole % 10000 != 0) {
@@ -173,7 +174,7 @@ namespace {
   }
   if (in_range) {
     const double scaled = value * 10000;
-    const double d = std::round(scaled);
+    const auto d = static_cast<double>(RoundHalfAway(scaled));
     if (std::fabs(scaled - d) < 1e-8) {
       const auto whole = static_cast<std::int64_t>(d);
       if (whole % 100 == 0 && whole / 100 >= INT32_MIN && whole / 100 <= INT32_MAX) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "excel/native/round_half_away.h"
+
 namespace vellutab {
 namespace {
 
@@ -11,14 +13,6 @@ constexpr std::int64_t kDaysFrom1899To1970 = 25'569;  // 1899-12-30 .. 1970-01-0
 constexpr double kDaysFrom1899To1904 = 1'462;         // 1899-12-30 .. 1904-01-01
 constexpr double kFirstSerial = -693'593;             // 0001-01-01
 constexpr double kLastSerial = 2'958'466;             // 10000-01-01
-
-// std::llround for |x| below 2^52, without the library call: the difference to the value cut
-// toward zero is exact in that range.
-std::int64_t RoundHalfAway(double x) {
-  const auto whole = static_cast<std::int64_t>(x);
-  const double rest = x - static_cast<double>(whole);
-  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
-}
 
 // Civil date of a day count from 1970-01-01 (proleptic Gregorian), the well-known era algorithm.
 void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {

@@ -9,6 +9,7 @@
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
+#include "excel/native/round_half_away.h"
 #include "excel/native/significant_digits.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
@@ -726,7 +727,7 @@ void RenderSection(std::string& out, const TFormatSection& section, double value
 bool ExactDecimalDigits(double value, char (&digits)[16], std::size_t& count, int& exponent) {
   const double magnitude = std::fabs(value);
   if (!(magnitude < 2147483648.0)) return false;  // NaN included
-  const double scaled = std::round(magnitude * 10000);
+  const auto scaled = static_cast<double>(RoundHalfAway(magnitude * 10000));
   // Division rounds correctly: equality means the value is the double nearest to scaled / 10^4.
   if (scaled == 0 || scaled / 10000 != magnitude) return false;
   const auto written =
