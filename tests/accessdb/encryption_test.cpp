@@ -10,6 +10,7 @@
 #include "accessdb/read_check.h"
 #include "accessdb/storage/agile_encryption.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
 #include "mdb_reader_check.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -202,6 +203,67 @@ TEST_P(EncryptedSample, TableAndRowsWrittenToACopyAreEncryptedAndReadBack) {
       crypto::HashAlgorithm::kSha1) {
     testing::ExpectAgreesWithMdbReader(path, sample.password);
   }
+}
+
+TEST(NewEncryptedDatabase, TakesTablesAndRowsAndOpensOnlyWithItsPassword) {
+  testing::TempFolder folder;
+  const std::string path = folder.Path() + "/new.accdb";
+  const std::string password = "Geheim \u00df 1";
+  CreateDatabaseFile(path, {FileFormat::kAce12, password});
+
+  auto file = OpenDiskFile(path, false);
+  DatabaseHeader header = Database::ReadHeader(*file);
+  EXPECT_EQ(header.format, FileFormat::kAce14);
+  EXPECT_TRUE(header.Encrypted());
+  EXPECT_TRUE(header.password.empty());
+  AgileEncryptionInfo info = DecodeEncryptionInfo(header.encryption_info);
+  EXPECT_EQ(info.key_data.key_bits, 256u);
+  EXPECT_EQ(info.key_data.hash, crypto::HashAlgorithm::kSha512);
+  EXPECT_EQ(info.password.cipher.hash, crypto::HashAlgorithm::kSha512);
+  EXPECT_EQ(info.password.spin_count, 100000u);
+  EXPECT_EQ(info.key_data.salt.size(), 16u);
+  EXPECT_NE(info.key_data.salt, info.password.cipher.salt);
+  file.reset();
+
+  std::vector<std::string> added;
+  {
+    OpenOptions options;
+    options.password = password;
+    auto database = Database::OpenForWriting(path, options);
+    database->CreateTable(AddedTable());
+    for (int i = 0; i < 300; ++i) {
+      added.push_back("secret customer " + std::to_string(i));
+      database->InsertRow("Added", std::vector<Value>{Value{}, Text(added.back())});
+    }
+    database->Commit();
+  }
+  // Nothing past the header page is readable without the key, the catalog included.
+  EXPECT_FALSE(AppearsInPlainText(path, "secret customer 299"));
+  EXPECT_FALSE(AppearsInPlainText(path, "MSysObjects"));
+  auto reopened = OpenWith(path, password);
+  EXPECT_EQ(reopened->UserTableNames(), std::vector<std::string>{"Added"});
+  EXPECT_EQ(ColumnTexts(*reopened, "Added", "Name"), added);
+  EXPECT_NO_THROW(ReadEverything(*reopened));
+  for (const std::string& wrong :
+       {std::string(), std::string("Geheim \u00df"), std::string("geheim \u00df 1")})
+    EXPECT_EQ(ErrorOf([&] { OpenWith(path, wrong); }), "Not a valid password.") << wrong;
+  testing::ExpectAgreesWithMdbReader(path, password);
+}
+
+TEST(NewEncryptedDatabase, EachFileGetsItsOwnKeyAndSalts) {
+  testing::TempFolder folder;
+  DatabaseHeader headers[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string path = folder.Path() + "/same" + std::to_string(i) + ".accdb";
+    CreateDatabaseFile(path, {FileFormat::kAce12, "same"});
+    headers[i] = Database::ReadHeader(*OpenDiskFile(path, false));
+  }
+  EXPECT_NE(headers[0].database_key, headers[1].database_key);
+  AgileEncryptionInfo first = DecodeEncryptionInfo(headers[0].encryption_info);
+  AgileEncryptionInfo second = DecodeEncryptionInfo(headers[1].encryption_info);
+  EXPECT_NE(first.key_data.salt, second.key_data.salt);
+  EXPECT_NE(first.password.cipher.salt, second.password.cipher.salt);
+  EXPECT_NE(first.password.encrypted_key_value, second.password.encrypted_key_value);
 }
 
 std::string SampleName(const ::testing::TestParamInfo<testing::SampleFile>& info) {

@@ -67,11 +67,6 @@ TEST(NewDatabase, Jet4PasswordIsStoredAndAskedFor) {
 
 TEST(NewDatabase, RefusesWhatItCannotMakeAndLeavesNothingBehind) {
   testing::TempFolder folder;
-  std::string accdb = folder.Path() + "/p.accdb";
-  EXPECT_NE(ErrorOf([&] {
-              CreateDatabaseFile(accdb, {FileFormat::kAce12, "secret"});
-            }).find("encryption"),
-            std::string::npos);
   EXPECT_NE(ErrorOf([&] {
               CreateDatabaseFile(folder.Path() + "/long.mdb",
                                  {FileFormat::kJet4, "123456789012345678901"});

@@ -106,6 +106,9 @@ TEST_F(ConnectionTest, TitleJoinsUserServerPortAndDatabase) {
 TEST_F(ConnectionTest, ConnectFailuresCarryTheMarker) {
   std::string locked = PathOf("locked.mdb");
   CreateAccessDatabase(locked, "", "secret");
+  // On .accdb a password encrypts the whole file.
+  std::string locked_accdb = PathOf("locked.accdb");
+  CreateAccessDatabase(locked_accdb, "", "secret");
   std::string plain = PathOf("plain.mdb");
   CreateAccessDatabase(plain, "", "");
   TUniConnection holder;
@@ -122,6 +125,8 @@ TEST_F(ConnectionTest, ConnectFailuresCarryTheMarker) {
       {PathOf("missing.mdb"), "", "Could not find file"},
       {locked, "", "Not a valid password."},
       {locked, "Secret", "Not a valid password."},
+      {locked_accdb, "", "Not a valid password."},
+      {locked_accdb, "Secret", "Not a valid password."},
       {plain, "", "is in use by another program."},
       {"", "", "No database file"},
   };
@@ -132,6 +137,7 @@ TEST_F(ConnectionTest, ConnectFailuresCarryTheMarker) {
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
   EXPECT_EQ(ConnectError(locked, "secret"), "");
+  EXPECT_EQ(ConnectError(locked_accdb, "secret"), "");
 
   TSSHConnection tunnel;
   try {
@@ -161,10 +167,6 @@ TEST_F(ConnectionTest, NewFileFailuresNameTheFile) {
       EXPECT_TRUE(message.ends_with("  Access file: " + path)) << message;
     }
   }
-  // A password on an .accdb file would need whole-file encryption; nothing is left behind.
-  std::string accdb = PathOf("new.accdb");
-  EXPECT_THROW(CreateAccessDatabase(accdb, "user", "pw"), Error);
-  EXPECT_FALSE(std::filesystem::exists(accdb));
 }
 
 TEST_F(ConnectionTest, QueriesAutoConnectAndLetGoOnDisconnect) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "accessdb/storage/agile_encryption.h"
+#include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/catalog.h"
 #include "accessdb/storage/catalog_writer.h"
 #include "accessdb/storage/data_page.h"
@@ -241,6 +243,17 @@ void AddTable(PageCache& cache, const TableFacts& facts, std::optional<PageNumbe
                      {}});
 }
 
+// A random non-zero database key: it marks the file as encrypted and varies each page's IV.
+std::uint32_t NewDatabaseKey() {
+  std::uint32_t key = 0;
+  while (key == 0) {
+    crypto::Bytes bytes = crypto::RandomBytes(4);
+    key = static_cast<std::uint32_t>(GetU16(bytes, 0)) |
+          static_cast<std::uint32_t>(GetU16(bytes, 2)) << 16;
+  }
+  return key;
+}
+
 }  // namespace
 
 FileFormat FormatForPath(const std::string& path) {
@@ -255,17 +268,30 @@ std::vector<std::uint8_t> NewDatabaseImage(const NewDatabaseOptions& options) {
     throw Error("New databases can be made in the Jet 4 (.mdb) and Access 2007 (.accdb) formats.");
   }
   const bool ace = options.format == FileFormat::kAce12;
+  const bool encrypted = ace && !options.password.empty();
   const double created = NowAsOleDate();
   DatabaseHeader header;
-  header.format = options.format;
+  // Access 2010 and later mark a file they encrypt this way as ACE 14, so that Access 2007, which
+  // cannot decrypt it, does not try; the rest of the file stays as Access 2007 has it.
+  header.format = encrypted ? FileFormat::kAce14 : options.format;
   header.is_ace = ace;
   header.code_page = kWesternCodePage;
   header.sort_order = kGeneralSortOrder;
   header.sort_version = kLegacySortVersion;
   header.creation_date = created;
-  header.password = options.password;
+  std::unique_ptr<PageTransform> encryption;
+  if (encrypted) {
+    NewAgileEncryption made = MakeAgileEncryption(options.password);
+    header.database_key = NewDatabaseKey();
+    header.encryption_info = EncodeEncryptionInfo(made.info);
+    encryption = std::make_unique<AgilePageEncryption>(made.info.key_data, made.file_key,
+                                                       header.database_key);
+  } else {
+    header.password = options.password;
+  }
   std::vector<std::uint8_t> image = EncodeDatabaseHeader(header);
   std::vector<std::uint8_t> global = GlobalMapPage();
+  if (encryption) encryption->Encode(kGlobalMapPage, global);
   image.insert(image.end(), global.begin(), global.end());
 
   auto file = std::make_unique<MemoryFile>(std::move(image));

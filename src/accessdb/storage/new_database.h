@@ -17,7 +17,8 @@ namespace vellutab::accessdb {
 struct NewDatabaseOptions {
   // kJet4 (.mdb) or kAce12 (.accdb, Access 2007).
   FileFormat format = FileFormat::kJet4;
-  // Jet 4 only (up to 20 characters); an ACE password needs encryption and is refused.
+  // Jet 4: stored in the header (up to 20 characters). ACE: the whole file is encrypted with it
+  // as Access 2013 does (agile AES-256, SHA-512, 100000 spins), and the header then says ACE 14.
   std::string password;
 };
 
