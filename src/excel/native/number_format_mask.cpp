@@ -287,6 +287,36 @@ class SectionTokenizer {
       if (digit) section_.IsDateTime = false;
     }
     section_.TrailingCommas = std::min(section_.TrailingCommas, kMaxTrailingCommas);
+    section_.IsPlainFixed = IsPlainFixed();
+  }
+
+  bool IsPlainFixed() const {
+    if (section_.IsText || section_.IsDateTime || section_.IsExponent || section_.IsPercent ||
+        section_.TrailingCommas != 0) {
+      return false;
+    }
+    bool integer_zero = false;  // the integer part ends with its one 0
+    bool after_point = false;
+    for (const TFormatItem& item : section_.Items) {
+      switch (item.Kind) {
+        case K::InsertionPoint:
+        case K::Comma:
+        case K::OptionalDigit:
+          if (after_point || integer_zero) return false;
+          break;
+        case K::ZeroDigit:
+          if (!after_point && integer_zero) return false;
+          integer_zero = integer_zero || !after_point;
+          break;
+        case K::DecimalPoint:
+          if (!integer_zero) return false;
+          after_point = true;
+          break;
+        default:
+          return false;
+      }
+    }
+    return integer_zero;
   }
 
   std::string_view text_;
@@ -717,6 +747,16 @@ void RenderSection(std::string& out, const TFormatSection& section, double value
     RenderDateTime(out, section, value, locale, date1904);
   } else if (section.IsExponent) {
     out += RenderExponent(section, value, locale);
+  } else if (section.IsPlainFixed && !section.IsZero) {
+    // Every integer character lands on a placeholder and every decimal on a 0: the fixed-point
+    // text is the result, without the walk over the items.
+    FixedText fixed;
+    FormatFixed(value, section.DecimalPlaces, section.HasThousands, locale, fixed);
+    out += fixed.integer;
+    if (section.HasDecimalPoint) {
+      out += locale.DecimalSeparator;
+      out += fixed.fraction;
+    }
   } else {
     RenderNumber(out, section, value, locale);
   }

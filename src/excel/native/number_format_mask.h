@@ -79,6 +79,9 @@ struct TFormatSection {
   int DecimalPointIndex = -1;
   int DecimalPlaces = 0;
   int TrailingCommas = 0;  // thousands commas after the last digit placeholder, at most 4
+  // "0", "#,##0", "0.00", "#,##0.00" and the like: # and commas, one 0 ending the integer part,
+  // then only 0s after the point. Such a section shows the fixed-point text as it is.
+  bool IsPlainFixed = false;
 };
 
 // The significant digits of a value that is exactly a decimal of at most four places and below

@@ -92,6 +92,34 @@ TEST(NumberFormatMask, RendersNumbersWithTheLocaleSeparators) {
   }
 }
 
+// Plain fixed-point formats take a short way; an empty quoted literal sends the same format down
+// the general item walk, which must give the same text.
+TEST(NumberFormatMask, PlainFixedFormatsShowWhatTheItemWalkShows) {
+  for (const char* format : {"0", "0.00", "#,##0", "#,##0.00", "##0.0", "0.0000000000"}) {
+    SCOPED_TRACE(format);
+    TNumberFormatMask plain, walked;
+    plain.Parse(format);
+    walked.Parse(std::string(format) + "\"\"");
+    ASSERT_TRUE(plain.Sections()[0].IsPlainFixed);
+    ASSERT_FALSE(walked.Sections()[0].IsPlainFixed);
+    std::uint64_t seed = 5;
+    for (int i = 0; i < 3000; ++i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      const auto w = static_cast<std::int64_t>(seed >> 34) - (std::int64_t{1} << 29);
+      for (const double v : {static_cast<double>(w) / 7, static_cast<double>(w) / 1000,
+                             static_cast<double>(w) * 1e9, static_cast<double>(w) * 1e-12}) {
+        EXPECT_EQ(plain.Render(v, Us()), walked.Render(v, Us())) << v;
+        EXPECT_EQ(plain.Render(v, De()), walked.Render(v, De())) << v;
+      }
+    }
+  }
+  for (const char* format : {"#,##0.0#", "00.00", "0%", "#,##0,", "$#,##0", "#", "0.0?"}) {
+    TNumberFormatMask mask;
+    mask.Parse(format);
+    EXPECT_FALSE(mask.Sections()[0].IsPlainFixed) << format;
+  }
+}
+
 TEST(NumberFormatMask, RendersDatesAndTimes) {
   const double jan25 = 43855;  // 2020-01-25, a Saturday
   const MaskCase cases[] = {
