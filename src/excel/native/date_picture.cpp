@@ -31,10 +31,6 @@ void AppendPadded(std::string& out, long long value, int width) {
   out.append(digits, written.ptr);
 }
 
-void PutPadded(TTextSink& sink, long long value, int width) {
-  if (!sink.PutShortPadded(value, width)) AppendPadded(sink.Out(), value, width);
-}
-
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale) {
   std::string out;

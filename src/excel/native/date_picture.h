@@ -13,8 +13,10 @@ namespace vellutab {
 // takes one of the places), as printf's "%0*d" writes it. Date and time parts of every rendered
 // cell go through here, so it stays clear of the printf machinery.
 void AppendPadded(std::string& out, long long value, int width);
-// The same into a sink.
-void PutPadded(TTextSink& sink, long long value, int width);
+// The same into a sink; the usual date and time parts stay inline.
+inline void PutPadded(TTextSink& sink, long long value, int width) {
+  if (!sink.PutShortPadded(value, width)) AppendPadded(sink.Out(), value, width);
+}
 
 // Renders a date/time through a regional-settings picture such as "M/d/yyyy" or "h:mm:ss tt":
 // d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12-hour), H HH (24-hour), m mm, s ss, t tt (the
