@@ -349,17 +349,33 @@ class TWorksheetReader {
       column = column * 26 + letter + 1;
     }
     if (p == letters || p - letters > 3) return 0;
+    // The cells of a row repeat its digits: when the row digits and closing quote are those of
+    // the last reference read here, one word comparison stands for reading them.
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
     std::uint32_t row = 0;
-    const char* const digits = p;
-    for (; p < digits + 8; ++p) {
-      const std::uint32_t digit = static_cast<unsigned char>(*p) - static_cast<std::uint32_t>('0');
-      if (digit > 9) break;
-      row = row * 10 + digit;
+    if (row_mask_ != 0 && (word & row_mask_) == row_word_) {
+      row = row_of_word_;
+      p += row_size_;
+    } else {
+      const char* const digits = p;
+      for (; p < digits + 8; ++p) {
+        const std::uint32_t digit =
+            static_cast<unsigned char>(*p) - static_cast<std::uint32_t>('0');
+        if (digit > 9) break;
+        row = row * 10 + digit;
+      }
+      if (p == digits || p - digits > 7 || row == 0 || row > TCellStore::kMaxRow + 1 || *p != '"') {
+        return 0;
+      }
+      ++p;
+      unsigned char mask[8] = {};
+      row_size_ = static_cast<std::size_t>(p - digits);
+      std::memset(mask, 0xFF, row_size_);
+      std::memcpy(&row_mask_, mask, 8);
+      row_word_ = word & row_mask_;
+      row_of_word_ = row;
     }
-    if (p == digits || p - digits > 7 || row == 0 || row > TCellStore::kMaxRow + 1 || *p != '"') {
-      return 0;
-    }
-    ++p;
     TCellHead head{column - 1, row - 1, std::nullopt, TCellType::Number};
     if (std::memcmp(p, " s=\"", 4) == 0) {
       p += 4;
@@ -728,6 +744,12 @@ class TWorksheetReader {
   std::uint64_t& budget_;
   std::uint32_t row_ = kBeyond;     // the last row seen, kBeyond before the first
   std::uint32_t column_ = kBeyond;  // the last column in that row, kBeyond before the first
+  // The row digits and closing quote of the last reference the common form read, as the bytes of
+  // a word (the mask keeps them, 0 before the first), their count and the row they gave.
+  std::uint64_t row_word_ = 0;
+  std::uint64_t row_mask_ = 0;
+  std::size_t row_size_ = 0;
+  std::uint32_t row_of_word_ = 0;
   // The row digits of the last cell reference read whole, and the row they gave.
   char last_digits_[8] = {};
   std::size_t last_digits_size_ = 0;
