@@ -1,5 +1,6 @@
 // Password-encrypted .accdb files: the encryption description, opening Access-made samples with
-// and without the right password, refusing what cannot be decrypted.
+// and without the right password, writing to them, making new encrypted files, and refusing what
+// cannot be decrypted.
 
 #include <cctype>
 #include <functional>
@@ -106,6 +107,23 @@ TEST(EncryptionInfo, RefusesWhatItDoesNotKnowWithAClearMessage) {
     std::string message = ErrorOf([&] { DecodeEncryptionInfo(c.bytes); });
     EXPECT_NE(message.find(c.message_part), std::string::npos) << c.label << ": " << message;
   }
+}
+
+TEST(EncryptedDatabase, OlderCryptoApiFileIsRefusedOnOpen) {
+  // Access 2007's RC4 CryptoAPI description (version 4.2, flags 0x04), as far as the version.
+  DatabaseHeader header;
+  header.format = FileFormat::kAce12;
+  header.is_ace = true;
+  header.database_key = 0x1234;
+  header.encryption_info = {4, 0, 2, 0, 0x04, 0, 0, 0, 0x04, 0, 0, 0};
+  std::vector<std::uint8_t> image = EncodeDatabaseHeader(header);
+  image.resize(2 * image.size());
+  OpenOptions options;
+  options.password = "Test123";
+  EXPECT_EQ(ErrorOf([&] { Database::Open(std::make_unique<MemoryFile>(image), options); }),
+            "The database's encryption cannot be opened: it uses the older CryptoAPI (RC4 or AES) "
+            "encryption of Access 2007; only the agile encryption of Access 2010 and later is "
+            "supported.");
 }
 
 class EncryptedSample : public ::testing::TestWithParam<testing::SampleFile> {};
