@@ -214,6 +214,8 @@ TCellStore& TCellStore::operator=(TCellStore&& other) noexcept {
   hint_row_ = other.hint_row_;
   hint_offset_ = other.hint_offset_;
   hint_next_ = other.hint_next_;
+  hint_data_ = other.hint_data_;
+  hint_size_ = other.hint_size_;
   other.Clear();
   return *this;
 }
@@ -581,32 +583,40 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
 // Inlined into the lookups: it runs for every cell a reader asks for.
 [[gnu::always_inline]] inline const std::uint8_t* TCellStore::Locate(std::uint32_t column,
                                                                      std::uint32_t row) const {
-  const std::size_t block = row / kBlockRows;
-  if (block >= blocks_.size() || !blocks_[block]) return nullptr;
-  const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
-  if (span.size == 0) return nullptr;
-  const std::uint8_t* data = Data(span);
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
   std::size_t offset = 0;
   if (hint_row_ == row) {
-    // A row is mostly read left to right: the cell after the last one found comes first, then
-    // that one itself (read again), else the row from its start.
-    if (hint_next_ < span.size && Load<std::uint16_t>(data + hint_next_) <= column) {
+    // A row is mostly read left to right: its bytes are known, and the cell after the last one
+    // found comes first, then that one itself (read again), else the row from its start.
+    data = hint_data_;
+    size = hint_size_;
+    if (hint_next_ < size && Load<std::uint16_t>(data + hint_next_) <= column) {
       offset = hint_next_;
-    } else if (hint_offset_ < span.size && Load<std::uint16_t>(data + hint_offset_) <= column) {
+    } else if (Load<std::uint16_t>(data + hint_offset_) <= column) {
       offset = hint_offset_;
     }
+  } else {
+    const std::size_t block = row / kBlockRows;
+    if (block >= blocks_.size() || !blocks_[block]) return nullptr;
+    const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
+    if (span.size == 0) return nullptr;
+    data = Data(span);
+    size = span.size;
   }
-  for (; offset < span.size;) {
+  while (offset < size) {
     const auto existing = Load<std::uint16_t>(data + offset);
     if (existing > column) break;
-    const std::size_t size = CellSize(data + offset);
+    const std::size_t cell_size = CellSize(data + offset);
     if (existing == column) {
       hint_row_ = row;
+      hint_data_ = data;
+      hint_size_ = size;
       hint_offset_ = offset;
-      hint_next_ = offset + size;
+      hint_next_ = offset + cell_size;
       return data + offset;
     }
-    offset += size;
+    offset += cell_size;
   }
   return nullptr;
 }

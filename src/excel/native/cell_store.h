@@ -213,7 +213,9 @@ class TCellStore {
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
   mutable std::uint32_t hint_row_ = kNoRow;
   mutable std::size_t hint_offset_ = 0;
-  mutable std::size_t hint_next_ = 0;  // the offset of the cell after it
+  mutable std::size_t hint_next_ = 0;                // the offset of the cell after it
+  mutable const std::uint8_t* hint_data_ = nullptr;  // the row's bytes and their count
+  mutable std::size_t hint_size_ = 0;
 };
 
 }  // namespace vellutab
