@@ -185,12 +185,9 @@ Bytes Encrypt(const PasswordKeyEncryptor& encryptor, const Bytes& spun,
 
 AgileEncryptionInfo DecodeEncryptionInfo(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kVersionSize) Unsupported("its description is missing or cut short");
-  auto u16 = [&](std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-  };
-  std::uint16_t major = u16(0);
-  std::uint16_t minor = u16(2);
-  std::uint32_t reserved = u16(4) | static_cast<std::uint32_t>(u16(6)) << 16;
+  std::uint16_t major = GetU16(bytes, 0);
+  std::uint16_t minor = GetU16(bytes, 2);
+  std::uint32_t reserved = GetU16(bytes, 4) | static_cast<std::uint32_t>(GetU16(bytes, 6)) << 16;
   if (minor == 2 && major >= 2 && major <= 4) {
     Unsupported(
         "it uses the older CryptoAPI (RC4 or AES) encryption of Access 2007; only the agile "
