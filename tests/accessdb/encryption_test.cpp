@@ -109,6 +109,25 @@ TEST(EncryptionInfo, RefusesWhatItDoesNotKnowWithAClearMessage) {
   }
 }
 
+TEST(EncryptionInfo, DamagedDescriptionsRaiseOnlyErrors) {
+  const std::vector<std::uint8_t> good = EncodeEncryptionInfo(SmallEncryption().info);
+  std::vector<std::vector<std::uint8_t>> damaged;
+  for (std::size_t length = 0; length < good.size(); ++length)
+    damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (std::uint8_t replacement : {'<', '"', '&', '=', '/', 'A', '\0', '\xff'}) {
+      damaged.push_back(good);
+      damaged.back()[at] = replacement;
+    }
+  }
+  for (const auto& bytes : damaged) {
+    try {
+      DecodeEncryptionInfo(bytes);
+    } catch (const Error&) {
+    }
+  }
+}
+
 TEST(EncryptedDatabase, OlderCryptoApiFileIsRefusedOnOpen) {
   // Access 2007's RC4 CryptoAPI description (version 4.2, flags 0x04), as far as the version.
   DatabaseHeader header;
