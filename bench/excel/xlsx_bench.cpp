@@ -190,11 +190,20 @@ const std::string& BigWorkbook() {
   return path;
 }
 
-// Process CPU seconds: the machine is shared, and both sides run on one thread.
-double CpuSeconds() {
+double Seconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Process CPU seconds (all threads): what a shared machine disturbs least. The reader inflates
+// on a second thread while it parses, so its wall time is the figure a user sees; both are
+// reported, both against the single-threaded inflate time.
+double CpuSeconds() {
+  return Seconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+double WallSeconds() {
+  return Seconds(CLOCK_MONOTONIC);
 }
 
 double PeakMegabytes() {
@@ -268,12 +277,16 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
     inflate = std::min(inflate, InflateSeconds());
   double open_seconds = 0;
   double total_seconds = 0;
+  double open_wall = 0;
+  double total_wall = 0;
   for (auto _ : state) {
     const double start = CpuSeconds();
+    const double start_wall = WallSeconds();
     vellutab::TNativeExcelObject book(locale);
     book.Load(path);
     book.SelectSheet(0);
     const double opened = CpuSeconds();
+    open_wall = WallSeconds() - start_wall;
     std::size_t bytes = 0;
     const int rows = book.CurrentRowCount();  // a lookup by sheet name: once, not per row
     for (int row = 1; row <= rows; ++row) {
@@ -282,6 +295,7 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bytes);
     const double done = CpuSeconds();
+    total_wall = WallSeconds() - start_wall;
     open_seconds = opened - start;
     total_seconds = done - start;
   }
@@ -290,6 +304,8 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
   state.counters["inflate_s"] = inflate;
   state.counters["open_ratio"] = open_seconds / inflate;
   state.counters["open_and_read_ratio"] = total_seconds / inflate;
+  state.counters["open_wall_ratio"] = open_wall / inflate;
+  state.counters["open_and_read_wall_ratio"] = total_wall / inflate;
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_OpenXlsxAndReadDisplayTexts)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "excel/native/opc_package.h"
+#include "excel/native/read_ahead_source.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 
@@ -71,7 +72,10 @@ void ReadPackage(const TOpcPackage& package, TNativeWorkbook& workbook) {
         (target->Kind != "worksheet" && IsChartSheetPart(package, target->Target))) {
       continue;  // a chart sheet is listed but holds no cells
     }
-    ReadWorksheetPart(*source, workbook, sheet, cell_budget);
+    // The worksheet is inflated on a second thread while this one parses it; no other part is
+    // opened until the source is gone.
+    TReadAheadSource read_ahead(*source);
+    ReadWorksheetPart(read_ahead, workbook, sheet, cell_budget);
   }
 }
 
