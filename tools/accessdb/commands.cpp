@@ -130,9 +130,10 @@ void PrintInfo(const std::string& path, const OpenOptions& options, std::ostream
   out << "Password set: " << (header.password.empty() && !header.Encrypted() ? "no" : "yes")
       << '\n';
   out << "Pages encoded: " << (header.PagesEncoded() ? "yes" : "no") << '\n';
-  out << "Encrypted: " << (header.Encrypted() ? "yes (not readable yet)" : "no") << '\n';
+  out << "Encrypted: " << (header.Encrypted() ? "yes" : "no") << '\n';
   out << "Pages: " << file->Size() / kHeaderPageSize << '\n';
-  if (header.Encrypted() || header.password != options.password) return;
+  // What needs the pages needs the password; a wrong one given for an encrypted file is an error.
+  if (header.Encrypted() ? options.password.empty() : header.password != options.password) return;
   auto database = Database::Open(std::move(file), options);
   // Page 1 row 0 is the file's global map, in which a set bit marks a free page.
   out << "Free pages: " << ReadUsageMap(database->Pages(), RowPointer{1, 0}).size() << '\n';
