@@ -16,18 +16,12 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sample_files.h"
+#include "support/error_of.h"
 
 namespace vellutab::accessdb {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using vellutab::testing::ErrorOf;
 
 std::unique_ptr<Database> OpenWith(const std::string& path, const std::string& password) {
   OpenOptions options;

@@ -11,18 +11,12 @@
 #include "accessdb/storage/table_builder.h"
 #include "platform/error.h"
 #include "sample_files.h"
+#include "support/error_of.h"
 
 namespace vellutab::accessdb {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using vellutab::testing::ErrorOf;
 
 TEST(NewDatabase, FormatFollowsTheExtension) {
   struct Case {

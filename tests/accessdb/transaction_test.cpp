@@ -15,6 +15,7 @@
 #include "accessdb/storage/random_access_file.h"
 #include "platform/error.h"
 #include "sample_files.h"
+#include "support/error_of.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -238,15 +239,7 @@ TEST(Transaction, JournalCutShortIsDiscardedWithoutTouchingTheFile) {
 
 using testing::SamplePath;
 using testing::TempFolder;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return {};
-}
+using vellutab::testing::ErrorOf;
 
 TEST(Transaction, WriterLocksTheFileAgainstEveryOtherOpener) {
   std::string sample = SamplePath("testV2003.mdb");
@@ -257,13 +250,12 @@ TEST(Transaction, WriterLocksTheFileAgainstEveryOtherOpener) {
     auto writer = Database::OpenForWriting(path);
     for (const auto& open : {std::function<void()>([&] { Database::OpenForWriting(path); }),
                              std::function<void()>([&] { Database::Open(path); })}) {
-      EXPECT_EQ(MessageOf(open),
-                "The database file \"" + path + "\" is in use by another program.");
+      EXPECT_EQ(ErrorOf(open), "The database file \"" + path + "\" is in use by another program.");
     }
   }
   auto reader = Database::Open(path);
   auto second_reader = Database::Open(path);
-  EXPECT_NE(MessageOf([&] { Database::OpenForWriting(path); }).find("in use"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { Database::OpenForWriting(path); }).find("in use"), std::string::npos);
 }
 
 // Pages appended and rewritten through a real file, plain and page-encoded, read back after
@@ -312,7 +304,7 @@ TEST(Transaction, ReadOnlyOpenRefusesALeftoverJournalAndWritableOpenRollsItBack)
     file->WriteAt(2 * kPage, std::vector<std::uint8_t>(kPage, 0xFF));
     file->WriteAt(original, std::vector<std::uint8_t>(kPage, 0xFF));
   }
-  EXPECT_NE(MessageOf([&] { Database::Open(path); }).find("unfinished transaction"),
+  EXPECT_NE(ErrorOf([&] { Database::Open(path); }).find("unfinished transaction"),
             std::string::npos);
   {
     auto database = Database::OpenForWriting(path);

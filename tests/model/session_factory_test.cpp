@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {
@@ -10,14 +11,7 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using vellutab::testing::ErrorOf;
 
 TEST(SessionFactory, RoleLookupsAndTheirErrors) {
   TConvertSessionObjectFactory& f = SessionFactory();

@@ -7,19 +7,13 @@
 
 #include "dac/access_file_creator.h"
 #include "platform/error.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using vellutab::testing::ErrorOf;
 
 TEST(DBLogon, CommandLineParametersOpenTheFile) {
   RegisterAccessLogonClasses();
