@@ -44,9 +44,7 @@ class Hasher {
       case HashAlgorithm::kSha256:
         sha256_update(&sha256_, data.size(), data.data());
         break;
-      case HashAlgorithm::kSha384:
-        sha384_update(&sha512_, data.size(), data.data());
-        break;
+      case HashAlgorithm::kSha384:  // SHA-384 feeds data exactly as SHA-512 does
       case HashAlgorithm::kSha512:
         sha512_update(&sha512_, data.size(), data.data());
         break;

@@ -40,7 +40,7 @@ class TTextSink {
   // nothing, for any other number or width.
   bool PutShortPadded(long long value, int width) {
     if (value < 0 || value >= 10000 || width > 4) return false;
-    const auto v = static_cast<unsigned>(value);
+    const auto v = static_cast<std::size_t>(value);
     const int count = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
     const int shown = count > width ? count : width;
     if (kCapacity - size_ < 4) Flush();
