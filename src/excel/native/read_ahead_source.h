@@ -20,7 +20,7 @@ namespace vellutab {
 // raises reaches the reader at the point of the bytes where it was raised.
 class TReadAheadSource : public TXmlSource {
  public:
-  explicit TReadAheadSource(TXmlSource& inner, std::size_t block_size = std::size_t{1} << 20,
+  explicit TReadAheadSource(TXmlSource& inner, std::size_t block_size = std::size_t{1} << 18,
                             std::size_t blocks_ahead = 4);
   // Stops the reading thread, even in the middle of the source.
   ~TReadAheadSource() override;
