@@ -286,7 +286,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path,
   context.coercion.locale = options.locale;
   context.coercion.date_order = ShortDateOrder(options.locale);
   context.path = path;
-  if (sqlite3_open_v2(":memory:", &connection->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+  // A connection and its statements are used by one thread at a time, so SQLite's own locking
+  // of every call (a mutex per bound value and step) is left out.
+  if (sqlite3_open_v2(":memory:", &connection->db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     throw DatabaseError("The SQL engine cannot start.");
   }

@@ -105,6 +105,8 @@ class Statement {
   bool open_ = false;
 };
 
+// Access SQL over one open database. A connection and its statements belong to one thread at a
+// time; they take no locks of their own.
 class Connection {
  public:
   // Opens the database file; raises the catalogue's errors for a missing file, a wrong password
