@@ -114,6 +114,7 @@ TDateFormatParser::TDateFormatParser(const LocaleSettings& locale)
 
 void TDateFormatParser::Initialize() {
   display_rows_.clear();
+  row_of_row_ = -2;
   const auto rows = DateFormatRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     display_rows_.emplace(TranslateFormatName(rows[i].name), static_cast<int>(i));
@@ -191,9 +192,11 @@ std::string TDateFormatParser::DetectColumnFormat(const SampleRows& sample, std:
 }
 
 int TDateFormatParser::RowOf(std::string_view format) const {
+  if (row_of_row_ != -2 && format == row_of_name_) return row_of_row_;
   const auto it = display_rows_.find(format);
-  if (it != display_rows_.end()) return it->second;
-  return TableRowOf(format);
+  row_of_name_.assign(format);
+  row_of_row_ = it != display_rows_.end() ? it->second : TableRowOf(format);
+  return row_of_row_;
 }
 
 int TDateFormatParser::SpecialIndexOf(std::string_view format) const {

@@ -123,6 +123,9 @@ class TDateFormatParser {
   TDateFormatDetector detector_;
   TDateLocaleTranslator translator_;
   CaseInsensitiveMap<int> display_rows_;  // translated name -> row
+  // The last name RowOf looked up and its row: a column asks for the same format for every value.
+  mutable std::string row_of_name_;
+  mutable int row_of_row_ = -2;  // -2: nothing looked up yet
   std::vector<std::string> special_formats_;
   std::vector<std::string> format_names_;
   std::unordered_set<std::string> month_formats_;
