@@ -201,7 +201,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
     MarkFailed();
     return;
   }
-  if (!RunSessionFile(*SessionFactory, SessionFile, LogFile)) MarkFailed();
+  if (!TConvertSessionCmdHandler(*SessionFactory).Run(SessionFile, LogFile)) MarkFailed();
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -226,9 +226,8 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
   Logger.Info("end execute sql.");
 }
 
-bool RunSessionFile(TConvertSessionObjectFactory& factory, const std::string& session_file,
-                    const std::string& log_file) {
-  std::unique_ptr<TConvertSession> session = factory.CreateSessionFromFile(session_file);
+bool TConvertSessionCmdHandler::Run(const std::string& session_file, const std::string& log_file) {
+  std::unique_ptr<TConvertSession> session = factory_.CreateSessionFromFile(session_file);
   std::unique_ptr<TLogConvertOutputer> outputer =
       StandardErrorIsTerminal() ? std::make_unique<TTerminalProgressOutputer>()
                                 : std::make_unique<TLogConvertOutputer>();

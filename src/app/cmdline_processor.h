@@ -73,9 +73,16 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   TDBObjectFactory* DestDbFactory = nullptr;
 };
 
-// Runs one session file with a log outputer on the log file. Returns true when every item
-// succeeded. A session file that cannot be read raises.
-bool RunSessionFile(TConvertSessionObjectFactory& factory, const std::string& session_file,
-                    const std::string& log_file);
+// Runs one session file of the command line with a log outputer on the log file.
+class TConvertSessionCmdHandler {
+ public:
+  explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
+
+  // Returns true when every item succeeded. A session file that cannot be read raises.
+  bool Run(const std::string& session_file, const std::string& log_file);
+
+ private:
+  TConvertSessionObjectFactory& factory_;
+};
 
 }  // namespace vellutab
