@@ -3,6 +3,7 @@
 // database. Reports wall time, rows per second and the program's peak resident memory.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +27,17 @@ std::string Workbook(int rows) {
   const fs::path path = fs::path(VELLUTAB_BENCH_DATA) / ("load-" + std::to_string(rows) + ".xlsx");
   if (fs::exists(path)) return path.string();
   fs::create_directories(path.parent_path());
+  // Written by a child process: the rows take gigabytes, and a program spawned later by this
+  // process would report this process's peak memory as its own (a spawned child shares the
+  // parent's memory until it runs the program).
+  const pid_t writer = ::fork();
+  if (writer < 0) std::abort();
+  if (writer > 0) {
+    int status = 0;
+    if (::waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      std::abort();
+    return path.string();
+  }
   using namespace workbook;
   SheetRows sheet = {{std::string("Id"), std::string("Name"), std::string("Amount"),
                       std::string("Placed"), std::string("Price"), std::string("Paid"),
@@ -40,7 +52,7 @@ std::string Workbook(int rows) {
   }
   WriteXlsx(path.string() + ".part", {{"Data", sheet}});
   fs::rename(path.string() + ".part", path);
-  return path.string();
+  std::_Exit(0);
 }
 
 // A new database at `path` with the empty table Load of the workbooks' ten columns.
@@ -80,17 +92,10 @@ double RunProgram(const std::string& session) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_LoadWorkbookThroughSession(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  const std::string book = Workbook(rows);
-  const fs::path folder = fs::temp_directory_path() / ("vellutab-load-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string db = (folder / "load.mdb").string();
-  const std::string session = (folder / "load.xlf").string();
-  std::ofstream(session) << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\n"
-                         << "DestType=Table\r\nSourceFile=" << book << "\r\nSheet=Data\r\n"
-                         << "Header=1\r\nDestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\n"
-                         << "Database=" << db << "\r\nUseUnicode=1\r\n";
+// Times the program loading `rows` rows through `session` into a new database at `db`, once per
+// iteration; reports the rate and the program's peak memory.
+void TimeLoads(benchmark::State& state, const std::string& db, const std::string& session,
+               int rows) {
   double peak_mb = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -104,6 +109,20 @@ void BM_LoadWorkbookThroughSession(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
   state.counters["program_peak_rss_mb"] = peak_mb;
+}
+
+void BM_LoadWorkbookThroughSession(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string book = Workbook(rows);
+  const fs::path folder = fs::temp_directory_path() / ("vellutab-load-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string db = (folder / "load.mdb").string();
+  const std::string session = (folder / "load.xlf").string();
+  std::ofstream(session) << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\n"
+                         << "DestType=Table\r\nSourceFile=" << book << "\r\nSheet=Data\r\n"
+                         << "Header=1\r\nDestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\n"
+                         << "Database=" << db << "\r\nUseUnicode=1\r\n";
+  TimeLoads(state, db, session, rows);
   fs::remove_all(folder);
 }
 BENCHMARK(BM_LoadWorkbookThroughSession)
@@ -133,18 +152,7 @@ void BM_LoadFolderThroughSession(benchmark::State& state) {
                          << "\r\nFilter=*.xlsx\r\nMapColumns=0\r\nSheet=Data\r\nHeader=1\r\n"
                          << "DestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\nDatabase=" << db
                          << "\r\nUseUnicode=1\r\n";
-  double peak_mb = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    NewLoadDatabase(db);
-    state.ResumeTiming();
-    const double peak = RunProgram(session);
-    if (peak < 0) state.SkipWithError("the load failed");
-    peak_mb = std::max(peak_mb, peak);
-  }
-  state.counters["rows_per_second"] = benchmark::Counter(
-      1000.0 * kBooks * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["program_peak_rss_mb"] = peak_mb;
+  TimeLoads(state, db, session, 1000 * kBooks);
   fs::remove_all(folder);
 }
 BENCHMARK(BM_LoadFolderThroughSession)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
