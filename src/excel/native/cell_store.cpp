@@ -18,26 +18,53 @@
 namespace vellutab {
 namespace {
 
-// Packed cell: column (2 bytes), storage code (1), cell format (2, FFFF = none), payload.
-constexpr std::size_t kHeaderSize = 5;
+// Packed cell: one tag byte, then the column (2 bytes) unless the cell is the one right of the
+// cell before it in the row (the first cell of a row counts as right of column -1), then the cell
+// format (none, 1 or 2 bytes), then the payload. The tag holds the storage code in its low five
+// bits, the format's width in the next two and whether the column is written in the top bit.
+// Most rows are runs of adjacent cells with no or small formats, so most cells carry one byte
+// besides their value.
 constexpr std::uint16_t kNoFormat = 0xFFFF;
+constexpr std::uint8_t kCodeBits = 0x1F;
+constexpr int kFormatWidthShift = 5;
+using cellcode::kColumnWritten;
+constexpr std::uint8_t Code(std::uint8_t tag) {
+  return tag & kCodeBits;
+}
+constexpr std::size_t FormatWidth(std::uint8_t tag) {
+  return (tag >> kFormatWidthShift) & 3U;
+}
+constexpr std::size_t HeaderSize(std::uint8_t tag) {
+  return 1 + ((tag & kColumnWritten) != 0 ? 2 : 0) + FormatWidth(tag);
+}
 constexpr std::int64_t kLowest32 = -2147483646;  // the compact range stops two short of INT32_MIN
 constexpr std::int64_t kHighest32 = 2147483647;
-// Whole size of a stored cell by its storage code; kSizeOther for a formula text (its size is
-// stored) and for codes that do not exist.
+// Whole size of a stored cell by its tag; kSizeOther for a formula text (its size is stored) and
+// for codes that do not exist.
 constexpr std::uint8_t kSizeOther = 0;
-constexpr std::array<std::uint8_t, 256> MakeCellSizes() {
-  std::array<std::uint8_t, 256> sizes{};
+constexpr std::array<std::uint8_t, 32> MakePayloadSizes() {
+  std::array<std::uint8_t, 32> sizes{};
   using namespace cellcode;
-  sizes[kBlank] = kHeaderSize;
+  sizes[kBlank] = 0;
   for (const std::uint8_t code : {kInt8, kBoolean, kError, kFormulaBoolean, kFormulaError})
-    sizes[code] = kHeaderSize + 1;
+    sizes[code] = 1;
   for (const std::uint8_t code : {kInt16, kString16})
-    sizes[code] = kHeaderSize + 2;
+    sizes[code] = 2;
   for (const std::uint8_t code : {kInt32, kHundredths, kTenThousandths, kFloat32, kString32})
-    sizes[code] = kHeaderSize + 4;
+    sizes[code] = 4;
   for (const std::uint8_t code : {kFloat64, kFormulaNumber})
-    sizes[code] = kHeaderSize + 8;
+    sizes[code] = 8;
+  return sizes;
+}
+constexpr std::array<std::uint8_t, 256> MakeCellSizes() {
+  constexpr std::array<std::uint8_t, 32> payload = MakePayloadSizes();
+  std::array<std::uint8_t, 256> sizes{};
+  for (std::size_t tag = 0; tag < sizes.size(); ++tag) {
+    const auto t = static_cast<std::uint8_t>(tag);
+    const bool known = Code(t) == cellcode::kBlank || payload[Code(t)] != 0;
+    if (known && FormatWidth(t) != 3)
+      sizes[tag] = static_cast<std::uint8_t>(HeaderSize(t) + payload[Code(t)]);
+  }
   return sizes;
 }
 constexpr std::array<std::uint8_t, 256> kCellSizes = MakeCellSizes();
@@ -78,12 +105,43 @@ T Load(const std::uint8_t* p) {
   return value;
 }
 
+// The tag of a cell stored right after a cell of column `previous` (-1 at the row's start).
+[[gnu::always_inline]] inline std::uint8_t TagOf(std::uint8_t code, std::uint16_t column16,
+                                                 std::int32_t previous, std::uint16_t format16) {
+  const unsigned width = format16 == kNoFormat ? 0 : format16 <= 0xFF ? 1 : 2;
+  const unsigned written = column16 == previous + 1 ? 0 : kColumnWritten;
+  return static_cast<std::uint8_t>(code | width << kFormatWidthShift | written);
+}
+
+// Writes the tag, the column when the tag says so and the format; returns where the payload goes.
+[[gnu::always_inline]] inline std::uint8_t* WriteHeader(std::uint8_t* at, std::uint8_t tag,
+                                                        std::uint16_t column16,
+                                                        std::uint16_t format16) {
+  *at++ = tag;
+  if ((tag & kColumnWritten) != 0) {
+    std::memcpy(at, &column16, 2);
+    at += 2;
+  }
+  if (FormatWidth(tag) == 1) {
+    *at++ = static_cast<std::uint8_t>(format16);
+  } else if (FormatWidth(tag) == 2) {
+    std::memcpy(at, &format16, 2);
+    at += 2;
+  }
+  return at;
+}
+
 // Rounds to 12 decimal places exactly as the decimal text would: in long double while the scaled
 // value stays an exact integer, through text beyond that.
 double RoundTo12(double value) {
   if (std::fabs(value) < 1e7) {
-    const long double scaled = std::round(static_cast<long double>(value) * 1e12L);
-    return static_cast<double>(scaled / 1e12L);
+    // Halves away from zero as std::round does, without its library call: the magnitude is
+    // below 2^64, so its whole part fits an unsigned integer and the rest is exact.
+    const long double magnitude = std::fabs(static_cast<long double>(value) * 1e12L);
+    auto whole = static_cast<std::uint64_t>(magnitude);
+    if (magnitude - static_cast<long double>(whole) >= 0.5L) ++whole;
+    const long double scaled = static_cast<long double>(whole);
+    return static_cast<double>((value < 0 ? -scaled : scaled) / 1e12L);
   }
   if (std::fabs(value) >= 1e15) return value;  // no fractional digits left to round
   char buffer[64];
@@ -213,6 +271,7 @@ TCellStore& TCellStore::operator=(TCellStore&& other) noexcept {
   bounds_ = other.bounds_;
   hint_row_ = other.hint_row_;
   hint_offset_ = other.hint_offset_;
+  hint_column_ = other.hint_column_;
   hint_next_ = other.hint_next_;
   hint_data_ = other.hint_data_;
   hint_size_ = other.hint_size_;
@@ -236,30 +295,32 @@ void TCellStore::Clear() {
 std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
   // A table instead of a switch: rows mix codes from cell to cell, and every lookup and scan
   // steps through here, where a jump table's indirect branch would often be mispredicted.
-  const std::uint8_t size = kCellSizes[cell[2]];
+  const std::uint8_t size = kCellSizes[cell[0]];
   if (size != kSizeOther) return size;
-  if (cell[2] == cellcode::kFormulaString) {
-    return kHeaderSize + 4 + Load<std::uint32_t>(cell + kHeaderSize);
+  if (Code(cell[0]) == cellcode::kFormulaString && FormatWidth(cell[0]) != 3) {
+    return HeaderSize(cell[0]) + 4 + Load<std::uint32_t>(cell + HeaderSize(cell[0]));
   }
   throw Error("Invalid XLate code");
 }
 
-TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
+TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t column, std::uint32_t row) {
   TCell cell;
-  DecodeInto(p, row, cell);
+  DecodeInto(p, column, row, cell);
   return cell;
 }
 
 // Inlined into the lookups, like Locate.
-[[gnu::always_inline]] inline void TCellStore::DecodeInto(const std::uint8_t* p, std::uint32_t row,
+[[gnu::always_inline]] inline void TCellStore::DecodeInto(const std::uint8_t* p,
+                                                          std::uint32_t column, std::uint32_t row,
                                                           TCell& cell) {
   cell = TCell{};
-  cell.Column = Load<std::uint16_t>(p);
+  cell.Column = column;
   cell.Row = row;
-  const auto format = Load<std::uint16_t>(p + 3);
-  if (format != kNoFormat) cell.Format = format;
-  const std::uint8_t* payload = p + kHeaderSize;
-  switch (p[2]) {
+  const std::uint8_t tag = p[0];
+  const std::uint8_t* payload = p + HeaderSize(tag);
+  if (FormatWidth(tag) == 1) cell.Format = payload[-1];
+  if (FormatWidth(tag) == 2) cell.Format = Load<std::uint16_t>(payload - 2);
+  switch (Code(tag)) {
     case cellcode::kBlank:
       cell.Kind = TCellKind::Blank;
       break;
@@ -301,12 +362,12 @@ TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t row) {
       break;
     case cellcode::kBoolean:
     case cellcode::kFormulaBoolean:
-      cell.Kind = p[2] == cellcode::kBoolean ? TCellKind::Boolean : TCellKind::FormulaBoolean;
+      cell.Kind = Code(tag) == cellcode::kBoolean ? TCellKind::Boolean : TCellKind::FormulaBoolean;
       cell.Boolean = payload[0] == 1;
       break;
     case cellcode::kError:
     case cellcode::kFormulaError:
-      cell.Kind = p[2] == cellcode::kError ? TCellKind::Error : TCellKind::FormulaError;
+      cell.Kind = Code(tag) == cellcode::kError ? TCellKind::Error : TCellKind::FormulaError;
       cell.Error = static_cast<TCellError>(payload[0]);
       break;
     case cellcode::kFormulaNumber:
@@ -411,13 +472,11 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
     Insert(span, row, column16, format16, code, payload, size);
     return;
   }
-  const std::size_t cell_size = kHeaderSize + size;
+  const std::uint8_t tag = TagOf(code, column16, span.last_column, format16);
+  const std::size_t cell_size = HeaderSize(tag) + size;
   if (span.size + cell_size > span.capacity) Reserve(span, cell_size);
-  std::uint8_t* at = Data(span) + span.size;
-  std::memcpy(at, &column16, 2);
-  at[2] = code;
-  std::memcpy(at + 3, &format16, 2);
-  if (size > 0) std::memcpy(at + kHeaderSize, payload, size);
+  std::uint8_t* at = WriteHeader(Data(span) + span.size, tag, column16, format16);
+  if (size > 0) std::memcpy(at, payload, size);
   span.size += static_cast<std::uint32_t>(cell_size);
   span.last_column = static_cast<std::int32_t>(column);
   ++cell_count_;
@@ -427,20 +486,26 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
 void TCellStore::Insert(RowSpan& span, std::uint32_t row, std::uint16_t column16,
                         std::uint16_t format16, std::uint8_t code, const void* payload,
                         std::size_t size) {
-  const std::size_t cell_size = kHeaderSize + size;
+  // The caller knows a cell at or right of the column exists: this finds it.
   const std::uint8_t* data = Data(span);
   std::size_t at = span.size;
   std::size_t replace = 0;
+  std::int32_t previous = -1;  // the column of the cell before `at`
   for (std::size_t offset = 0; offset < span.size;) {
-    const auto existing = Load<std::uint16_t>(data + offset);
+    const std::uint32_t existing = ColumnOf(data + offset, previous);
     const std::size_t existing_size = CellSize(data + offset);
     if (existing >= column16) {
       at = offset;
       if (existing == column16) replace = existing_size;
       break;
     }
+    previous = static_cast<std::int32_t>(existing);
     offset += existing_size;
   }
+  // The cell that follows keeps its bytes: when nothing is replaced it lies more than one column
+  // right of `previous`, so its column is written out already.
+  const std::uint8_t tag = TagOf(code, column16, previous, format16);
+  const std::size_t cell_size = HeaderSize(tag) + size;
   if (replace == 0) ++cell_count_;
   // A replaced cell may have been what set the bounds: they are found again by a scan.
   if (replace > 0) bounds_known_ = false;
@@ -448,10 +513,8 @@ void TCellStore::Insert(RowSpan& span, std::uint32_t row, std::uint16_t column16
   if (cell_size > replace) Reserve(span, cell_size - replace);
   std::uint8_t* bytes = Data(span);
   std::memmove(bytes + at + cell_size, bytes + at + replace, span.size - at - replace);
-  std::memcpy(bytes + at, &column16, 2);
-  bytes[at + 2] = code;
-  std::memcpy(bytes + at + 3, &format16, 2);
-  if (size > 0) std::memcpy(bytes + at + kHeaderSize, payload, size);
+  std::uint8_t* into = WriteHeader(bytes + at, tag, column16, format16);
+  if (size > 0) std::memcpy(into, payload, size);
   span.size = static_cast<std::uint32_t>(span.size - replace + cell_size);
 }
 
@@ -561,11 +624,13 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
     for (std::size_t slot = 0; slot < kBlockRows; ++slot) {
       const RowSpan& span = blocks_[b]->rows[slot];
       const std::uint8_t* data = span.size == 0 ? nullptr : Data(span);
-      // Only the storage codes are looked at; columns ascend within the row.
+      // Columns ascend within the row.
+      std::int32_t previous = -1;
       for (std::size_t offset = 0; offset < span.size; offset += CellSize(data + offset)) {
-        if (data[offset + 2] == cellcode::kBlank) continue;
+        const std::uint32_t column = ColumnOf(data + offset, previous);
+        previous = static_cast<std::int32_t>(column);
+        if (Code(data[offset]) == cellcode::kBlank) continue;
         const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
-        const std::uint32_t column = Load<std::uint16_t>(data + offset);
         if (!found) {
           first_row = row;
           first_column = last_column = column;
@@ -586,15 +651,16 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
   std::size_t offset = 0;
+  std::int32_t previous = -1;
   if (hint_row_ == row) {
     // A row is mostly read left to right: its bytes are known, and the cell after the last one
-    // found comes first, then that one itself (read again), else the row from its start.
+    // found comes first (or that one itself, read again), else the row from its start.
     data = hint_data_;
     size = hint_size_;
-    if (hint_next_ < size && Load<std::uint16_t>(data + hint_next_) <= column) {
+    if (hint_column_ == column) return data + hint_offset_;
+    if (hint_column_ < column) {
       offset = hint_next_;
-    } else if (Load<std::uint16_t>(data + hint_offset_) <= column) {
-      offset = hint_offset_;
+      previous = static_cast<std::int32_t>(hint_column_);
     }
   } else {
     const std::size_t block = row / kBlockRows;
@@ -605,7 +671,7 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
     size = span.size;
   }
   while (offset < size) {
-    const auto existing = Load<std::uint16_t>(data + offset);
+    const std::uint32_t existing = ColumnOf(data + offset, previous);
     if (existing > column) break;
     const std::size_t cell_size = CellSize(data + offset);
     if (existing == column) {
@@ -614,8 +680,10 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
       hint_size_ = size;
       hint_offset_ = offset;
       hint_next_ = offset + cell_size;
+      hint_column_ = column;
       return data + offset;
     }
+    previous = static_cast<std::int32_t>(existing);
     offset += cell_size;
   }
   return nullptr;
@@ -624,13 +692,13 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
 std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
   const std::uint8_t* stored = Locate(column, row);
   if (stored == nullptr) return std::nullopt;
-  return Decode(stored, row);
+  return Decode(stored, column, row);
 }
 
 bool TCellStore::Find(std::uint32_t column, std::uint32_t row, TCell& cell) const {
   const std::uint8_t* stored = Locate(column, row);
   if (stored == nullptr) return false;
-  DecodeInto(stored, row, cell);
+  DecodeInto(stored, column, row, cell);
   return true;
 }
 

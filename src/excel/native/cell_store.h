@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ inline constexpr std::uint8_t kFormulaNumber = 20;
 inline constexpr std::uint8_t kFormulaString = 21;
 inline constexpr std::uint8_t kFormulaBoolean = 22;
 inline constexpr std::uint8_t kFormulaError = 23;
+// Not a code: the bit of a stored cell's tag byte that says its column is written out.
+inline constexpr std::uint8_t kColumnWritten = 0x80;
 }  // namespace cellcode
 
 // A number in its most compact exact storage code (8-bit, 16-bit, 32-bit integer, hundredths,
@@ -134,8 +137,11 @@ class TCellStore {
         if (span.size == 0) continue;
         const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
         const std::uint8_t* data = Data(span);
+        std::int32_t previous = -1;
         for (std::size_t offset = 0; offset < span.size;) {
-          visit(Decode(data + offset, row));
+          const std::uint32_t column = ColumnOf(data + offset, previous);
+          visit(Decode(data + offset, column, row));
+          previous = static_cast<std::int32_t>(column);
           offset += CellSize(data + offset);
         }
       }
@@ -188,8 +194,17 @@ class TCellStore {
     return chunks_[span.chunk].bytes.get() + span.offset;
   }
   static std::size_t CellSize(const std::uint8_t* cell);
-  static TCell Decode(const std::uint8_t* cell, std::uint32_t row);
-  static void DecodeInto(const std::uint8_t* stored, std::uint32_t row, TCell& cell);
+  // The column of a stored cell that follows a cell of column `previous` (-1 at the row's start):
+  // the one right of it unless the cell's tag (its top bit) says the column is written out.
+  static std::uint32_t ColumnOf(const std::uint8_t* cell, std::int32_t previous) {
+    if ((cell[0] & cellcode::kColumnWritten) == 0) return static_cast<std::uint32_t>(previous + 1);
+    std::uint16_t column = 0;
+    std::memcpy(&column, cell + 1, sizeof column);
+    return column;
+  }
+  static TCell Decode(const std::uint8_t* cell, std::uint32_t column, std::uint32_t row);
+  static void DecodeInto(const std::uint8_t* stored, std::uint32_t column, std::uint32_t row,
+                         TCell& cell);
   // The stored cell at (column, row); null when there is none.
   const std::uint8_t* Locate(std::uint32_t column, std::uint32_t row) const;
 
@@ -213,6 +228,7 @@ class TCellStore {
   // Where the last lookup ended, so reading a row cell by cell does not rescan it.
   mutable std::uint32_t hint_row_ = kNoRow;
   mutable std::size_t hint_offset_ = 0;
+  mutable std::uint32_t hint_column_ = 0;
   mutable std::size_t hint_next_ = 0;                // the offset of the cell after it
   mutable const std::uint8_t* hint_data_ = nullptr;  // the row's bytes and their count
   mutable std::size_t hint_size_ = 0;

@@ -1,6 +1,7 @@
 #include "excel/native/cell_store.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,15 @@ TEST(CellStore, KeepsCellsInOrderAndReplacesDuplicates) {
 }
 
 // Rows filled in turn, cells right to left and values replaced by ones of another size: rows
-// then move inside the store's chunks and grow in the middle. Compared with a plain map.
+// then move inside the store's chunks and grow in the middle, and cells that were adjacent get
+// neighbours put between them. Formats of every stored width. Compared with a plain map.
 TEST(CellStore, InterleavedRowsAndOutOfOrderCellsMatchAMap) {
   TCellStore store;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> expected;  // (row, col) -> text
+  struct Expected {
+    std::string text;
+    std::optional<std::uint32_t> format;
+  };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Expected> expected;  // (row, col)
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t range) {
     seed = seed * 1103515245u + 12345u;
@@ -96,33 +102,52 @@ TEST(CellStore, InterleavedRowsAndOutOfOrderCellsMatchAMap) {
   };
   for (int step = 0; step < 20000; ++step) {
     const std::uint32_t row = next(40) * 997;  // spread over many blocks
-    const std::uint32_t column = 200 - next(200);
+    // Mostly a few columns at the left, where neighbours are common.
+    const std::uint32_t column = next(3) == 0 ? 200 - next(200) : next(8);
+    const std::uint32_t format_kind = next(3);
+    const std::optional<std::uint32_t> format =
+        format_kind == 0 ? std::nullopt : std::optional<std::uint32_t>(next(2) * 300 + column);
     const std::string text(next(3) == 0 ? next(300) : 1, static_cast<char>('a' + next(26)));
     if (next(2) == 0) {
-      store.SetFormulaString(column, row, std::nullopt, text);
-      expected[{row, column}] = text;
+      store.SetFormulaString(column, row, format, text);
+      expected[{row, column}] = {text, format};
     } else {
-      store.SetNumber(column, row, std::nullopt, 70000.0 + column);
-      expected[{row, column}] = std::to_string(70000 + column);
+      store.SetNumber(column, row, format, 70000.0 + column);
+      expected[{row, column}] = {std::to_string(70000 + column), format};
     }
   }
   EXPECT_EQ(store.CellCount(), expected.size());
+  const auto text_of = [](const TCell& cell) {
+    return cell.Kind == TCellKind::FormulaString ? std::string(cell.Text)
+                                                 : std::to_string(static_cast<int>(cell.Number));
+  };
   std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
   store.ForEach([&](const TCell& cell) {
     order.emplace_back(cell.Row, cell.Column);
-    const std::string text = cell.Kind == TCellKind::FormulaString
-                                 ? std::string(cell.Text)
-                                 : std::to_string(static_cast<int>(cell.Number));
-    EXPECT_EQ(text, (expected[{cell.Row, cell.Column}]));
+    const Expected& want = expected[{cell.Row, cell.Column}];
+    EXPECT_EQ(text_of(cell), want.text);
+    EXPECT_EQ(cell.Format, want.format);
   });
   ASSERT_EQ(order.size(), expected.size());
   auto it = expected.begin();
   for (std::size_t i = 0; i < order.size(); ++i, ++it)
     EXPECT_EQ(order[i], it->first);
-  for (const auto& [at, text] : expected) {
+  // Lookups left to right, then right to left, then of columns without a cell.
+  const auto check = [&](const std::pair<std::uint32_t, std::uint32_t>& at, const Expected& want) {
     const auto cell = store.Find(at.second, at.first);
     ASSERT_TRUE(cell.has_value());
     EXPECT_EQ(cell->Column, at.second);
+    EXPECT_EQ(text_of(*cell), want.text);
+    EXPECT_EQ(cell->Format, want.format);
+  };
+  for (const auto& [at, want] : expected)
+    check(at, want);
+  for (auto back = expected.rbegin(); back != expected.rend(); ++back)
+    check(back->first, back->second);
+  for (std::uint32_t column = 0; column <= 201; ++column) {
+    if (expected.count({997, column}) == 0) {
+      EXPECT_FALSE(store.Find(column, 997).has_value());
+    }
   }
 }
 
