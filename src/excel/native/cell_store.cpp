@@ -450,6 +450,19 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
   end_span_ = &span;
 }
 
+// Inlined into the setters: it runs for every cell stored.
+[[gnu::always_inline]] inline void TCellStore::Widen(std::uint32_t column, std::uint32_t row) {
+  if (!has_bounds_) {
+    bounds_ = {column, row, column, row};
+    has_bounds_ = true;
+    return;
+  }
+  bounds_.first_column = std::min(bounds_.first_column, column);
+  bounds_.first_row = std::min(bounds_.first_row, row);
+  bounds_.last_column = std::max(bounds_.last_column, column);
+  bounds_.last_row = std::max(bounds_.last_row, row);
+}
+
 [[gnu::always_inline]] inline void TCellStore::Put(std::uint32_t column, std::uint32_t row,
                                                    std::optional<std::uint32_t> format,
                                                    std::uint8_t code, const void* payload,
@@ -596,18 +609,6 @@ void TCellStore::SetFormulaError(std::uint32_t column, std::uint32_t row,
   Put(column, row, format, cellcode::kFormulaError, &v, 1);
 }
 
-void TCellStore::Widen(std::uint32_t column, std::uint32_t row) {
-  if (!has_bounds_) {
-    bounds_ = {column, row, column, row};
-    has_bounds_ = true;
-    return;
-  }
-  bounds_.first_column = std::min(bounds_.first_column, column);
-  bounds_.first_row = std::min(bounds_.first_row, row);
-  bounds_.last_column = std::max(bounds_.last_column, column);
-  bounds_.last_row = std::max(bounds_.last_row, row);
-}
-
 bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& first_row,
                                 std::uint32_t& last_column, std::uint32_t& last_row) const {
   if (bounds_known_) {
@@ -673,7 +674,9 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
   while (offset < size) {
     const std::uint32_t existing = ColumnOf(data + offset, previous);
     if (existing > column) break;
-    const std::size_t cell_size = CellSize(data + offset);
+    // The size table inline; only a formula text takes the call.
+    std::size_t cell_size = kCellSizes[data[offset]];
+    if (cell_size == kSizeOther) cell_size = CellSize(data + offset);
     if (existing == column) {
       hint_row_ = row;
       hint_data_ = data;
