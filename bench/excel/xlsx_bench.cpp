@@ -1,8 +1,8 @@
 // Opening a generated .xlsx of 1,000,000 rows x 10 columns (numbers, shared-string texts and dates)
 // and reading every display text (through the view call, as the record reader does), measured
-// against merely inflating its worksheet part with zlib in the same process. The counters report
-// the inflate time, the ratios to it (CPU seconds, as the machine may be shared) and the process's
-// peak resident memory.
+// against merely inflating its worksheet part with zlib in the same process, each the best of
+// three runs. The counters report the inflate time, the ratios to it (CPU and wall-clock seconds)
+// and the process's peak resident memory.
 //
 // The workbook is written once into the temporary folder and reused by later runs.
 // VELLUTAB_BENCH_ROWS sets another row count (a smaller workbook suits a profiler run).
@@ -275,18 +275,19 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
   double inflate = 1e300;
   for (int i = 0; i < 3; ++i)
     inflate = std::min(inflate, InflateSeconds());
-  double open_seconds = 0;
-  double total_seconds = 0;
-  double open_wall = 0;
-  double total_wall = 0;
+  // The best of the iterations, as for the inflate time: a shared machine only ever adds time.
+  double open_seconds = 1e300;
+  double total_seconds = 1e300;
+  double open_wall = 1e300;
+  double total_wall = 1e300;
   for (auto _ : state) {
     const double start = CpuSeconds();
     const double start_wall = WallSeconds();
     vellutab::TNativeExcelObject book(locale);
     book.Load(path);
     book.SelectSheet(0);
-    const double opened = CpuSeconds();
-    open_wall = WallSeconds() - start_wall;
+    open_seconds = std::min(open_seconds, CpuSeconds() - start);
+    open_wall = std::min(open_wall, WallSeconds() - start_wall);
     std::size_t bytes = 0;
     const int rows = book.CurrentRowCount();  // a lookup by sheet name: once, not per row
     for (int row = 1; row <= rows; ++row) {
@@ -294,10 +295,8 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
         bytes += book.CellDisplayTextView(row, col).size();
     }
     benchmark::DoNotOptimize(bytes);
-    const double done = CpuSeconds();
-    total_wall = WallSeconds() - start_wall;
-    open_seconds = opened - start;
-    total_seconds = done - start;
+    total_seconds = std::min(total_seconds, CpuSeconds() - start);
+    total_wall = std::min(total_wall, WallSeconds() - start_wall);
   }
   state.counters["open_s"] = open_seconds;
   state.counters["open_and_read_s"] = total_seconds;
@@ -308,6 +307,6 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
   state.counters["open_and_read_wall_ratio"] = total_wall / inflate;
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_OpenXlsxAndReadDisplayTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenXlsxAndReadDisplayTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
