@@ -135,13 +135,13 @@ T Load(const std::uint8_t* p) {
 // value stays an exact integer, through text beyond that.
 double RoundTo12(double value) {
   if (std::fabs(value) < 1e7) {
-    // Halves away from zero as std::round does, without its library call: the magnitude is
-    // below 2^64, so its whole part fits an unsigned integer and the rest is exact.
+    // Halves away from zero as std::round does, without its library call: the x87 rounding to
+    // nearest (ties to even) inline, then a tie it took down moved up. Both steps stay in long
+    // double, whose differences here are exact, and switch no rounding mode.
     const long double magnitude = std::fabs(static_cast<long double>(value) * 1e12L);
-    auto whole = static_cast<std::uint64_t>(magnitude);
-    if (magnitude - static_cast<long double>(whole) >= 0.5L) ++whole;
-    const long double scaled = static_cast<long double>(whole);
-    return static_cast<double>((value < 0 ? -scaled : scaled) / 1e12L);
+    long double whole = __builtin_rintl(magnitude);
+    if (magnitude - whole == 0.5L) whole += 1;
+    return static_cast<double>((std::signbit(value) ? -whole : whole) / 1e12L);
   }
   if (std::fabs(value) >= 1e15) return value;  // no fractional digits left to round
   char buffer[64];
