@@ -326,24 +326,83 @@ class SectionTokenizer {
   TFormatSection section_;
 };
 
-// The value with exactly `decimals` decimals, halves rounded away from zero, from its
-// 15-significant-digit decimal form (so 0.1 + 0.2 is 0.3 and 2.675 rounds to 2.68 as people
-// expect). The integer part carries the sign and, when asked, thousands separators. This runs for
-// every formatted number cell: the usual short results stay in the strings' own buffers.
-struct FixedText {
-  std::string integer;  // sign, digits and separators
-  std::string fraction;
-  bool ascii = true;                    // every byte of `integer` is one character
-  std::vector<std::string_view> chars;  // the characters of `integer` when it is not ASCII
+// Bytes copied one by one: the pieces of a number are a few bytes long, shorter than a library
+// copy's own setup.
+inline char* CopyBytes(char* to, std::string_view from) {
+  for (const char c : from)
+    *to++ = c;
+  return to;
+}
 
-  std::size_t CharCount() const { return ascii ? integer.size() : chars.size(); }
-  std::string_view Char(std::size_t k) const {
-    return ascii ? std::string_view(integer).substr(k, 1) : chars[k];
-  }
+// Decimals a section can ask for: its text has at most 255 characters.
+constexpr int kMaxDecimals = 255;
+// Integer digits of the largest double (about 1.8e308), one more for a rounding carry.
+constexpr int kMaxIntegerDigits = 310;
+
+// A value with exactly `decimals` decimals, halves rounded away from zero on its
+// 15-significant-digit decimal form (so 0.1 + 0.2 is 0.3 and 2.675 rounds to 2.68 as people
+// expect). Integer digits (at least one, no leading zeros) and decimals lie in a fixed array:
+// this runs for every formatted number cell and builds no string.
+struct FixedDigits {
+  char text[1 + kMaxIntegerDigits + kMaxDecimals];  // a carry place, then the digits
+  std::size_t integer_begin = 0;
+  std::size_t integer_end = 0;  // where the decimals start
+  std::size_t decimals = 0;
+  bool negative = false;  // also when the value rounds to zero, as "-0.00"
+
+  std::string_view Integer() const { return {text + integer_begin, integer_end - integer_begin}; }
+  std::string_view Fraction() const { return {text + integer_end, decimals}; }
 };
 
-void FormatFixed(double value, int decimals, bool thousands, const LocaleSettings& locale,
-                 FixedText& out) {
+// Ten-thousandths rounded half up to `Decimals` places, written as integer digits and decimals;
+// the divisions by constants stay multiplications.
+template <int Decimals>
+void PutTenThousandths(std::uint64_t scaled, FixedDigits& out) {
+  constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000};
+  constexpr std::uint64_t kDrop = kPowers[4 - Decimals];
+  constexpr std::uint64_t kUnit = kPowers[Decimals];
+  const std::uint64_t rounded = (scaled + kDrop / 2) / kDrop;
+  char* const end = PutUnsigned(out.text, static_cast<std::uint32_t>(rounded / kUnit));
+  PutDigits(end, static_cast<std::uint32_t>(rounded % kUnit), Decimals);
+  out.integer_begin = 0;
+  out.integer_end = static_cast<std::size_t>(end - out.text);
+  out.decimals = Decimals;
+}
+
+// The way of most cells: a value that is exactly a decimal of at most four places (the double
+// nearest to one) below 2^31, shown with at most four decimals. Its ten-thousandths form an
+// exact integer, and rounding on the digit after the last place shown is rounding that integer
+// half up. False, writing nothing, for other values and more decimals.
+bool FormatShortDecimal(double value, int decimals, FixedDigits& out) {
+  const double magnitude = std::fabs(value);
+  if (decimals < 0 || decimals > 4 || !(magnitude < 2147483648.0)) return false;  // NaN too
+  const auto scaled = RoundHalfAway(magnitude * 10000);
+  // Division rounds correctly: equality means the value is the double nearest to scaled / 10^4.
+  if (static_cast<double>(scaled) / 10000 != magnitude) return false;
+  const auto ten_thousandths = static_cast<std::uint64_t>(scaled);
+  switch (decimals) {
+    case 0:
+      PutTenThousandths<0>(ten_thousandths, out);
+      break;
+    case 1:
+      PutTenThousandths<1>(ten_thousandths, out);
+      break;
+    case 2:
+      PutTenThousandths<2>(ten_thousandths, out);
+      break;
+    case 3:
+      PutTenThousandths<3>(ten_thousandths, out);
+      break;
+    default:
+      PutTenThousandths<4>(ten_thousandths, out);
+      break;
+  }
+  out.negative = value < 0;
+  return true;
+}
+
+void FormatFixed(double value, int decimals, FixedDigits& out) {
+  if (FormatShortDecimal(value, decimals, out)) return;
   char digits[16] = {'0'};  // significant digits, most significant first
   std::size_t digit_count = 1;
   int exponent = 0;  // the first digit's place value is 10^exponent
@@ -362,57 +421,106 @@ void FormatFixed(double value, int decimals, bool thousands, const LocaleSetting
       std::memcpy(digits + 1, buffer + 2, 14);
     }
   }
-  // Keep the digits down to the place 10^-decimals and round on the next one.
-  const long long keep = static_cast<long long>(exponent) + decimals + 1;
-  std::string kept;
-  char round_digit = '0';
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  // Places from the units (or the first digit, when larger) down to 10^-decimals, behind the
+  // carry place text[0]; the significant digits down to that last place are laid over zeros.
+  const int integer_places = std::max(exponent + 1, 1);
+  const auto total = static_cast<std::size_t>(integer_places + decimals);
+  const int keep = exponent + decimals + 1;  // significant digits down to 10^-decimals
+  char* const places = out.text + 1;
+  out.text[0] = '0';
+  std::memset(places, '0', total);
   if (keep > 0) {
-    const auto keep_size = static_cast<std::size_t>(keep);
-    const std::size_t copied = std::min(keep_size, digit_count);
-    kept.reserve(keep_size + 1);
-    kept.assign(digits, copied);
-    kept.append(keep_size - copied, '0');
-    if (keep_size < digit_count) round_digit = digits[keep_size];
-  } else if (keep == 0) {
-    round_digit = digits[0];
+    const std::size_t first = static_cast<std::size_t>(integer_places - 1 - exponent);
+    const std::size_t copied = std::min(static_cast<std::size_t>(keep), digit_count);
+    for (std::size_t k = 0; k < copied; ++k)
+      places[first + k] = digits[k];
   }
-  int integer_digits = exponent + 1;
+  // Rounded on the digit after the last kept place.
+  const char round_digit =
+      keep >= 0 && static_cast<std::size_t>(keep) < digit_count ? digits[keep] : '0';
   if (round_digit >= '5') {
-    int k = static_cast<int>(kept.size()) - 1;
-    while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9')
-      kept[static_cast<std::size_t>(k--)] = '0';
-    if (k >= 0) {
-      ++kept[static_cast<std::size_t>(k)];
-    } else {
-      kept.insert(kept.begin(), '1');
-      ++integer_digits;
-    }
+    std::size_t k = total;  // text[total] is the last place
+    while (out.text[k] == '9')
+      out.text[k--] = '0';
+    ++out.text[k];  // the carry place holds '0', so this ends there at the latest
   }
-  // Left-pad so the kept digits cover at least one integer digit and all decimals.
-  const long long total = static_cast<long long>(std::max(integer_digits, 1)) + decimals;
-  if (static_cast<long long>(kept.size()) < total) {
-    kept.insert(0, static_cast<std::size_t>(total - static_cast<long long>(kept.size())), '0');
-  }
-  const std::size_t split = kept.size() - static_cast<std::size_t>(decimals);
-  std::string_view integer = std::string_view(kept).substr(0, split);
-  const std::size_t first_nonzero = integer.find_first_not_of('0');
-  integer = first_nonzero == std::string_view::npos ? std::string_view("0")
-                                                    : integer.substr(first_nonzero);
-  out.fraction.assign(kept, split);
+  out.integer_end = 1 + static_cast<std::size_t>(integer_places);
+  std::size_t begin = 0;
+  while (begin + 1 < out.integer_end && out.text[begin] == '0')
+    ++begin;
+  out.integer_begin = begin;
+  out.decimals = static_cast<std::size_t>(decimals);
+  out.negative = value < 0;
+}
 
-  std::string& text = out.integer;
-  text.clear();
-  if (value < 0) text += '-';
-  for (std::size_t k = 0; k < integer.size(); ++k) {
-    if (thousands && k > 0 && (integer.size() - k) % 3 == 0) text += locale.ThousandSeparator;
-    text += integer[k];
+// Bytes of the sign and integer digits, separators included, as AppendInteger writes them.
+std::size_t IntegerLength(const FixedDigits& fixed, std::string_view separator) {
+  const std::size_t digits = fixed.integer_end - fixed.integer_begin;
+  return (fixed.negative ? 1 : 0) + digits + (digits - 1) / 3 * separator.size();
+}
+
+// Writes the sign and the integer digits, `separator` between groups of three (none when it is
+// empty), to `to`; returns the end.
+char* PutInteger(char* to, const FixedDigits& fixed, std::string_view separator) {
+  if (fixed.negative) *to++ = '-';
+  const std::string_view integer = fixed.Integer();
+  if (separator.empty()) return CopyBytes(to, integer);
+  const std::size_t lead = (integer.size() - 1) % 3 + 1;
+  to = CopyBytes(to, integer.substr(0, lead));
+  for (std::size_t k = lead; k < integer.size(); k += 3) {
+    to = separator.size() == 1 ? (*to = separator[0], to + 1) : CopyBytes(to, separator);
+    to[0] = integer[k];
+    to[1] = integer[k + 1];
+    to[2] = integer[k + 2];
+    to += 3;
   }
-  out.ascii = true;
-  if (thousands) {
-    for (const char c : locale.ThousandSeparator)
-      out.ascii = out.ascii && static_cast<unsigned char>(c) < 0x80;
+  return to;
+}
+
+// The rounded value as a plain fixed-point section shows it, appended in one piece: sign,
+// grouped integer digits, and with a decimal point the separator and every decimal.
+void AppendPlainFixed(std::string& out, double value, const TFormatSection& section,
+                      const LocaleSettings& locale) {
+  FixedDigits fixed;
+  FormatFixed(value, section.DecimalPlaces, fixed);
+  const std::string_view separator =
+      section.HasThousands ? std::string_view(locale.ThousandSeparator) : std::string_view();
+  const std::string_view point = locale.DecimalSeparator;
+  const std::size_t length = IntegerLength(fixed, separator) +
+                             (section.HasDecimalPoint ? point.size() + fixed.decimals : 0);
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* to = PutInteger(out.data() + start, fixed, separator);
+  if (section.HasDecimalPoint) CopyBytes(CopyBytes(to, point), fixed.Fraction());
+}
+
+// The rounded value for the item walk: the integer text (sign and separators included) split
+// into characters, which land on the digit places from the right, and the decimals.
+struct FixedText {
+  std::string integer;
+  std::string fraction;
+  bool ascii = true;                    // every byte of `integer` is one character
+  std::vector<std::string_view> chars;  // the characters of `integer` when it is not ASCII
+
+  std::size_t CharCount() const { return ascii ? integer.size() : chars.size(); }
+  std::string_view Char(std::size_t k) const {
+    return ascii ? std::string_view(integer).substr(k, 1) : chars[k];
   }
-  if (!out.ascii) out.chars = SplitChars(text);
+};
+
+void FormatFixedText(double value, int decimals, bool thousands, const LocaleSettings& locale,
+                     FixedText& out) {
+  FixedDigits fixed;
+  FormatFixed(value, decimals, fixed);
+  const std::string_view separator =
+      thousands ? std::string_view(locale.ThousandSeparator) : std::string_view();
+  out.integer.resize(IntegerLength(fixed, separator));
+  PutInteger(out.integer.data(), fixed, separator);
+  out.fraction.assign(fixed.Fraction());
+  out.ascii = std::all_of(separator.begin(), separator.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!out.ascii) out.chars = SplitChars(out.integer);
 }
 
 void RenderNumber(std::string& out, const TFormatSection& section, double value,
@@ -422,7 +530,7 @@ void RenderNumber(std::string& out, const TFormatSection& section, double value,
   if (section.IsPercent) value *= 100;
   FixedText fixed;
   if (!section.IsZero)
-    FormatFixed(value, section.DecimalPlaces, section.HasThousands, locale, fixed);
+    FormatFixedText(value, section.DecimalPlaces, section.HasThousands, locale, fixed);
 
   const auto& items = section.Items;
   // The integer side is built right to left, each piece's bytes reversed, then turned around.
@@ -750,13 +858,7 @@ void RenderSection(std::string& out, const TFormatSection& section, double value
   } else if (section.IsPlainFixed && !section.IsZero) {
     // Every integer character lands on a placeholder and every decimal on a 0: the fixed-point
     // text is the result, without the walk over the items.
-    FixedText fixed;
-    FormatFixed(value, section.DecimalPlaces, section.HasThousands, locale, fixed);
-    out += fixed.integer;
-    if (section.HasDecimalPoint) {
-      out += locale.DecimalSeparator;
-      out += fixed.fraction;
-    }
+    AppendPlainFixed(out, value, section, locale);
   } else {
     RenderNumber(out, section, value, locale);
   }

@@ -9,6 +9,43 @@
 
 namespace vellutab {
 
+// The two digits of n from 0 to 99 at 2n and 2n + 1.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes exactly `width` digits of `value` (below 10^width), zeros in front; returns the end.
+template <typename T>
+char* PutDigits(char* to, T value, int width) {
+  char* const end = to + width;
+  char* p = end;
+  while (p - to >= 2) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
+  }
+  if (p > to) *to = static_cast<char>('0' + value % 10);
+  return end;
+}
+
+// The number of decimal digits of `value` (1 for zero).
+template <typename T>
+int DigitCount(T value) {
+  int count = 1;
+  for (; value >= 10000; value /= 10000)
+    count += 4;
+  return count + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// Writes the digits of `value`, no leading zeros ("0" for zero); returns the end.
+template <typename T>
+char* PutUnsigned(char* to, T value) {
+  return PutDigits(to, value, DigitCount(value));
+}
+
 // Bytes gathered in a small array and handed to a string in one append: the renderers put many
 // pieces of one to a few bytes for every cell, and a string append per piece is a library call
 // each. Flush must be called before the string is used again.
@@ -46,8 +83,8 @@ class TTextSink {
     if (kCapacity - size_ < 4) Flush();
     // All four digits from two pairs, then the last `shown` of them: four bytes are written and
     // the size grows by `shown`.
-    const char four[4] = {kPairs[v / 100 * 2], kPairs[v / 100 * 2 + 1], kPairs[v % 100 * 2],
-                          kPairs[v % 100 * 2 + 1]};
+    const char four[4] = {kDigitPairs[v / 100 * 2], kDigitPairs[v / 100 * 2 + 1],
+                          kDigitPairs[v % 100 * 2], kDigitPairs[v % 100 * 2 + 1]};
     std::uint32_t word;
     std::memcpy(&word, four, 4);
     // The first byte in memory is the lowest on a little-endian machine: shifting right drops
@@ -75,10 +112,6 @@ class TTextSink {
 
  private:
   static constexpr std::size_t kCapacity = 120;
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   std::string& out_;
   std::size_t size_ = 0;
   char bytes_[kCapacity];

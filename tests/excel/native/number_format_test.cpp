@@ -30,6 +30,12 @@ const LocaleSettings& De() {
   return locale;
 }
 
+// Two-byte thousands separator (a no-break space) and a decimal comma.
+const LocaleSettings& Fr() {
+  static const LocaleSettings locale = *BuiltInLocale("fr-FR");
+  return locale;
+}
+
 std::string Render(std::string_view format, double value, const LocaleSettings& locale = Us(),
                    bool date1904 = false) {
   TNumberFormatMask mask;
@@ -109,7 +115,7 @@ TEST(NumberFormatMask, PlainFixedFormatsShowWhatTheItemWalkShows) {
       for (const double v : {static_cast<double>(w) / 7, static_cast<double>(w) / 1000,
                              static_cast<double>(w) * 1e9, static_cast<double>(w) * 1e-12}) {
         EXPECT_EQ(plain.Render(v, Us()), walked.Render(v, Us())) << v;
-        EXPECT_EQ(plain.Render(v, De()), walked.Render(v, De())) << v;
+        EXPECT_EQ(plain.Render(v, Fr()), walked.Render(v, Fr())) << v;
       }
     }
   }
@@ -117,6 +123,47 @@ TEST(NumberFormatMask, PlainFixedFormatsShowWhatTheItemWalkShows) {
     TNumberFormatMask mask;
     mask.Parse(format);
     EXPECT_FALSE(mask.Sections()[0].IsPlainFixed) << format;
+  }
+}
+
+// Fixed-point rounding works on the decimal digits: carries run through every place, a negative
+// value keeps its sign when it rounds to zero, and the magnitudes and decimal counts at the ends
+// of the range are written out in full.
+TEST(NumberFormatMask, RoundsFixedPointOnDecimalDigits) {
+  const std::string max_double = "179769313486232" + std::string(294, '0');
+  const std::string thirty = "0." + std::string(30, '0');
+  const struct {
+    std::string format;
+    double value;
+    std::string us;
+    std::string fr;
+  } cases[] = {
+      {"#,##0.00", 9.995, "10.00", "10,00"},
+      {"#,##0.00", 999999.995, "1,000,000.00", "1\u00A0000\u00A0000,00"},
+      {"#,##0.00", -1234567.8951, "-1,234,567.90", "-1\u00A0234\u00A0567,90"},
+      {"#,##0", 999.5, "1,000", "1\u00A0000"},
+      {"0.00", -0.004, "-0.00", "-0,00"},
+      {"0", -0.4, "-0", "-0"},
+      {"#,##0", -0.5, "-1", "-1"},
+      {"0.00", -5e-324, "-0.00", "-0,00"},
+      {"0.0000", 0.00005, "0.0001", "0,0001"},
+      {"0.000", 0.0004999, "0.000", "0,000"},
+      {"#,##0.00000", 12345.678901, "12,345.67890", "12\u00A0345,67890"},
+      {"#,##0", 1e21, "1,000,000,000,000,000,000,000",
+       "1\u00A0000\u00A0000\u00A0000\u00A0000\u00A0000\u00A0000\u00A0000"},
+      {"0.0", 1.7976931348623157e308, max_double + ".0", max_double + ",0"},
+      {thirty, 1.0 / 3, "0.333333333333333" + std::string(15, '0'),
+       "0,333333333333333" + std::string(15, '0')},
+      {thirty, 2147483647.25, "2147483647.25" + std::string(28, '0'),
+       "2147483647,25" + std::string(28, '0')},
+      {"0.00", 2147483647.995, "2147483648.00", "2147483648,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format + " / " + std::to_string(c.value));
+    EXPECT_EQ(Render(c.format, c.value, Us()), c.us);
+    EXPECT_EQ(Render(c.format, c.value, Fr()), c.fr);
+    // The item walk (an empty literal keeps the format from the plain way) agrees.
+    EXPECT_EQ(Render(c.format + "\"\"", c.value, Fr()), c.fr);
   }
 }
 
