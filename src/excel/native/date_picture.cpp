@@ -58,7 +58,7 @@ void AppendDatePicture(std::string& out, std::string_view picture, const TDateTi
     switch (c) {
       case 'd':
         if (run <= 2) {
-          PutPadded(sink, parts.Day, width);
+          sink.PutUpTo99(static_cast<unsigned>(parts.Day), width);
         } else {
           const auto& names = run == 3 ? locale.ShortDayNames : locale.LongDayNames;
           sink.Put(names[static_cast<std::size_t>(parts.DayOfWeek)]);
@@ -66,7 +66,7 @@ void AppendDatePicture(std::string& out, std::string_view picture, const TDateTi
         break;
       case 'M':
         if (run <= 2) {
-          PutPadded(sink, parts.Month, width);
+          sink.PutUpTo99(static_cast<unsigned>(parts.Month), width);
         } else {
           const auto& names = run == 3 ? locale.ShortMonthNames : locale.LongMonthNames;
           sink.Put(names[static_cast<std::size_t>(parts.Month - 1)]);
@@ -74,24 +74,24 @@ void AppendDatePicture(std::string& out, std::string_view picture, const TDateTi
         break;
       case 'y':
         if (run <= 2) {
-          PutPadded(sink, parts.Year % 100, run == 1 ? 1 : 2);
+          sink.PutUpTo99(static_cast<unsigned>(parts.Year % 100), width);
         } else {
-          PutPadded(sink, parts.Year, 4);
+          PutYear(sink, parts.Year);
         }
         break;
       case 'h': {
         const int hour = parts.Hour % 12 == 0 ? 12 : parts.Hour % 12;
-        PutPadded(sink, hour, width);
+        sink.PutUpTo99(static_cast<unsigned>(hour), width);
         break;
       }
       case 'H':
-        PutPadded(sink, parts.Hour, width);
+        sink.PutUpTo99(static_cast<unsigned>(parts.Hour), width);
         break;
       case 'm':
-        PutPadded(sink, parts.Minute, width);
+        sink.PutUpTo99(static_cast<unsigned>(parts.Minute), width);
         break;
       case 's':
-        PutPadded(sink, parts.Second, width);
+        sink.PutUpTo99(static_cast<unsigned>(parts.Second), width);
         break;
       case 't': {
         const std::string& word = parts.Hour < 12 ? locale.TimeAMString : locale.TimePMString;

@@ -17,11 +17,20 @@ void AppendPadded(std::string& out, long long value, int width);
 inline void PutPadded(TTextSink& sink, long long value, int width) {
   if (!sink.PutShortPadded(value, width)) AppendPadded(sink.Out(), value, width);
 }
+// A year with four digits; a clock rounded up from the last moment of 9999 reaches 10000.
+inline void PutYear(TTextSink& sink, int year) {
+  if (year >= 0 && year < 10000) {
+    sink.PutFourDigits(static_cast<unsigned>(year));
+  } else {
+    AppendPadded(sink.Out(), year, 4);
+  }
+}
 
 // Renders a date/time through a regional-settings picture such as "M/d/yyyy" or "h:mm:ss tt":
 // d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh (12-hour), H HH (24-hour), m mm, s ss, t tt (the
 // locale's AM/PM word, first letter for t); "/" gives the date separator and ":" the time
 // separator; text in single or double quotes is copied. Everything else is copied as it is.
+// The fields of `parts` must lie in their calendar ranges, as DecodeDaySerial gives them.
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale);
 // The same, appended to `out`: a caller rendering many cells keeps one buffer.

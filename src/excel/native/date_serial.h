@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <cstdint>
 
 namespace vellutab {
 
@@ -14,14 +14,14 @@ struct TDateTimeParts {
   int Minute = 0;
   int Second = 0;
   int Millisecond = 0;
-  double WholeDays = 0;    // the day count before the time of day, for elapsed-time items
-  double DayFraction = 0;  // the time of day as a fraction of a day
+  std::int64_t WholeDays = 0;  // the day count before the time of day, for elapsed-time items
 };
 
-// Decodes a workbook day number: 0 is 1899-12-30 in the 1900 system and 1904-01-01 in the 1904
-// system, the fraction is the time of day. The clock is rounded to the nearest millisecond, or to
-// the nearest second when `whole_seconds` is set (what a display without fractions of a second
-// shows). Nothing for values outside the years 1 to 9999 or not finite.
-std::optional<TDateTimeParts> DecodeDaySerial(double serial, bool date1904, bool whole_seconds);
+// Decodes a workbook day number into `parts`: 0 is 1899-12-30 in the 1900 system and 1904-01-01
+// in the 1904 system, the fraction is the time of day. The clock is rounded to the nearest
+// millisecond, or to the nearest second when `whole_seconds` is set (what a display without
+// fractions of a second shows). False, leaving `parts` as it was, for values outside the years 1
+// to 9999 or not finite.
+bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTimeParts& parts);
 
 }  // namespace vellutab

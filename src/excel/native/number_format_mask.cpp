@@ -288,6 +288,10 @@ class SectionTokenizer {
     }
     section_.TrailingCommas = std::min(section_.TrailingCommas, kMaxTrailingCommas);
     section_.IsPlainFixed = IsPlainFixed();
+    for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+      if (items[k].Kind == K::DecimalPoint && items[k + 1].Kind == K::ZeroDigit)
+        section_.ShowsFraction = true;
+    }
   }
 
   bool IsPlainFixed() const {
@@ -681,83 +685,84 @@ std::string RenderExponent(const TFormatSection& section, double value,
 void RenderDateTime(std::string& out, const TFormatSection& section, double value,
                     const LocaleSettings& locale, bool date1904) {
   const auto& items = section.Items;
-  bool shows_fraction = false;
-  for (std::size_t k = 0; k + 1 < items.size(); ++k) {
-    if (items[k].Kind == K::DecimalPoint && items[k + 1].Kind == K::ZeroDigit)
-      shows_fraction = true;
-  }
-  const auto parts = DecodeDaySerial(value, date1904, !shows_fraction);
-  if (!parts) {
+  TDateTimeParts parts;
+  if (!DecodeDaySerial(value, date1904, !section.ShowsFraction, parts)) {
     out += FloatToStr(value, locale);
     return;
   }
-  const auto elapsed_seconds = static_cast<long long>(parts->WholeDays) * 86'400 +
-                               parts->Hour * 3600LL + parts->Minute * 60LL + parts->Second;
+  const auto elapsed_seconds =
+      parts.WholeDays * 86'400 + parts.Hour * 3600LL + parts.Minute * 60LL + parts.Second;
+  // Every field below is within 0 to 99.
+  const auto year = static_cast<unsigned>(parts.Year);
+  const auto month = static_cast<unsigned>(parts.Month);
+  const auto day = static_cast<unsigned>(parts.Day);
+  const auto hour = static_cast<unsigned>(parts.Hour);
+  const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
+  const auto minute = static_cast<unsigned>(parts.Minute);
+  const auto second = static_cast<unsigned>(parts.Second);
   TTextSink sink(out);
 
   for (std::size_t k = 0; k < items.size(); ++k) {
     const TFormatItem& item = items[k];
-    const int hour12 = parts->Hour % 12 == 0 ? 12 : parts->Hour % 12;
     switch (item.Kind) {
       case K::Year2:
-        PutPadded(sink, parts->Year % 100, 2);
+        sink.PutUpTo99(year % 100, 2);
         break;
       case K::Year4:
-        PutPadded(sink, parts->Year, 4);
+        PutYear(sink, parts.Year);
         break;
       case K::Month:
-        PutPadded(sink, parts->Month, 1);
+        sink.PutUpTo99(month, 1);
         break;
       case K::Month2:
-        PutPadded(sink, parts->Month, 2);
+        sink.PutUpTo99(month, 2);
         break;
       case K::MonthShortName:
-        sink.Put(locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)]);
+        sink.Put(locale.ShortMonthNames[static_cast<std::size_t>(month - 1)]);
         break;
       case K::MonthLongName:
-        sink.Put(locale.LongMonthNames[static_cast<std::size_t>(parts->Month - 1)]);
+        sink.Put(locale.LongMonthNames[static_cast<std::size_t>(month - 1)]);
         break;
       case K::MonthLetter: {
-        const std::string& name =
-            locale.ShortMonthNames[static_cast<std::size_t>(parts->Month - 1)];
+        const std::string& name = locale.ShortMonthNames[static_cast<std::size_t>(month - 1)];
         if (!name.empty()) sink.Put(CharAt(name, 0));
         break;
       }
       case K::Day:
-        PutPadded(sink, parts->Day, 1);
+        sink.PutUpTo99(day, 1);
         break;
       case K::Day2:
-        PutPadded(sink, parts->Day, 2);
+        sink.PutUpTo99(day, 2);
         break;
       case K::DayShortName:
-        sink.Put(locale.ShortDayNames[static_cast<std::size_t>(parts->DayOfWeek)]);
+        sink.Put(locale.ShortDayNames[static_cast<std::size_t>(parts.DayOfWeek)]);
         break;
       case K::DayLongName:
-        sink.Put(locale.LongDayNames[static_cast<std::size_t>(parts->DayOfWeek)]);
+        sink.Put(locale.LongDayNames[static_cast<std::size_t>(parts.DayOfWeek)]);
         break;
       case K::Hour:
-        PutPadded(sink, parts->Hour, 1);
+        sink.PutUpTo99(hour, 1);
         break;
       case K::Hour2:
-        PutPadded(sink, parts->Hour, 2);
+        sink.PutUpTo99(hour, 2);
         break;
       case K::Hour12:
-        PutPadded(sink, hour12, 1);
+        sink.PutUpTo99(hour12, 1);
         break;
       case K::Hour12Two:
-        PutPadded(sink, hour12, 2);
+        sink.PutUpTo99(hour12, 2);
         break;
       case K::Minute:
-        PutPadded(sink, parts->Minute, 1);
+        sink.PutUpTo99(minute, 1);
         break;
       case K::Minute2:
-        PutPadded(sink, parts->Minute, 2);
+        sink.PutUpTo99(minute, 2);
         break;
       case K::Second:
-        PutPadded(sink, parts->Second, 1);
+        sink.PutUpTo99(second, 1);
         break;
       case K::Second2:
-        PutPadded(sink, parts->Second, 2);
+        sink.PutUpTo99(second, 2);
         break;
       case K::ElapsedHours:
       case K::ElapsedMinutes:
@@ -784,13 +789,13 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
         break;
       }
       case K::AmPmUpper:
-        sink.Put(parts->Hour < 12 ? "AM" : "PM");
+        sink.Put(hour < 12 ? "AM" : "PM");
         break;
       case K::AmPmLower:
-        sink.Put(parts->Hour < 12 ? "am" : "pm");
+        sink.Put(hour < 12 ? "am" : "pm");
         break;
       case K::AmPmLetter:
-        sink.Put(parts->Hour < 12 ? 'a' : 'p');
+        sink.Put(hour < 12 ? 'a' : 'p');
         break;
       case K::DecimalPoint: {
         std::size_t zeros = 0;
@@ -801,7 +806,7 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
           break;
         }
         const int shown = static_cast<int>(std::min<std::size_t>(zeros, 3));
-        int fraction = parts->Millisecond;
+        int fraction = parts.Millisecond;
         for (int n = shown; n < 3; ++n)
           fraction /= 10;
         sink.Put(locale.DecimalSeparator);

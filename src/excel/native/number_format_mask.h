@@ -82,6 +82,9 @@ struct TFormatSection {
   // "0", "#,##0", "0.00", "#,##0.00" and the like: # and commas, one 0 ending the integer part,
   // then only 0s after the point. Such a section shows the fixed-point text as it is.
   bool IsPlainFixed = false;
+  // A decimal point followed by a 0: a date-time section showing fractions of a second, whose
+  // clock is then not rounded to whole seconds.
+  bool ShowsFraction = false;
 };
 
 // The significant digits of a value that is exactly a decimal of at most four places and below

@@ -158,18 +158,18 @@ std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSe
 void TNumberFormatTable::AppendDisplayText(std::string& out, double value, int id,
                                            const LocaleSettings& locale, bool date1904) const {
   if (id == kShortDateId || id == kLongTimeId || id == kDateTimeId) {
-    const auto parts = DecodeDaySerial(value, date1904, true);
-    if (!parts) {
+    TDateTimeParts parts;
+    if (!DecodeDaySerial(value, date1904, true, parts)) {
       out += FloatToStr(value, locale);
     } else if (id == kShortDateId) {
-      AppendDatePicture(out, locale.ShortDateFormat, *parts, locale);
+      AppendDatePicture(out, locale.ShortDateFormat, parts, locale);
     } else if (id == kLongTimeId) {
-      AppendDatePicture(out, locale.LongTimeFormat, *parts, locale);
+      AppendDatePicture(out, locale.LongTimeFormat, parts, locale);
     } else {
-      AppendDatePicture(out, locale.ShortDateFormat, *parts, locale);
+      AppendDatePicture(out, locale.ShortDateFormat, parts, locale);
       if (value != std::floor(value)) {
         out += ' ';
-        AppendDatePicture(out, locale.LongTimeFormat, *parts, locale);
+        AppendDatePicture(out, locale.LongTimeFormat, parts, locale);
       }
     }
     return;

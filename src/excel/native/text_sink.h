@@ -73,6 +73,30 @@ class TTextSink {
     size_ += text.size();
   }
 
+  // A number of 0 to 99 (a date or clock field) with at least `width` digits, 1 or 2.
+  void PutUpTo99(unsigned value, int width) {
+    if (kCapacity - size_ < 2) Flush();
+    if (value < 10 && width < 2) {
+      bytes_[size_++] = static_cast<char>('0' + value);
+      return;
+    }
+    bytes_[size_] = kDigitPairs[2 * value];
+    bytes_[size_ + 1] = kDigitPairs[2 * value + 1];
+    size_ += 2;
+  }
+
+  // A number of 0 to 9999 (a year) with four digits, zeros in front.
+  void PutFourDigits(unsigned value) {
+    if (kCapacity - size_ < 4) Flush();
+    const unsigned high = value / 100 * 2;
+    const unsigned low = value % 100 * 2;
+    bytes_[size_] = kDigitPairs[high];
+    bytes_[size_ + 1] = kDigitPairs[high + 1];
+    bytes_[size_ + 2] = kDigitPairs[low];
+    bytes_[size_ + 3] = kDigitPairs[low + 1];
+    size_ += 4;
+  }
+
   // A number of 0 to 9999 with at least `width` (up to 4) digits, zeros in front; false, putting
   // nothing, for any other number or width.
   bool PutShortPadded(long long value, int width) {

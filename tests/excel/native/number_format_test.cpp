@@ -237,11 +237,11 @@ TEST(DaySerial, RoundsTheClockHalfAwayFromZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.serial);
-    const auto parts = DecodeDaySerial(c.serial, false, c.whole_seconds);
-    ASSERT_TRUE(parts);
+    TDateTimeParts parts;
+    ASSERT_TRUE(DecodeDaySerial(c.serial, false, c.whole_seconds, parts));
     char text[64];
-    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", parts->Year, parts->Month, parts->Day,
-                  parts->Hour, parts->Minute, parts->Second, parts->Millisecond);
+    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", parts.Year, parts.Month, parts.Day,
+                  parts.Hour, parts.Minute, parts.Second, parts.Millisecond);
     EXPECT_STREQ(text, c.parts);
   }
 }
@@ -250,6 +250,38 @@ TEST(NumberFormatMask, DateSystem1904CountsFromNewYear1904) {
   EXPECT_EQ(Render("yyyy-mm-dd", 0, Us(), true), "1904-01-01");
   EXPECT_EQ(Render("yyyy-mm-dd", 0, Us(), false), "1899-12-30");
   EXPECT_EQ(Render("yyyy-mm-dd", 43855 - 1462, Us(), true), "2020-01-25");
+}
+
+// The calendar holds from 0001-01-01 to the last moment of 9999 in both date systems; a clock
+// rounded up from there shows the year 10000, and values outside are shown as plain numbers.
+TEST(NumberFormatMask, DatesAtTheEndsOfTheRange) {
+  const struct {
+    const char* format;
+    double value;
+    bool date1904;
+    const char* us;
+  } cases[] = {
+      {"yyyy-mm-dd ddd", -693593, false, "0001-01-01 Mon"},
+      {"yyyy-mm-dd ddd", -693593 - 1462, true, "0001-01-01 Mon"},
+      {"yyyy-mm-dd dddd", 0, true, "1904-01-01 Friday"},
+      {"yy-m-d", 2958465, false, "99-12-31"},
+      {"yyyy-mm-dd hh:mm:ss", 2958465.99998, false, "9999-12-31 23:59:58"},
+      {"yyyy-mm-dd hh:mm", 2958465.9999999991, false, "10000-01-01 00:00"},
+      {"yyyy-mm-dd", 2958466, false, "2958466"},
+      {"yyyy-mm-dd", 2958466 - 1462, true, "2957004"},
+      {"yyyy-mm-dd", -693594, false, "-693594"},
+      {"yyyy-mm-dd", -693593.5, false, "-693593.5"},
+      {"[h]:mm:ss.00", 1 + 0.75 / 86400, false, "24:00:00.75"},
+      {"hh:mm:ss.000", 0.5 + 59.9994 / 86400, false, "12:00:59.999"},
+      {"hh:mm:ss", 0.5 + 59.9994 / 86400, false, "12:01:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " / " + std::to_string(c.value));
+    EXPECT_EQ(Render(c.format, c.value, Us(), c.date1904), c.us);
+  }
+  const TNumberFormatTable table;
+  EXPECT_EQ(table.DisplayText(-693593, 14, Us(), false), "1/1/0001");
+  EXPECT_EQ(table.DisplayText(2958465.9999999991, 22, De(), false), "01.01.10000 00:00:00");
 }
 
 TEST(NumberFormatMask, ParsesSectionsFlagsAndColours) {
