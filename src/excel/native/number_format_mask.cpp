@@ -367,7 +367,7 @@ void PutTenThousandths(std::uint64_t scaled, FixedDigits& out) {
   constexpr std::uint64_t kUnit = kPowers[Decimals];
   const std::uint64_t rounded = (scaled + kDrop / 2) / kDrop;
   char* const end = PutUnsigned(out.text, static_cast<std::uint32_t>(rounded / kUnit));
-  PutDigits(end, static_cast<std::uint32_t>(rounded % kUnit), Decimals);
+  PutDigits<Decimals>(end, static_cast<std::uint32_t>(rounded % kUnit));
   out.integer_begin = 0;
   out.integer_end = static_cast<std::size_t>(end - out.text);
   out.decimals = Decimals;

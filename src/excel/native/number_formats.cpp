@@ -6,7 +6,9 @@
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
+#include "excel/native/round_half_away.h"
 #include "excel/native/significant_digits.h"
+#include "excel/native/text_sink.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
 
@@ -52,13 +54,57 @@ constexpr BuiltIn kBuiltIns[] = {
     {49, "@"},
 };
 
+// Appends what `put` writes to a buffer (given its start, it returns the end) in one piece. The
+// buffer holds a general number: a sign, 15 digits, three zeros and a decimal separator of up
+// to 8 bytes; a longer separator gets a larger one.
+template <typename Put>
+void AppendBuilt(std::string& out, std::string_view separator, Put put) {
+  constexpr std::size_t kCapacity = 48;
+  if (separator.size() <= 8) {
+    char buffer[kCapacity];
+    out.append(buffer, static_cast<std::size_t>(put(buffer) - buffer));
+  } else {
+    std::string buffer(kCapacity + separator.size(), '\0');
+    out.append(buffer.data(), static_cast<std::size_t>(put(buffer.data()) - buffer.data()));
+  }
+}
+
+char* PutText(char* to, std::string_view text) {
+  for (const char c : text)
+    *to++ = c;
+  return to;
+}
+
 // A number in general form, appended to `out`. Whole numbers, short decimals and other values
 // from 1 to 10^15, most numeric cells, are written from their digits found here; the text is the
 // one FloatToStr gives (no exponent for them, trailing zeros dropped).
 void AppendGeneral(std::string& out, double value, const LocaleSettings& locale) {
+  const std::string_view separator = locale.DecimalSeparator;
+  const double magnitude = std::fabs(value);
+  if (magnitude < 2147483648.0 && value != 0) {
+    // Whole numbers and decimals of up to four places below 2^31: their ten-thousandths are an
+    // exact integer (division rounds correctly, so equality means the value is the double
+    // nearest to scaled / 10^4).
+    const auto scaled = RoundHalfAway(magnitude * 10000);
+    if (static_cast<double>(scaled) / 10000 == magnitude) {
+      const auto whole = static_cast<std::uint32_t>(scaled / 10000);
+      auto fraction = static_cast<std::uint32_t>(scaled % 10000);
+      AppendBuilt(out, separator, [&](char* to) {
+        if (value < 0) *to++ = '-';
+        to = PutUnsigned(to, whole);
+        if (fraction == 0) return to;
+        to = PutText(to, separator);
+        int places = 4;
+        for (; fraction % 10 == 0; fraction /= 10)
+          --places;
+        return PutDigits(to, fraction, places);
+      });
+      return;
+    }
+  }
   char digits[24];
   if (value == std::trunc(value)) {
-    if (value != 0 && std::fabs(value) < 1e15) {
+    if (value != 0 && magnitude < 1e15) {
       const auto written =
           std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
       out.append(digits, written.ptr);
@@ -81,24 +127,27 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
   std::memcpy(digits, exact, count);
   while (count > 1 && digits[count - 1] == '0')
     --count;
-  if (value < 0) out += '-';
-  if (exponent < 0) {
-    out += '0';
-    out += locale.DecimalSeparator;
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out.append(digits, count);
-    return;
-  }
-  const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
-  if (count <= integer_digits) {
-    // Rounded to 15 digits, the value may have no fraction left.
-    out.append(digits, count);
-    out.append(integer_digits - count, '0');
-    return;
-  }
-  out.append(digits, integer_digits);
-  out += locale.DecimalSeparator;
-  out.append(digits + integer_digits, count - integer_digits);
+  AppendBuilt(out, separator, [&](char* to) {
+    if (value < 0) *to++ = '-';
+    if (exponent < 0) {
+      *to++ = '0';
+      to = PutText(to, separator);
+      for (int k = -exponent - 1; k > 0; --k)
+        *to++ = '0';
+      return PutText(to, std::string_view(digits, count));
+    }
+    const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+    if (count <= integer_digits) {
+      // Rounded to 15 digits, the value may have no fraction left.
+      to = PutText(to, std::string_view(digits, count));
+      for (std::size_t k = count; k < integer_digits; ++k)
+        *to++ = '0';
+      return to;
+    }
+    to = PutText(to, std::string_view(digits, integer_digits));
+    to = PutText(to, separator);
+    return PutText(to, std::string_view(digits + integer_digits, count - integer_digits));
+  });
 }
 
 }  // namespace

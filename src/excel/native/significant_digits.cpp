@@ -1,8 +1,10 @@
 #include "excel/native/significant_digits.h"
 
-#include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "excel/native/text_sink.h"
 
 namespace vellutab {
 namespace {
@@ -32,12 +34,11 @@ constexpr std::uint64_t kPowers[] = {1,
 bool FifteenDigits(double value, char (&digits)[16], int& exponent) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1 && magnitude < 1e15)) return false;  // NaN included
-  // The value is mantissa / 2^shift exactly, the mantissa a 53-bit integer; from 1 to 10^15 the
-  // shift lies between 3 and 52.
-  int binary_exponent = 0;
-  const double fraction = std::frexp(magnitude, &binary_exponent);
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - binary_exponent;
+  // The value is mantissa / 2^shift exactly, the mantissa the 53-bit integer of a normal double
+  // with its hidden bit; from 1 to 10^15 the shift lies between 3 and 52.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const int shift = 1075 - static_cast<int>(bits >> 52);
   int e = 0;
   while (e < 14 && static_cast<double>(kPowers[e + 1]) <= magnitude)
     ++e;
@@ -48,7 +49,10 @@ bool FifteenDigits(double value, char (&digits)[16], int& exponent) {
   const TWide half = static_cast<TWide>(1) << (shift - 1);
   if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
   if (quotient == kPowers[15]) return false;
-  std::to_chars(digits, digits + sizeof digits, quotient);
+  // Seven digits and eight, each half in 32-bit arithmetic.
+  PutDigits<7>(digits, static_cast<std::uint32_t>(quotient / 100'000'000));
+  PutDigits<8>(digits + 7, static_cast<std::uint32_t>(quotient % 100'000'000));
+  digits[15] = '\0';
   exponent = e;
   return true;
 }

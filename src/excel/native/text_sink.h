@@ -31,6 +31,19 @@ char* PutDigits(char* to, T value, int width) {
   return end;
 }
 
+// The same for a width known when compiling, so the loop unrolls.
+template <int Width, typename T>
+char* PutDigits(char* to, T value) {
+  for (int k = Width - 2; k >= 0; k -= 2) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    to[k] = kDigitPairs[pair];
+    to[k + 1] = kDigitPairs[pair + 1];
+  }
+  if constexpr (Width % 2 == 1) to[0] = static_cast<char>('0' + value % 10);
+  return to + Width;
+}
+
 // The number of decimal digits of `value` (1 for zero).
 template <typename T>
 int DigitCount(T value) {
@@ -61,7 +74,12 @@ class TTextSink {
   }
 
   void Put(std::string_view text) {
-    if (text.empty()) return;  // its data may be null, which the copy must not see
+    if (text.size() <= kShortText && text.size() <= kCapacity - size_) {
+      // Separators, names and short literals: byte by byte, cheaper than a library copy.
+      for (const char c : text)
+        bytes_[size_++] = c;
+      return;
+    }
     if (text.size() > kCapacity - size_) {
       Flush();
       if (text.size() > kCapacity) {
@@ -136,6 +154,7 @@ class TTextSink {
 
  private:
   static constexpr std::size_t kCapacity = 120;
+  static constexpr std::size_t kShortText = 16;
   std::string& out_;
   std::size_t size_ = 0;
   char bytes_[kCapacity];
