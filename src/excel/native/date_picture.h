@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "excel/native/date_serial.h"
 #include "excel/native/text_sink.h"
@@ -36,5 +38,46 @@ std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& pa
 // The same, appended to `out`: a caller rendering many cells keeps one buffer.
 void AppendDatePicture(std::string& out, std::string_view picture, const TDateTimeParts& parts,
                        const LocaleSettings& locale);
+
+// A picture as above, read once into steps: the locale's short date and long time pictures are
+// applied to every date cell of a workbook.
+class TDatePicture {
+ public:
+  explicit TDatePicture(std::string_view picture = {});
+
+  const std::string& Text() const { return text_; }
+  // Appends the date/time as the picture shows it (see RenderDatePicture).
+  void Append(std::string& out, const TDateTimeParts& parts, const LocaleSettings& locale) const;
+
+ private:
+  enum class TOp : std::uint8_t {
+    Literal,  // bytes of the picture text
+    Day,
+    DayShortName,
+    DayLongName,
+    Month,
+    MonthShortName,
+    MonthLongName,
+    Year2,
+    Year4,
+    Hour12,
+    Hour24,
+    Minute,
+    Second,
+    AmPmLetter,
+    AmPmWord,
+    DateSeparators,  // `count` of them
+    TimeSeparators,
+  };
+  struct TStep {
+    TOp op;
+    std::uint8_t width;    // digits at least, 1 or 2
+    std::uint32_t count;   // bytes of a literal, separators in a row
+    std::uint32_t offset;  // where a literal starts in the picture text
+  };
+
+  std::string text_;
+  std::vector<TStep> steps_;
+};
 
 }  // namespace vellutab

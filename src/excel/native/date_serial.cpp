@@ -50,10 +50,15 @@ bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTime
   parts.Year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
   parts.DayOfWeek = static_cast<int>((day_index + 1) % 7);  // 0001-01-01 was a Monday
 
-  parts.Hour = static_cast<int>(ms_of_day / 3'600'000);
-  parts.Minute = static_cast<int>(ms_of_day / 60'000 % 60);
-  parts.Second = static_cast<int>(ms_of_day / 1000 % 60);
-  parts.Millisecond = static_cast<int>(ms_of_day % 1000);
+  if (ms_of_day == 0) {
+    // Midnight, the time of every plain date.
+    parts.Hour = parts.Minute = parts.Second = parts.Millisecond = 0;
+  } else {
+    parts.Hour = static_cast<int>(ms_of_day / 3'600'000);
+    parts.Minute = static_cast<int>(ms_of_day / 60'000 % 60);
+    parts.Second = static_cast<int>(ms_of_day / 1000 % 60);
+    parts.Millisecond = static_cast<int>(ms_of_day % 1000);
+  }
   parts.WholeDays =
       static_cast<std::int64_t>(day_index) + kFirstDay - (date1904 ? kDaysFrom1899To1904 : 0);
   return true;

@@ -702,8 +702,11 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
   const auto second = static_cast<unsigned>(parts.Second);
   TTextSink sink(out);
 
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const TFormatItem& item = items[k];
+  // Walked by pointer: the count of a vector of these records costs a division each time.
+  const TFormatItem* const begin = items.data();
+  const TFormatItem* const end = begin + items.size();
+  for (const TFormatItem* at = begin; at != end; ++at) {
+    const TFormatItem& item = *at;
     switch (item.Kind) {
       case K::Year2:
         sink.PutUpTo99(year % 100, 2);
@@ -773,8 +776,8 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
         // With smaller units shown after it the count is cut (so 36.5 hours read 36:30); alone it
         // is the rounded total.
         bool finer_follows = false;
-        for (std::size_t n = k + 1; n < items.size(); ++n) {
-          const K kind = items[n].Kind;
+        for (const TFormatItem* next = at + 1; next != end; ++next) {
+          const K kind = next->Kind;
           if ((unit > 60 && (kind == K::Minute || kind == K::Minute2)) ||
               (unit > 1 && (kind == K::Second || kind == K::Second2))) {
             finer_follows = true;
@@ -799,7 +802,8 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
         break;
       case K::DecimalPoint: {
         std::size_t zeros = 0;
-        while (k + 1 + zeros < items.size() && items[k + 1 + zeros].Kind == K::ZeroDigit)
+        while (end - at > static_cast<std::ptrdiff_t>(zeros + 1) &&
+               at[zeros + 1].Kind == K::ZeroDigit)
           ++zeros;
         if (zeros == 0) {
           sink.Put('.');  // as in "dd.mm.yyyy"
@@ -811,7 +815,7 @@ void RenderDateTime(std::string& out, const TFormatSection& section, double valu
           fraction /= 10;
         sink.Put(locale.DecimalSeparator);
         PutPadded(sink, fraction, shown);
-        k += zeros;
+        at += zeros;
         break;
       }
       case K::LiteralChar: {

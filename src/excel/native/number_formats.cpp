@@ -197,6 +197,12 @@ const TNumberFormatTable::CachedMask& TNumberFormatTable::Mask(int id,
   return masks_.emplace(id, std::move(entry)).first->second;
 }
 
+const TDatePicture& TNumberFormatTable::Picture(TDatePicture& cached,
+                                                const std::string& text) const {
+  if (cached.Text() != text) cached = TDatePicture(text);
+  return cached;
+}
+
 std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSettings& locale,
                                             bool date1904) const {
   std::string out;
@@ -211,14 +217,14 @@ void TNumberFormatTable::AppendDisplayText(std::string& out, double value, int i
     if (!DecodeDaySerial(value, date1904, true, parts)) {
       out += FloatToStr(value, locale);
     } else if (id == kShortDateId) {
-      AppendDatePicture(out, locale.ShortDateFormat, parts, locale);
+      Picture(short_date_, locale.ShortDateFormat).Append(out, parts, locale);
     } else if (id == kLongTimeId) {
-      AppendDatePicture(out, locale.LongTimeFormat, parts, locale);
+      Picture(long_time_, locale.LongTimeFormat).Append(out, parts, locale);
     } else {
-      AppendDatePicture(out, locale.ShortDateFormat, parts, locale);
+      Picture(short_date_, locale.ShortDateFormat).Append(out, parts, locale);
       if (value != std::floor(value)) {
         out += ' ';
-        AppendDatePicture(out, locale.LongTimeFormat, parts, locale);
+        Picture(long_time_, locale.LongTimeFormat).Append(out, parts, locale);
       }
     }
     return;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "excel/native/date_picture.h"
 #include "excel/native/number_format_mask.h"
 #include "platform/locale_settings.h"
 
@@ -52,6 +53,11 @@ class TNumberFormatTable {
     const CachedMask* mask = nullptr;
   };
   static constexpr int kResolvedIds = 512;
+
+  // The locale pictures of the last date cells, read again only when the locale's text differs.
+  const TDatePicture& Picture(TDatePicture& cached, const std::string& text) const;
+  mutable TDatePicture short_date_;
+  mutable TDatePicture long_time_;
 
   std::unordered_map<int, std::string> texts_;
   mutable std::unordered_map<int, CachedMask> masks_;

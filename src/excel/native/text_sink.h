@@ -74,21 +74,12 @@ class TTextSink {
   }
 
   void Put(std::string_view text) {
-    if (text.size() <= kShortText && text.size() <= kCapacity - size_) {
-      // Separators, names and short literals: byte by byte, cheaper than a library copy.
-      for (const char c : text)
-        bytes_[size_++] = c;
+    // One byte, what most separators are: small enough to stay inline.
+    if (text.size() == 1 && size_ < kCapacity) {
+      bytes_[size_++] = text[0];
       return;
     }
-    if (text.size() > kCapacity - size_) {
-      Flush();
-      if (text.size() > kCapacity) {
-        out_.append(text);
-        return;
-      }
-    }
-    std::memcpy(bytes_ + size_, text.data(), text.size());
-    size_ += text.size();
+    PutMany(text);
   }
 
   // A number of 0 to 99 (a date or clock field) with at least `width` digits, 1 or 2.
@@ -153,6 +144,24 @@ class TTextSink {
   }
 
  private:
+  void PutMany(std::string_view text) {
+    if (text.size() <= kShortText && text.size() <= kCapacity - size_) {
+      // Separators, names and short literals: byte by byte, cheaper than a library copy.
+      for (const char c : text)
+        bytes_[size_++] = c;
+      return;
+    }
+    if (text.size() > kCapacity - size_) {
+      Flush();
+      if (text.size() > kCapacity) {
+        out_.append(text);
+        return;
+      }
+    }
+    std::memcpy(bytes_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
   static constexpr std::size_t kCapacity = 120;
   static constexpr std::size_t kShortText = 16;
   std::string& out_;
