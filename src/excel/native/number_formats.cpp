@@ -75,33 +75,12 @@ char* PutText(char* to, std::string_view text) {
   return to;
 }
 
-// A number in general form, appended to `out`. Whole numbers, short decimals and other values
-// from 1 to 10^15, most numeric cells, are written from their digits found here; the text is the
-// one FloatToStr gives (no exponent for them, trailing zeros dropped).
-void AppendGeneral(std::string& out, double value, const LocaleSettings& locale) {
+// The general text of the values AppendGeneral leaves: whole numbers from 2^31 on, longer
+// fractions and the rest. Kept out of line, so the common way stays small.
+[[gnu::noinline]] void AppendOtherGeneral(std::string& out, double value,
+                                          const LocaleSettings& locale) {
   const std::string_view separator = locale.DecimalSeparator;
   const double magnitude = std::fabs(value);
-  if (magnitude < 2147483648.0 && value != 0) {
-    // Whole numbers and decimals of up to four places below 2^31: their ten-thousandths are an
-    // exact integer (division rounds correctly, so equality means the value is the double
-    // nearest to scaled / 10^4).
-    const auto scaled = RoundHalfAway(magnitude * 10000);
-    if (static_cast<double>(scaled) / 10000 == magnitude) {
-      const auto whole = static_cast<std::uint32_t>(scaled / 10000);
-      auto fraction = static_cast<std::uint32_t>(scaled % 10000);
-      AppendBuilt(out, separator, [&](char* to) {
-        if (value < 0) *to++ = '-';
-        to = PutUnsigned(to, whole);
-        if (fraction == 0) return to;
-        to = PutText(to, separator);
-        int places = 4;
-        for (; fraction % 10 == 0; fraction /= 10)
-          --places;
-        return PutDigits(to, fraction, places);
-      });
-      return;
-    }
-  }
   char digits[24];
   if (value == std::trunc(value)) {
     if (value != 0 && magnitude < 1e15) {
@@ -148,6 +127,36 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
     to = PutText(to, separator);
     return PutText(to, std::string_view(digits + integer_digits, count - integer_digits));
   });
+}
+
+// A number in general form, appended to `out`. Whole numbers, short decimals and other values
+// from 1 to 10^15, most numeric cells, are written from their digits found here; the text is the
+// one FloatToStr gives (no exponent for them, trailing zeros dropped).
+void AppendGeneral(std::string& out, double value, const LocaleSettings& locale) {
+  const std::string_view separator = locale.DecimalSeparator;
+  const double magnitude = std::fabs(value);
+  if (magnitude < 2147483648.0 && value != 0) {
+    // Whole numbers and decimals of up to four places below 2^31: their ten-thousandths are an
+    // exact integer (division rounds correctly, so equality means the value is the double
+    // nearest to scaled / 10^4).
+    const auto scaled = RoundHalfAway(magnitude * 10000);
+    if (static_cast<double>(scaled) / 10000 == magnitude) {
+      const auto whole = static_cast<std::uint32_t>(scaled / 10000);
+      auto fraction = static_cast<std::uint32_t>(scaled % 10000);
+      AppendBuilt(out, separator, [&](char* to) {
+        if (value < 0) *to++ = '-';
+        to = PutUnsigned(to, whole);
+        if (fraction == 0) return to;
+        to = PutText(to, separator);
+        int places = 4;
+        for (; fraction % 10 == 0; fraction /= 10)
+          --places;
+        return PutDigits(to, fraction, places);
+      });
+      return;
+    }
+  }
+  AppendOtherGeneral(out, value, locale);
 }
 
 }  // namespace

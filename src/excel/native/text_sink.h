@@ -27,7 +27,7 @@ char* PutDigits(char* to, T value, int width) {
     p[0] = kDigitPairs[pair];
     p[1] = kDigitPairs[pair + 1];
   }
-  if (p > to) *to = static_cast<char>('0' + value % 10);
+  if (p > to) *to = static_cast<char>('0' + value);  // one digit left
   return end;
 }
 
@@ -40,7 +40,7 @@ char* PutDigits(char* to, T value) {
     to[k] = kDigitPairs[pair];
     to[k + 1] = kDigitPairs[pair + 1];
   }
-  if constexpr (Width % 2 == 1) to[0] = static_cast<char>('0' + value % 10);
+  if constexpr (Width % 2 == 1) to[0] = static_cast<char>('0' + value);  // one digit left
   return to + Width;
 }
 
@@ -57,6 +57,42 @@ int DigitCount(T value) {
 template <typename T>
 char* PutUnsigned(char* to, T value) {
   return PutDigits(to, value, DigitCount(value));
+}
+
+// The number of decimal digits of a 32-bit `value` (1 for zero), by halving the range.
+inline int DigitCount(std::uint32_t value) {
+  if (value < 100'000) {
+    if (value < 100) return value < 10 ? 1 : 2;
+    return value < 1000 ? 3 : value < 10'000 ? 4 : 5;
+  }
+  if (value < 10'000'000) return value < 1'000'000 ? 6 : 7;
+  return value < 100'000'000 ? 8 : value < 1'000'000'000 ? 9 : 10;
+}
+
+// The same for 32 bits, each length unrolled.
+inline char* PutUnsigned(char* to, std::uint32_t value) {
+  switch (DigitCount(value)) {
+    case 1:
+      return PutDigits<1>(to, value);
+    case 2:
+      return PutDigits<2>(to, value);
+    case 3:
+      return PutDigits<3>(to, value);
+    case 4:
+      return PutDigits<4>(to, value);
+    case 5:
+      return PutDigits<5>(to, value);
+    case 6:
+      return PutDigits<6>(to, value);
+    case 7:
+      return PutDigits<7>(to, value);
+    case 8:
+      return PutDigits<8>(to, value);
+    case 9:
+      return PutDigits<9>(to, value);
+    default:
+      return PutDigits<10>(to, value);
+  }
 }
 
 // Bytes gathered in a small array and handed to a string in one append: the renderers put many
