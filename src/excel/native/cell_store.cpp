@@ -457,10 +457,11 @@ void TCellStore::Reserve(RowSpan& span, std::size_t extra) {
     has_bounds_ = true;
     return;
   }
-  bounds_.first_column = std::min(bounds_.first_column, column);
-  bounds_.first_row = std::min(bounds_.first_row, row);
-  bounds_.last_column = std::max(bounds_.last_column, column);
-  bounds_.last_row = std::max(bounds_.last_row, row);
+  // Tests rather than min and max: the bounds rarely move, and a store only when they do.
+  if (column < bounds_.first_column) bounds_.first_column = column;
+  if (column > bounds_.last_column) bounds_.last_column = column;
+  if (row < bounds_.first_row) bounds_.first_row = row;
+  if (row > bounds_.last_row) bounds_.last_row = row;
 }
 
 [[gnu::always_inline]] inline void TCellStore::Put(std::uint32_t column, std::uint32_t row,
