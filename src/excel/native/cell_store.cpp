@@ -18,56 +18,10 @@
 namespace vellutab {
 namespace {
 
-// Packed cell: one tag byte, then the column (2 bytes) unless the cell is the one right of the
-// cell before it in the row (the first cell of a row counts as right of column -1), then the cell
-// format (none, 1 or 2 bytes), then the payload. The tag holds the storage code in its low five
-// bits, the format's width in the next two and whether the column is written in the top bit.
-// Most rows are runs of adjacent cells with no or small formats, so most cells carry one byte
-// besides their value.
-constexpr std::uint16_t kNoFormat = 0xFFFF;
-constexpr std::uint8_t kCodeBits = 0x1F;
-constexpr int kFormatWidthShift = 5;
-using cellcode::kColumnWritten;
-constexpr std::uint8_t Code(std::uint8_t tag) {
-  return tag & kCodeBits;
-}
-constexpr std::size_t FormatWidth(std::uint8_t tag) {
-  return (tag >> kFormatWidthShift) & 3U;
-}
-constexpr std::size_t HeaderSize(std::uint8_t tag) {
-  return 1 + ((tag & kColumnWritten) != 0 ? 2 : 0) + FormatWidth(tag);
-}
+using namespace celllayout;
+
 constexpr std::int64_t kLowest32 = -2147483646;  // the compact range stops two short of INT32_MIN
 constexpr std::int64_t kHighest32 = 2147483647;
-// Whole size of a stored cell by its tag; kSizeOther for a formula text (its size is stored) and
-// for codes that do not exist.
-constexpr std::uint8_t kSizeOther = 0;
-constexpr std::array<std::uint8_t, 32> MakePayloadSizes() {
-  std::array<std::uint8_t, 32> sizes{};
-  using namespace cellcode;
-  sizes[kBlank] = 0;
-  for (const std::uint8_t code : {kInt8, kBoolean, kError, kFormulaBoolean, kFormulaError})
-    sizes[code] = 1;
-  for (const std::uint8_t code : {kInt16, kString16})
-    sizes[code] = 2;
-  for (const std::uint8_t code : {kInt32, kHundredths, kTenThousandths, kFloat32, kString32})
-    sizes[code] = 4;
-  for (const std::uint8_t code : {kFloat64, kFormulaNumber})
-    sizes[code] = 8;
-  return sizes;
-}
-constexpr std::array<std::uint8_t, 256> MakeCellSizes() {
-  constexpr std::array<std::uint8_t, 32> payload = MakePayloadSizes();
-  std::array<std::uint8_t, 256> sizes{};
-  for (std::size_t tag = 0; tag < sizes.size(); ++tag) {
-    const auto t = static_cast<std::uint8_t>(tag);
-    const bool known = Code(t) == cellcode::kBlank || payload[Code(t)] != 0;
-    if (known && FormatWidth(t) != 3)
-      sizes[tag] = static_cast<std::uint8_t>(HeaderSize(t) + payload[Code(t)]);
-  }
-  return sizes;
-}
-constexpr std::array<std::uint8_t, 256> kCellSizes = MakeCellSizes();
 
 // Row storage: chunks grow from the first size to the largest by doubling; one row stays below
 // the row limit (far beyond 16,384 cells of any kind but long formula texts).
@@ -97,13 +51,6 @@ constexpr ErrorEntry kErrors[] = {
     {TCellError::NA, "#N/A", 0x2A},
     {TCellError::GettingData, "#GETTING_DATA", -1},
 };
-
-template <typename T>
-T Load(const std::uint8_t* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
 
 // The tag of a cell stored right after a cell of column `previous` (-1 at the row's start).
 [[gnu::always_inline]] inline std::uint8_t TagOf(std::uint8_t code, std::uint16_t column16,
@@ -303,85 +250,14 @@ std::size_t TCellStore::CellSize(const std::uint8_t* cell) {
   throw Error("Invalid XLate code");
 }
 
+void TCellStore::InvalidCode() {
+  throw Error("Invalid XLate code");
+}
+
 TCell TCellStore::Decode(const std::uint8_t* p, std::uint32_t column, std::uint32_t row) {
   TCell cell;
   DecodeInto(p, column, row, cell);
   return cell;
-}
-
-// Inlined into the lookups, like Locate.
-[[gnu::always_inline]] inline void TCellStore::DecodeInto(const std::uint8_t* p,
-                                                          std::uint32_t column, std::uint32_t row,
-                                                          TCell& cell) {
-  cell = TCell{};
-  cell.Column = column;
-  cell.Row = row;
-  const std::uint8_t tag = p[0];
-  const std::uint8_t* payload = p + HeaderSize(tag);
-  if (FormatWidth(tag) == 1) cell.Format = payload[-1];
-  if (FormatWidth(tag) == 2) cell.Format = Load<std::uint16_t>(payload - 2);
-  switch (Code(tag)) {
-    case cellcode::kBlank:
-      cell.Kind = TCellKind::Blank;
-      break;
-    case cellcode::kInt8:
-      cell.Kind = TCellKind::Number;
-      cell.Number = static_cast<std::int8_t>(payload[0]);
-      break;
-    case cellcode::kInt16:
-      cell.Kind = TCellKind::Number;
-      cell.Number = Load<std::int16_t>(payload);
-      break;
-    case cellcode::kInt32:
-      cell.Kind = TCellKind::Number;
-      cell.Number = Load<std::int32_t>(payload);
-      break;
-    case cellcode::kHundredths:
-      cell.Kind = TCellKind::Number;
-      cell.Number = Load<std::int32_t>(payload) / 100.0;
-      break;
-    case cellcode::kTenThousandths:
-      cell.Kind = TCellKind::Number;
-      cell.Number = Load<std::int32_t>(payload) / 10000.0;
-      break;
-    case cellcode::kFloat32:
-      cell.Kind = TCellKind::Number;
-      cell.Number = Load<float>(payload);
-      break;
-    case cellcode::kFloat64:
-      cell.Kind = TCellKind::Number;
-      cell.Number = Load<double>(payload);
-      break;
-    case cellcode::kString16:
-      cell.Kind = TCellKind::String;
-      cell.StringIndex = Load<std::uint16_t>(payload);
-      break;
-    case cellcode::kString32:
-      cell.Kind = TCellKind::String;
-      cell.StringIndex = Load<std::uint32_t>(payload);
-      break;
-    case cellcode::kBoolean:
-    case cellcode::kFormulaBoolean:
-      cell.Kind = Code(tag) == cellcode::kBoolean ? TCellKind::Boolean : TCellKind::FormulaBoolean;
-      cell.Boolean = payload[0] == 1;
-      break;
-    case cellcode::kError:
-    case cellcode::kFormulaError:
-      cell.Kind = Code(tag) == cellcode::kError ? TCellKind::Error : TCellKind::FormulaError;
-      cell.Error = static_cast<TCellError>(payload[0]);
-      break;
-    case cellcode::kFormulaNumber:
-      cell.Kind = TCellKind::FormulaNumber;
-      cell.Number = Load<double>(payload);
-      break;
-    case cellcode::kFormulaString:
-      cell.Kind = TCellKind::FormulaString;
-      cell.Text = std::string_view(reinterpret_cast<const char*>(payload + 4),
-                                   Load<std::uint32_t>(payload));
-      break;
-    default:
-      throw Error("Invalid XLate code");
-  }
 }
 
 void TCellStore::ChunkFree::operator()(std::uint8_t* bytes) const {
@@ -645,65 +521,6 @@ bool TCellStore::NonBlankBounds(std::uint32_t& first_column, std::uint32_t& firs
     }
   }
   return found;
-}
-
-// Inlined into the lookups: it runs for every cell a reader asks for.
-[[gnu::always_inline]] inline const std::uint8_t* TCellStore::Locate(std::uint32_t column,
-                                                                     std::uint32_t row) const {
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-  std::size_t offset = 0;
-  std::int32_t previous = -1;
-  if (hint_row_ == row) {
-    // A row is mostly read left to right: its bytes are known, and the cell after the last one
-    // found comes first (or that one itself, read again), else the row from its start.
-    data = hint_data_;
-    size = hint_size_;
-    if (hint_column_ == column) return data + hint_offset_;
-    if (hint_column_ < column) {
-      offset = hint_next_;
-      previous = static_cast<std::int32_t>(hint_column_);
-    }
-  } else {
-    const std::size_t block = row / kBlockRows;
-    if (block >= blocks_.size() || !blocks_[block]) return nullptr;
-    const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
-    if (span.size == 0) return nullptr;
-    data = Data(span);
-    size = span.size;
-  }
-  while (offset < size) {
-    const std::uint32_t existing = ColumnOf(data + offset, previous);
-    if (existing > column) break;
-    // The size table inline; only a formula text takes the call.
-    std::size_t cell_size = kCellSizes[data[offset]];
-    if (cell_size == kSizeOther) cell_size = CellSize(data + offset);
-    if (existing == column) {
-      hint_row_ = row;
-      hint_data_ = data;
-      hint_size_ = size;
-      hint_offset_ = offset;
-      hint_next_ = offset + cell_size;
-      hint_column_ = column;
-      return data + offset;
-    }
-    previous = static_cast<std::int32_t>(existing);
-    offset += cell_size;
-  }
-  return nullptr;
-}
-
-std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
-  const std::uint8_t* stored = Locate(column, row);
-  if (stored == nullptr) return std::nullopt;
-  return Decode(stored, column, row);
-}
-
-bool TCellStore::Find(std::uint32_t column, std::uint32_t row, TCell& cell) const {
-  const std::uint8_t* stored = Locate(column, row);
-  if (stored == nullptr) return false;
-  DecodeInto(stored, column, row, cell);
-  return true;
 }
 
 }  // namespace vellutab

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "excel/native/cell_codes.h"
+#include "excel/native/cell_layout.h"
+
 namespace vellutab {
 
 enum class TCellKind : std::uint8_t {
@@ -40,28 +43,6 @@ const char* CellErrorText(TCellError code);
 TCellError CellErrorFromBiff(std::uint8_t byte);
 // The code of an error text such as "#N/A"; nothing when the text is not one of them.
 std::optional<TCellError> CellErrorFromText(std::string_view text);
-
-// Storage codes of a stored cell: the kind and, for numbers, the compact form of the value.
-namespace cellcode {
-inline constexpr std::uint8_t kBlank = 1;
-inline constexpr std::uint8_t kInt8 = 2;
-inline constexpr std::uint8_t kInt16 = 3;
-inline constexpr std::uint8_t kInt32 = 4;
-inline constexpr std::uint8_t kHundredths = 5;
-inline constexpr std::uint8_t kTenThousandths = 6;
-inline constexpr std::uint8_t kFloat32 = 7;
-inline constexpr std::uint8_t kFloat64 = 8;
-inline constexpr std::uint8_t kString16 = 9;
-inline constexpr std::uint8_t kString32 = 10;
-inline constexpr std::uint8_t kBoolean = 11;
-inline constexpr std::uint8_t kError = 12;
-inline constexpr std::uint8_t kFormulaNumber = 20;
-inline constexpr std::uint8_t kFormulaString = 21;
-inline constexpr std::uint8_t kFormulaBoolean = 22;
-inline constexpr std::uint8_t kFormulaError = 23;
-// Not a code: the bit of a stored cell's tag byte that says its column is written out.
-inline constexpr std::uint8_t kColumnWritten = 0x80;
-}  // namespace cellcode
 
 // A number in its most compact exact storage code (8-bit, 16-bit, 32-bit integer, hundredths,
 // ten-thousandths, or a double rounded to 12 decimals) and the value read back from it.
@@ -139,7 +120,7 @@ class TCellStore {
         const std::uint8_t* data = Data(span);
         std::int32_t previous = -1;
         for (std::size_t offset = 0; offset < span.size;) {
-          const std::uint32_t column = ColumnOf(data + offset, previous);
+          const std::uint32_t column = celllayout::ColumnOf(data + offset, previous);
           visit(Decode(data + offset, column, row));
           previous = static_cast<std::int32_t>(column);
           offset += CellSize(data + offset);
@@ -194,14 +175,8 @@ class TCellStore {
     return chunks_[span.chunk].bytes.get() + span.offset;
   }
   static std::size_t CellSize(const std::uint8_t* cell);
-  // The column of a stored cell that follows a cell of column `previous` (-1 at the row's start):
-  // the one right of it unless the cell's tag (its top bit) says the column is written out.
-  static std::uint32_t ColumnOf(const std::uint8_t* cell, std::int32_t previous) {
-    if ((cell[0] & cellcode::kColumnWritten) == 0) return static_cast<std::uint32_t>(previous + 1);
-    std::uint16_t column = 0;
-    std::memcpy(&column, cell + 1, sizeof column);
-    return column;
-  }
+  // Raises the error of a storage code that does not exist.
+  [[noreturn]] static void InvalidCode();
   static TCell Decode(const std::uint8_t* cell, std::uint32_t column, std::uint32_t row);
   static void DecodeInto(const std::uint8_t* stored, std::uint32_t column, std::uint32_t row,
                          TCell& cell);
@@ -233,5 +208,139 @@ class TCellStore {
   mutable const std::uint8_t* hint_data_ = nullptr;  // the row's bytes and their count
   mutable std::size_t hint_size_ = 0;
 };
+
+// Inline with the lookups: every cell a reader asks for is decoded here.
+inline void TCellStore::DecodeInto(const std::uint8_t* p, std::uint32_t column, std::uint32_t row,
+                                   TCell& cell) {
+  cell = TCell{};
+  cell.Column = column;
+  cell.Row = row;
+  const std::uint8_t tag = p[0];
+  const std::uint8_t* payload = p + celllayout::HeaderSize(tag);
+  if (celllayout::FormatWidth(tag) == 1) cell.Format = payload[-1];
+  if (celllayout::FormatWidth(tag) == 2) cell.Format = celllayout::Load<std::uint16_t>(payload - 2);
+  switch (celllayout::Code(tag)) {
+    case cellcode::kBlank:
+      cell.Kind = TCellKind::Blank;
+      break;
+    case cellcode::kInt8:
+      cell.Kind = TCellKind::Number;
+      cell.Number = static_cast<std::int8_t>(payload[0]);
+      break;
+    case cellcode::kInt16:
+      cell.Kind = TCellKind::Number;
+      cell.Number = celllayout::Load<std::int16_t>(payload);
+      break;
+    case cellcode::kInt32:
+      cell.Kind = TCellKind::Number;
+      cell.Number = celllayout::Load<std::int32_t>(payload);
+      break;
+    case cellcode::kHundredths:
+      cell.Kind = TCellKind::Number;
+      cell.Number = celllayout::Load<std::int32_t>(payload) / 100.0;
+      break;
+    case cellcode::kTenThousandths:
+      cell.Kind = TCellKind::Number;
+      cell.Number = celllayout::Load<std::int32_t>(payload) / 10000.0;
+      break;
+    case cellcode::kFloat32:
+      cell.Kind = TCellKind::Number;
+      cell.Number = celllayout::Load<float>(payload);
+      break;
+    case cellcode::kFloat64:
+      cell.Kind = TCellKind::Number;
+      cell.Number = celllayout::Load<double>(payload);
+      break;
+    case cellcode::kString16:
+      cell.Kind = TCellKind::String;
+      cell.StringIndex = celllayout::Load<std::uint16_t>(payload);
+      break;
+    case cellcode::kString32:
+      cell.Kind = TCellKind::String;
+      cell.StringIndex = celllayout::Load<std::uint32_t>(payload);
+      break;
+    case cellcode::kBoolean:
+    case cellcode::kFormulaBoolean:
+      cell.Kind = celllayout::Code(tag) == cellcode::kBoolean ? TCellKind::Boolean
+                                                              : TCellKind::FormulaBoolean;
+      cell.Boolean = payload[0] == 1;
+      break;
+    case cellcode::kError:
+    case cellcode::kFormulaError:
+      cell.Kind =
+          celllayout::Code(tag) == cellcode::kError ? TCellKind::Error : TCellKind::FormulaError;
+      cell.Error = static_cast<TCellError>(payload[0]);
+      break;
+    case cellcode::kFormulaNumber:
+      cell.Kind = TCellKind::FormulaNumber;
+      cell.Number = celllayout::Load<double>(payload);
+      break;
+    case cellcode::kFormulaString:
+      cell.Kind = TCellKind::FormulaString;
+      cell.Text = std::string_view(reinterpret_cast<const char*>(payload + 4),
+                                   celllayout::Load<std::uint32_t>(payload));
+      break;
+    default:
+      InvalidCode();
+  }
+}
+
+// Inline with the lookups: it runs for every cell a reader asks for.
+inline const std::uint8_t* TCellStore::Locate(std::uint32_t column, std::uint32_t row) const {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+  std::int32_t previous = -1;
+  if (hint_row_ == row) {
+    // A row is mostly read left to right: its bytes are known, and the cell after the last one
+    // found comes first (or that one itself, read again), else the row from its start.
+    data = hint_data_;
+    size = hint_size_;
+    if (hint_column_ == column) return data + hint_offset_;
+    if (hint_column_ < column) {
+      offset = hint_next_;
+      previous = static_cast<std::int32_t>(hint_column_);
+    }
+  } else {
+    const std::size_t block = row / kBlockRows;
+    if (block >= blocks_.size() || !blocks_[block]) return nullptr;
+    const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
+    if (span.size == 0) return nullptr;
+    data = Data(span);
+    size = span.size;
+  }
+  while (offset < size) {
+    const std::uint32_t existing = celllayout::ColumnOf(data + offset, previous);
+    if (existing > column) break;
+    // The size table inline; only a formula text takes the call.
+    std::size_t cell_size = celllayout::kCellSizes[data[offset]];
+    if (cell_size == celllayout::kSizeOther) cell_size = CellSize(data + offset);
+    if (existing == column) {
+      hint_row_ = row;
+      hint_data_ = data;
+      hint_size_ = size;
+      hint_offset_ = offset;
+      hint_next_ = offset + cell_size;
+      hint_column_ = column;
+      return data + offset;
+    }
+    previous = static_cast<std::int32_t>(existing);
+    offset += cell_size;
+  }
+  return nullptr;
+}
+
+inline std::optional<TCell> TCellStore::Find(std::uint32_t column, std::uint32_t row) const {
+  const std::uint8_t* stored = Locate(column, row);
+  if (stored == nullptr) return std::nullopt;
+  return Decode(stored, column, row);
+}
+
+inline bool TCellStore::Find(std::uint32_t column, std::uint32_t row, TCell& cell) const {
+  const std::uint8_t* stored = Locate(column, row);
+  if (stored == nullptr) return false;
+  DecodeInto(stored, column, row, cell);
+  return true;
+}
 
 }  // namespace vellutab
