@@ -180,7 +180,8 @@ class TTextSink {
   }
 
  private:
-  void PutMany(std::string_view text) {
+  // Out of line, so that Put stays small enough to be inlined.
+  [[gnu::noinline]] void PutMany(std::string_view text) {
     if (text.size() <= kShortText && text.size() <= kCapacity - size_) {
       // Separators, names and short literals: byte by byte, cheaper than a library copy.
       for (const char c : text)
