@@ -28,7 +28,13 @@ bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTime
     total_ms = whole_days * kMsPerDay;
   } else {
     total_ms = RoundHalfAway(serial * static_cast<double>(kMsPerDay));
-    if (whole_seconds) total_ms = RoundHalfAway(static_cast<double>(total_ms) / 1000.0) * 1000;
+    if (whole_seconds) {
+      // Halves away from zero, in integers: the same as rounding total_ms / 1000.0, whose
+      // quotient is exact at the halves and too far from them elsewhere to round across.
+      const std::int64_t seconds =
+          total_ms >= 0 ? (total_ms + 500) / 1000 : -((500 - total_ms) / 1000);
+      total_ms = seconds * 1000;
+    }
   }
   // Rounding never goes below a whole day number, so the count from 0001-01-01 is not negative:
   // from here on the arithmetic is unsigned and, after the day split, 32 bits wide.
@@ -54,10 +60,13 @@ bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTime
     // Midnight, the time of every plain date.
     parts.Hour = parts.Minute = parts.Second = parts.Millisecond = 0;
   } else {
-    parts.Hour = static_cast<int>(ms_of_day / 3'600'000);
-    parts.Minute = static_cast<int>(ms_of_day / 60'000 % 60);
-    parts.Second = static_cast<int>(ms_of_day / 1000 % 60);
-    parts.Millisecond = static_cast<int>(ms_of_day % 1000);
+    const std::uint32_t seconds = ms_of_day / 1000;
+    const std::uint32_t minutes = seconds / 60;
+    const std::uint32_t hours = minutes / 60;
+    parts.Hour = static_cast<int>(hours);
+    parts.Minute = static_cast<int>(minutes - hours * 60);
+    parts.Second = static_cast<int>(seconds - minutes * 60);
+    parts.Millisecond = static_cast<int>(ms_of_day - seconds * 1000);
   }
   parts.WholeDays =
       static_cast<std::int64_t>(day_index) + kFirstDay - (date1904 ? kDaysFrom1899To1904 : 0);

@@ -136,9 +136,18 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
   const std::string_view separator = locale.DecimalSeparator;
   const double magnitude = std::fabs(value);
   if (magnitude < 2147483648.0 && value != 0) {
-    // Whole numbers and decimals of up to four places below 2^31: their ten-thousandths are an
-    // exact integer (division rounds correctly, so equality means the value is the double
-    // nearest to scaled / 10^4).
+    const auto truncated = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<double>(truncated) == magnitude) {
+      // A whole number, what most cells hold.
+      AppendBuilt(out, separator, [&](char* to) {
+        if (value < 0) *to++ = '-';
+        return PutUnsigned(to, truncated);
+      });
+      return;
+    }
+    // Decimals of up to four places below 2^31: their ten-thousandths are an exact integer
+    // (division rounds correctly, so equality means the value is the double nearest to
+    // scaled / 10^4).
     const auto scaled = RoundHalfAway(magnitude * 10000);
     if (static_cast<double>(scaled) / 10000 == magnitude) {
       const auto whole = static_cast<std::uint32_t>(scaled / 10000);

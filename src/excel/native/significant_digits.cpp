@@ -29,6 +29,10 @@ constexpr std::uint64_t kPowers[] = {1,
                                      100'000'000'000'000,
                                      1'000'000'000'000'000};
 
+// The same powers as doubles, so the search below converts nothing.
+constexpr double kDoublePowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 }  // namespace
 
 bool FifteenDigits(double value, char (&digits)[16], int& exponent) {
@@ -40,7 +44,7 @@ bool FifteenDigits(double value, char (&digits)[16], int& exponent) {
   const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   const int shift = 1075 - static_cast<int>(bits >> 52);
   int e = 0;
-  while (e < 14 && static_cast<double>(kPowers[e + 1]) <= magnitude)
+  while (e < 14 && kDoublePowers[e + 1] <= magnitude)
     ++e;
   // value * 10^(14 - e) lies in [10^14, 10^15): its integer part and the exact remainder.
   const TWide scaled = static_cast<TWide>(mantissa) * kPowers[14 - e];
