@@ -330,14 +330,6 @@ class SectionTokenizer {
   TFormatSection section_;
 };
 
-// Bytes copied one by one: the pieces of a number are a few bytes long, shorter than a library
-// copy's own setup.
-inline char* CopyBytes(char* to, std::string_view from) {
-  for (const char c : from)
-    *to++ = c;
-  return to;
-}
-
 // Decimals a section can ask for: its text has at most 255 characters.
 constexpr int kMaxDecimals = 255;
 // Integer digits of the largest double (about 1.8e308), one more for a rounding carry.
@@ -469,11 +461,11 @@ std::size_t IntegerLength(const FixedDigits& fixed, std::string_view separator) 
 char* PutInteger(char* to, const FixedDigits& fixed, std::string_view separator) {
   if (fixed.negative) *to++ = '-';
   const std::string_view integer = fixed.Integer();
-  if (separator.empty()) return CopyBytes(to, integer);
+  if (separator.empty()) return PutBytes(to, integer);
   const std::size_t lead = (integer.size() - 1) % 3 + 1;
-  to = CopyBytes(to, integer.substr(0, lead));
+  to = PutBytes(to, integer.substr(0, lead));
   for (std::size_t k = lead; k < integer.size(); k += 3) {
-    to = separator.size() == 1 ? (*to = separator[0], to + 1) : CopyBytes(to, separator);
+    to = separator.size() == 1 ? (*to = separator[0], to + 1) : PutBytes(to, separator);
     to[0] = integer[k];
     to[1] = integer[k + 1];
     to[2] = integer[k + 2];
@@ -496,7 +488,7 @@ void AppendPlainFixed(std::string& out, double value, const TFormatSection& sect
   const std::size_t start = out.size();
   out.resize(start + length);
   char* to = PutInteger(out.data() + start, fixed, separator);
-  if (section.HasDecimalPoint) CopyBytes(CopyBytes(to, point), fixed.Fraction());
+  if (section.HasDecimalPoint) PutBytes(PutBytes(to, point), fixed.Fraction());
 }
 
 // The rounded value for the item walk: the integer text (sign and separators included) split

@@ -69,12 +69,6 @@ void AppendBuilt(std::string& out, std::string_view separator, Put put) {
   }
 }
 
-char* PutText(char* to, std::string_view text) {
-  for (const char c : text)
-    *to++ = c;
-  return to;
-}
-
 // The general text of the values AppendGeneral leaves: whole numbers from 2^31 on, longer
 // fractions and the rest. Kept out of line, so the common way stays small.
 [[gnu::noinline]] void AppendOtherGeneral(std::string& out, double value,
@@ -110,22 +104,22 @@ char* PutText(char* to, std::string_view text) {
     if (value < 0) *to++ = '-';
     if (exponent < 0) {
       *to++ = '0';
-      to = PutText(to, separator);
+      to = PutBytes(to, separator);
       for (int k = -exponent - 1; k > 0; --k)
         *to++ = '0';
-      return PutText(to, std::string_view(digits, count));
+      return PutBytes(to, std::string_view(digits, count));
     }
     const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
     if (count <= integer_digits) {
       // Rounded to 15 digits, the value may have no fraction left.
-      to = PutText(to, std::string_view(digits, count));
+      to = PutBytes(to, std::string_view(digits, count));
       for (std::size_t k = count; k < integer_digits; ++k)
         *to++ = '0';
       return to;
     }
-    to = PutText(to, std::string_view(digits, integer_digits));
-    to = PutText(to, separator);
-    return PutText(to, std::string_view(digits + integer_digits, count - integer_digits));
+    to = PutBytes(to, std::string_view(digits, integer_digits));
+    to = PutBytes(to, separator);
+    return PutBytes(to, std::string_view(digits + integer_digits, count - integer_digits));
   });
 }
 
@@ -156,7 +150,7 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
         if (value < 0) *to++ = '-';
         to = PutUnsigned(to, whole);
         if (fraction == 0) return to;
-        to = PutText(to, separator);
+        to = PutBytes(to, separator);
         int places = 4;
         for (; fraction % 10 == 0; fraction /= 10)
           --places;

@@ -44,22 +44,15 @@ char* PutDigits(char* to, T value) {
   return to + Width;
 }
 
-// The number of decimal digits of `value` (1 for zero).
-template <typename T>
-int DigitCount(T value) {
-  int count = 1;
-  for (; value >= 10000; value /= 10000)
-    count += 4;
-  return count + (value >= 10) + (value >= 100) + (value >= 1000);
+// Copies `bytes` to `to` one by one, returning the end: the pieces of a number are a few bytes
+// long, shorter than a library copy's own setup.
+inline char* PutBytes(char* to, std::string_view bytes) {
+  for (const char c : bytes)
+    *to++ = c;
+  return to;
 }
 
-// Writes the digits of `value`, no leading zeros ("0" for zero); returns the end.
-template <typename T>
-char* PutUnsigned(char* to, T value) {
-  return PutDigits(to, value, DigitCount(value));
-}
-
-// The number of decimal digits of a 32-bit `value` (1 for zero), by halving the range.
+// The number of decimal digits of `value` (1 for zero), by halving the range.
 inline int DigitCount(std::uint32_t value) {
   if (value < 100'000) {
     if (value < 100) return value < 10 ? 1 : 2;
@@ -69,7 +62,8 @@ inline int DigitCount(std::uint32_t value) {
   return value < 100'000'000 ? 8 : value < 1'000'000'000 ? 9 : 10;
 }
 
-// The same for 32 bits, each length unrolled.
+// Writes the digits of `value`, no leading zeros ("0" for zero); returns the end. Each length
+// has its own unrolled loop.
 inline char* PutUnsigned(char* to, std::uint32_t value) {
   switch (DigitCount(value)) {
     case 1:

@@ -14,6 +14,7 @@
 #include "excel/native/number_format_mask.h"
 #include "excel/native/number_formats.h"
 #include "excel/native/significant_digits.h"
+#include "excel/native/text_sink.h"
 #include "platform/error.h"
 #include "platform/number_text.h"
 
@@ -214,6 +215,35 @@ TEST(DatePicture, PadsNumbersAsPrintfDoes) {
     AppendPadded(out, c.value, c.width);
     EXPECT_EQ(out, std::string("x") + expected) << c.value << " / " << c.width;
   }
+}
+
+// Digit counts are found by halving the range: every power of ten and the number before it.
+TEST(TextSink, WritesUnsignedNumbersAtEveryLength) {
+  std::vector<std::uint32_t> values = {0, 4294967295u};
+  for (std::uint64_t power = 10; power <= 1'000'000'000; power *= 10) {
+    values.push_back(static_cast<std::uint32_t>(power - 1));
+    values.push_back(static_cast<std::uint32_t>(power));
+  }
+  for (const std::uint32_t v : values) {
+    char text[16];
+    const std::string written(text, PutUnsigned(text, v));
+    EXPECT_EQ(written, std::to_string(v));
+  }
+}
+
+// Separators longer than the stack buffer's spare room go through a larger one, and bytes of
+// any kind are copied as they are.
+TEST(NumberFormatTable, LongSeparatorsAreCopiedWhole) {
+  LocaleSettings locale = Us();
+  locale.DecimalSeparator = "<decimal-point>";
+  locale.ThousandSeparator = "<thousands>";
+  const TNumberFormatTable table;
+  for (const double v : {1.5, -0.0625, 123456.789012, 2.0 / 3, 1e20, 7.0}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(table.DisplayText(v, 0, locale, false), FloatToStr(v, locale));
+  }
+  EXPECT_EQ(table.DisplayText(1234567.891, 4, locale, false),
+            "1<thousands>234<thousands>567<decimal-point>89");
 }
 
 // The clock is rounded half away from zero, to the millisecond and then, when asked, to the second;
