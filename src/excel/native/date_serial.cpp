@@ -43,17 +43,22 @@ bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTime
   const auto ms_of_day =
       static_cast<std::uint32_t>(since_first - static_cast<std::uint64_t>(day_index) * kMsPerDay);
 
-  // Civil date by the 400-year era method, years counted from March.
+  // Civil date by Euclidean affine functions (Neri and Schneider, 2022), years counted from
+  // March: centuries, then years of the century by one 64-bit product whose low half gives the
+  // day of the year, then month and day from one more product. Multiplications and shifts only.
   const std::uint32_t z = day_index + kMarchDaysBeforeYearOne;
-  const std::uint32_t era = z / kDaysPer400Years;
-  const std::uint32_t doe = z - era * kDaysPer400Years;
-  const std::uint32_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-  const std::uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::uint32_t mp = (5 * doy + 2) / 153;
-  const std::uint32_t month = mp < 10 ? mp + 3 : mp - 9;
-  parts.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const std::uint32_t century_quarters = 4 * z + 3;
+  const std::uint32_t century = century_quarters / kDaysPer400Years;
+  const std::uint32_t day_of_century = century_quarters % kDaysPer400Years / 4;
+  const std::uint64_t year_product = std::uint64_t{2'939'745} * (4 * day_of_century + 3);
+  const auto year_of_century = static_cast<std::uint32_t>(year_product >> 32);
+  const std::uint32_t day_of_year = static_cast<std::uint32_t>(year_product) / 2'939'745 / 4;
+  const std::uint32_t month_product = 2141 * day_of_year + 197'913;
+  const bool next_year = day_of_year >= 306;  // January and February
+  const std::uint32_t month = (month_product >> 16) - (next_year ? 12 : 0);
+  parts.Day = static_cast<int>((month_product & 0xFFFF) / 2141 + 1);
   parts.Month = static_cast<int>(month);
-  parts.Year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  parts.Year = static_cast<int>(100 * century + year_of_century + (next_year ? 1 : 0));
   parts.DayOfWeek = static_cast<int>((day_index + 1) % 7);  // 0001-01-01 was a Monday
 
   if (ms_of_day == 0) {

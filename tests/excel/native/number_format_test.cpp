@@ -276,6 +276,32 @@ TEST(DaySerial, RoundsTheClockHalfAwayFromZero) {
   }
 }
 
+// Every day number from 0001-01-01 to 9999-12-31 against a calendar stepped one day at a time.
+TEST(DaySerial, MatchesACalendarSteppedDayByDay) {
+  int year = 1, month = 1, day = 1, weekday = 1;  // 0001-01-01 was a Monday
+  const auto days_in = [](int y, int m) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
+  };
+  for (int serial = -693'593; serial < 2'958'466; ++serial) {
+    TDateTimeParts parts;
+    ASSERT_TRUE(DecodeDaySerial(serial, false, true, parts)) << serial;
+    ASSERT_TRUE(parts.Year == year && parts.Month == month && parts.Day == day &&
+                parts.DayOfWeek == weekday)
+        << serial << ": " << parts.Year << "-" << parts.Month << "-" << parts.Day;
+    weekday = (weekday + 1) % 7;
+    if (++day > days_in(year, month)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  EXPECT_EQ(year, 10000);
+}
+
 TEST(NumberFormatMask, DateSystem1904CountsFromNewYear1904) {
   EXPECT_EQ(Render("yyyy-mm-dd", 0, Us(), true), "1904-01-01");
   EXPECT_EQ(Render("yyyy-mm-dd", 0, Us(), false), "1899-12-30");
