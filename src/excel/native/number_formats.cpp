@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "excel/native/date_picture.h"
 #include "excel/native/date_serial.h"
@@ -55,8 +54,8 @@ constexpr BuiltIn kBuiltIns[] = {
 };
 
 // Appends what `put` writes to a buffer (given its start, it returns the end) in one piece. The
-// buffer holds a general number: a sign, 15 digits, three zeros and a decimal separator of up
-// to 8 bytes; a longer separator gets a larger one.
+// buffer holds a general number: a sign, up to 16 digits and a decimal separator of up to 8
+// bytes; a longer separator gets a larger one.
 template <typename Put>
 void AppendBuilt(std::string& out, std::string_view separator, Put put) {
   constexpr std::size_t kCapacity = 48;
@@ -75,9 +74,9 @@ void AppendBuilt(std::string& out, std::string_view separator, Put put) {
                                           const LocaleSettings& locale) {
   const std::string_view separator = locale.DecimalSeparator;
   const double magnitude = std::fabs(value);
-  char digits[24];
   if (value == std::trunc(value)) {
     if (value != 0 && magnitude < 1e15) {
+      char digits[24];
       const auto written =
           std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
       out.append(digits, written.ptr);
@@ -86,40 +85,31 @@ void AppendBuilt(std::string& out, std::string_view separator, Put put) {
     }
     return;
   }
+  // Short decimals took the quick way, so what is left from 1 on is shown with its 15
+  // significant digits, as FloatToStr rounds them; smaller and larger values go to FloatToStr.
   char exact[16];
-  std::size_t count = 0;
   int exponent = 0;
-  if (!ExactDecimalDigits(value, exact, count, exponent)) {
-    // Other values from 1 on: their 15 significant digits, as FloatToStr rounds them.
-    if (!FifteenDigits(value, exact, exponent)) {
-      out += FloatToStr(value, locale);
-      return;
-    }
-    count = 15;
+  if (!FifteenDigits(value, exact, exponent)) {
+    out += FloatToStr(value, locale);
+    return;
   }
-  std::memcpy(digits, exact, count);
-  while (count > 1 && digits[count - 1] == '0')
+  std::size_t count = 15;
+  while (count > 1 && exact[count - 1] == '0')
     --count;
+  const std::string_view digits(exact, count);
   AppendBuilt(out, separator, [&](char* to) {
     if (value < 0) *to++ = '-';
-    if (exponent < 0) {
-      *to++ = '0';
-      to = PutBytes(to, separator);
-      for (int k = -exponent - 1; k > 0; --k)
-        *to++ = '0';
-      return PutBytes(to, std::string_view(digits, count));
-    }
     const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
     if (count <= integer_digits) {
       // Rounded to 15 digits, the value may have no fraction left.
-      to = PutBytes(to, std::string_view(digits, count));
+      to = PutBytes(to, digits);
       for (std::size_t k = count; k < integer_digits; ++k)
         *to++ = '0';
       return to;
     }
-    to = PutBytes(to, std::string_view(digits, integer_digits));
+    to = PutBytes(to, digits.substr(0, integer_digits));
     to = PutBytes(to, separator);
-    return PutBytes(to, std::string_view(digits + integer_digits, count - integer_digits));
+    return PutBytes(to, digits.substr(integer_digits));
   });
 }
 
