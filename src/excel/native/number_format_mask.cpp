@@ -350,26 +350,24 @@ struct FixedDigits {
   std::string_view Fraction() const { return {text + integer_end, decimals}; }
 };
 
-// Ten-thousandths rounded half up to `Decimals` places, written as integer digits and decimals;
+// Ten-thousandths rounded half up to `Decimals` places, split into the integer and the decimals;
 // the divisions by constants stay multiplications.
 template <int Decimals>
-void PutTenThousandths(std::uint64_t scaled, FixedDigits& out) {
+void SplitTenThousandths(std::uint64_t scaled, std::uint32_t& whole, std::uint32_t& fraction) {
   constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000};
   constexpr std::uint64_t kDrop = kPowers[4 - Decimals];
   constexpr std::uint64_t kUnit = kPowers[Decimals];
   const std::uint64_t rounded = (scaled + kDrop / 2) / kDrop;
-  char* const end = PutUnsigned(out.text, static_cast<std::uint32_t>(rounded / kUnit));
-  PutDigits<Decimals>(end, static_cast<std::uint32_t>(rounded % kUnit));
-  out.integer_begin = 0;
-  out.integer_end = static_cast<std::size_t>(end - out.text);
-  out.decimals = Decimals;
+  whole = static_cast<std::uint32_t>(rounded / kUnit);
+  fraction = static_cast<std::uint32_t>(rounded % kUnit);
 }
 
 // The way of most cells: a value that is exactly a decimal of at most four places (the double
 // nearest to one) below 2^31, shown with at most four decimals. Its ten-thousandths form an
 // exact integer, and rounding on the digit after the last place shown is rounding that integer
-// half up. False, writing nothing, for other values and more decimals.
-bool FormatShortDecimal(double value, int decimals, FixedDigits& out) {
+// half up: `whole` gets the rounded magnitude's integer, `fraction` its `decimals` decimals. False,
+// setting nothing, for other values and more decimals.
+bool ShortDecimalParts(double value, int decimals, std::uint32_t& whole, std::uint32_t& fraction) {
   const double magnitude = std::fabs(value);
   if (decimals < 0 || decimals > 4 || !(magnitude < 2147483648.0)) return false;  // NaN too
   const auto scaled = RoundHalfAway(magnitude * 10000);
@@ -378,27 +376,36 @@ bool FormatShortDecimal(double value, int decimals, FixedDigits& out) {
   const auto ten_thousandths = static_cast<std::uint64_t>(scaled);
   switch (decimals) {
     case 0:
-      PutTenThousandths<0>(ten_thousandths, out);
+      SplitTenThousandths<0>(ten_thousandths, whole, fraction);
       break;
     case 1:
-      PutTenThousandths<1>(ten_thousandths, out);
+      SplitTenThousandths<1>(ten_thousandths, whole, fraction);
       break;
     case 2:
-      PutTenThousandths<2>(ten_thousandths, out);
+      SplitTenThousandths<2>(ten_thousandths, whole, fraction);
       break;
     case 3:
-      PutTenThousandths<3>(ten_thousandths, out);
+      SplitTenThousandths<3>(ten_thousandths, whole, fraction);
       break;
     default:
-      PutTenThousandths<4>(ten_thousandths, out);
+      SplitTenThousandths<4>(ten_thousandths, whole, fraction);
       break;
   }
-  out.negative = value < 0;
   return true;
 }
 
 void FormatFixed(double value, int decimals, FixedDigits& out) {
-  if (FormatShortDecimal(value, decimals, out)) return;
+  std::uint32_t whole = 0;
+  std::uint32_t fraction = 0;
+  if (ShortDecimalParts(value, decimals, whole, fraction)) {
+    char* const end = PutUnsigned(out.text, whole);
+    PutDigits(end, fraction, decimals);
+    out.integer_begin = 0;
+    out.integer_end = static_cast<std::size_t>(end - out.text);
+    out.decimals = static_cast<std::size_t>(decimals);
+    out.negative = value < 0;
+    return;
+  }
   char digits[16] = {'0'};  // significant digits, most significant first
   std::size_t digit_count = 1;
   int exponent = 0;  // the first digit's place value is 10^exponent
@@ -450,7 +457,7 @@ void FormatFixed(double value, int decimals, FixedDigits& out) {
   out.negative = value < 0;
 }
 
-// Bytes of the sign and integer digits, separators included, as AppendInteger writes them.
+// Bytes of the sign and integer digits, separators included, as PutInteger writes them.
 std::size_t IntegerLength(const FixedDigits& fixed, std::string_view separator) {
   const std::size_t digits = fixed.integer_end - fixed.integer_begin;
   return (fixed.negative ? 1 : 0) + digits + (digits - 1) / 3 * separator.size();
@@ -478,11 +485,40 @@ char* PutInteger(char* to, const FixedDigits& fixed, std::string_view separator)
 // grouped integer digits, and with a decimal point the separator and every decimal.
 void AppendPlainFixed(std::string& out, double value, const TFormatSection& section,
                       const LocaleSettings& locale) {
-  FixedDigits fixed;
-  FormatFixed(value, section.DecimalPlaces, fixed);
   const std::string_view separator =
       section.HasThousands ? std::string_view(locale.ThousandSeparator) : std::string_view();
   const std::string_view point = locale.DecimalSeparator;
+  std::uint32_t whole = 0;
+  std::uint32_t fraction = 0;
+  if (separator.size() <= 8 && point.size() <= 8 &&
+      ShortDecimalParts(value, section.DecimalPlaces, whole, fraction)) {
+    // Written from the right into a buffer that holds a sign, ten digits with three separators,
+    // the point and four decimals; groups of three split off by constant divisions.
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* at = end;
+    if (section.HasDecimalPoint) {
+      at -= section.DecimalPlaces;
+      PutDigits(at, fraction, section.DecimalPlaces);
+      at -= point.size();
+      PutBytes(at, point);
+    }
+    if (!separator.empty()) {
+      for (; whole >= 1000; whole /= 1000) {
+        at -= 3;
+        PutDigits<3>(at, whole % 1000);
+        at -= separator.size();
+        PutBytes(at, separator);
+      }
+    }
+    at -= DigitCount(whole);
+    PutUnsigned(at, whole);
+    if (value < 0) *--at = '-';
+    out.append(at, static_cast<std::size_t>(end - at));
+    return;
+  }
+  FixedDigits fixed;
+  FormatFixed(value, section.DecimalPlaces, fixed);
   const std::size_t length = IntegerLength(fixed, separator) +
                              (section.HasDecimalPoint ? point.size() + fixed.decimals : 0);
   const std::size_t start = out.size();
