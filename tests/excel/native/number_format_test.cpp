@@ -201,6 +201,36 @@ TEST(NumberFormatMask, RendersDatesAndTimes) {
   }
 }
 
+// A picture is read once into steps; every kind of token, quotes and runs longer than a token.
+TEST(DatePicture, ReadsEveryKindOfToken) {
+  TDateTimeParts evening;  // Saturday 2020-01-25 18:00:00
+  ASSERT_TRUE(DecodeDaySerial(43855.75, false, true, evening));
+  TDateTimeParts morning;  // the same day at 06:00
+  ASSERT_TRUE(DecodeDaySerial(43855.25, false, true, morning));
+  const struct {
+    const char* picture;
+    const TDateTimeParts& parts;
+    const LocaleSettings& locale;
+    const char* text;
+  } cases[] = {
+      {"d dd ddd dddd ddddd", evening, Us(), "25 25 Sat Saturday Saturday"},
+      {"M MM MMM MMMM MMMMM", evening, De(), "1 01 Jan Januar Januar"},
+      {"y yy yyy yyyy yyyyy", evening, Us(), "20 20 2020 2020 2020"},
+      {"h hh hhh H HH m mm mmm s ss sss", evening, Us(), "6 06 06 18 18 0 00 00 0 00 00"},
+      {"t tt ttt", evening, Us(), "P PM PM"},
+      {"t tt", morning, Us(), "A AM"},
+      {"'quoted d' \"dq M\" x", evening, Us(), "quoted d dq M x"},
+      {"'unterminated d M", evening, Us(), "unterminated d M"},
+      {"''\"", evening, Us(), ""},
+      {"//::", evening, De(), "..::"},
+      {"yyyy-MM-dd'T'HH:mm:ss", evening, Us(), "2020-01-25T18:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    EXPECT_EQ(RenderDatePicture(c.picture, c.parts, c.locale), c.text);
+  }
+}
+
 // Date parts are padded as printf's "%0*lld" pads them, on the quick way for small values too.
 TEST(DatePicture, PadsNumbersAsPrintfDoes) {
   const struct {
