@@ -48,13 +48,13 @@ constexpr std::array<std::uint8_t, 32> MakePayloadSizes() {
   return sizes;
 }
 constexpr std::array<std::uint8_t, 256> MakeCellSizes() {
-  constexpr std::array<std::uint8_t, 32> payload = MakePayloadSizes();
+  constexpr std::array<std::uint8_t, 32> kPayload = MakePayloadSizes();
   std::array<std::uint8_t, 256> sizes{};
   for (std::size_t tag = 0; tag < sizes.size(); ++tag) {
     const auto t = static_cast<std::uint8_t>(tag);
-    const bool known = Code(t) == cellcode::kBlank || payload[Code(t)] != 0;
+    const bool known = Code(t) == cellcode::kBlank || kPayload[Code(t)] != 0;
     if (known && FormatWidth(t) != 3)
-      sizes[tag] = static_cast<std::uint8_t>(HeaderSize(t) + payload[Code(t)]);
+      sizes[tag] = static_cast<std::uint8_t>(HeaderSize(t) + kPayload[Code(t)]);
   }
   return sizes;
 }

@@ -428,7 +428,7 @@ void FormatFixed(double value, int decimals, FixedDigits& out) {
   // Places from the units (or the first digit, when larger) down to 10^-decimals, behind the
   // carry place text[0]; the significant digits down to that last place are laid over zeros.
   const int integer_places = std::max(exponent + 1, 1);
-  const auto total = static_cast<std::size_t>(integer_places + decimals);
+  const auto total = static_cast<std::size_t>(integer_places) + static_cast<std::size_t>(decimals);
   const int keep = exponent + decimals + 1;  // significant digits down to 10^-decimals
   char* const places = out.text + 1;
   out.text[0] = '0';

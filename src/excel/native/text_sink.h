@@ -119,8 +119,8 @@ class TTextSink {
       bytes_[size_++] = static_cast<char>('0' + value);
       return;
     }
-    bytes_[size_] = kDigitPairs[2 * value];
-    bytes_[size_ + 1] = kDigitPairs[2 * value + 1];
+    bytes_[size_] = kDigitPairs[2 * std::size_t{value}];
+    bytes_[size_ + 1] = kDigitPairs[2 * std::size_t{value} + 1];
     size_ += 2;
   }
 
