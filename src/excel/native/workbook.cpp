@@ -35,7 +35,8 @@ void TNativeSheet::CalcDimensions() {
   last_col_ = static_cast<std::int32_t>(last_col);
 }
 
-std::string_view TNativeSheet::TextOf(const TCell& cell, bool display, std::string& buffer) const {
+[[gnu::always_inline]] inline std::string_view TNativeSheet::TextOf(const TCell& cell, bool display,
+                                                                    std::string& buffer) const {
   switch (cell.Kind) {
     case TCellKind::Blank:
       return {};
