@@ -35,6 +35,7 @@ void TNativeSheet::CalcDimensions() {
   last_col_ = static_cast<std::int32_t>(last_col);
 }
 
+// Inlined into its callers: the display path runs it for every cell a reader asks for.
 [[gnu::always_inline]] inline std::string_view TNativeSheet::TextOf(const TCell& cell, bool display,
                                                                     std::string& buffer) const {
   switch (cell.Kind) {
