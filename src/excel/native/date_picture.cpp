@@ -34,13 +34,8 @@ void AppendPadded(std::string& out, long long value, int width) {
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale) {
   std::string out;
-  AppendDatePicture(out, picture, parts, locale);
-  return out;
-}
-
-void AppendDatePicture(std::string& out, std::string_view picture, const TDateTimeParts& parts,
-                       const LocaleSettings& locale) {
   TDatePicture(picture).Append(out, parts, locale);
+  return out;
 }
 
 TDatePicture::TDatePicture(std::string_view picture) : text_(picture) {

@@ -35,12 +35,9 @@ inline void PutYear(TTextSink& sink, int year) {
 // The fields of `parts` must lie in their calendar ranges, as DecodeDaySerial gives them.
 std::string RenderDatePicture(std::string_view picture, const TDateTimeParts& parts,
                               const LocaleSettings& locale);
-// The same, appended to `out`: a caller rendering many cells keeps one buffer.
-void AppendDatePicture(std::string& out, std::string_view picture, const TDateTimeParts& parts,
-                       const LocaleSettings& locale);
 
 // A picture as above, read once into steps: the locale's short date and long time pictures are
-// applied to every date cell of a workbook.
+// applied to every date cell of a workbook, so callers rendering many cells keep one.
 class TDatePicture {
  public:
   explicit TDatePicture(std::string_view picture = {});
