@@ -6,82 +6,13 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "valueparse/date_format_table.h"
+#include "valueparse/date_pieces.h"
+#include "valueparse/day_month_order.h"
 #include "valueparse/value_utils.h"
 
 namespace vellutab {
 
 namespace {
-
-// What a capture group of a date pattern holds, told by the group's pattern text.
-enum class PieceKind : std::uint8_t {
-  kYear4,
-  kYear2,
-  kMonthDigits,
-  kMonthWord,
-  kDay,
-  kHour,
-  kMinute,
-  kSecond,
-  kFraction,    // three or more fraction digits, of which the first three are milliseconds
-  kHundredths,  // two fraction digits
-  kOther,       // single fraction digit, GMT, UTC, AM/PM words, Excel groups: not read
-};
-
-struct SubPattern {
-  std::string_view text;
-  std::string_view name;
-  PieceKind kind;
-};
-
-constexpr SubPattern kSubPatterns[] = {
-    {R"re((\d{4}))re", "YEAR_4_REG", PieceKind::kYear4},
-    {R"re((\d{2}))re", "YEAR_2_REG", PieceKind::kYear2},
-    {R"re((1[0-2]|0?[0-9]))re", "MONTH_D_REG", PieceKind::kMonthDigits},
-    {R"re((1[0-2]|0[0-9]))re", "MONTH_D_2_REG", PieceKind::kMonthDigits},
-    {R"re(([^\d\s\-\\]*))re", "MONTH_W_REG", PieceKind::kMonthWord},
-    {R"re(([1|2][0-9]|3[0-1]|0?[0-9]))re", "DAY_REG", PieceKind::kDay},
-    {R"re(([1|2][0-9]|3[0-1]|0[0-9]))re", "DAY_2_REG", PieceKind::kDay},
-    {R"re((2[0-4]|1[0-9]|0?[0-9]))re", "HOUR_REG", PieceKind::kHour},
-    {R"re(([0-5]?[0-9]))re", "MINUTE_REG", PieceKind::kMinute},
-    {R"re((0?[0-9]|[1-5][0-9]))re", "SECOND_REG", PieceKind::kSecond},
-    {R"re((\d{3}))re", "F3_REG", PieceKind::kFraction},
-    {R"re((\d{6}))re", "F6_REG", PieceKind::kFraction},
-    {R"re((\d{7}))re", "F7_REG", PieceKind::kFraction},
-    {R"re((\d{9}))re", "F9_REG", PieceKind::kFraction},
-};
-
-// The kinds of a pattern's groups in group order. Every "(" of the date patterns opens a capture
-// group without nesting, so the k-th parenthesised part is group k.
-std::vector<PieceKind> PiecesOf(std::string_view pattern) {
-  std::vector<PieceKind> kinds;
-  for (std::size_t open = pattern.find('('); open != std::string_view::npos;
-       open = pattern.find('(', open + 1)) {
-    const std::size_t close = pattern.find(')', open);
-    if (close == std::string_view::npos) break;
-    const std::string_view piece = pattern.substr(open, close - open + 1);
-    if (piece.find('(', 1) != std::string_view::npos) continue;
-    PieceKind kind = PieceKind::kOther;
-    for (const SubPattern& sub : kSubPatterns) {
-      if (sub.text == piece) kind = sub.kind;
-    }
-    // Two digits after a decimal point are hundredths of a second, not a year.
-    if (kind == PieceKind::kYear2 && open >= 2 && pattern.substr(open - 2, 2) == R"(\.)") {
-      kind = PieceKind::kHundredths;
-    }
-    kinds.push_back(kind);
-  }
-  return kinds;
-}
-
-const std::vector<PieceKind>& RowPieces(int row) {
-  static const std::vector<std::vector<PieceKind>> pieces = [] {
-    std::vector<std::vector<PieceKind>> all;
-    for (const DateFormatRow& r : DateFormatRows())
-      all.push_back(PiecesOf(r.pattern));
-    return all;
-  }();
-  return pieces[static_cast<std::size_t>(row)];
-}
 
 // Row of a table name, ignoring letter case.
 int TableRowOf(std::string_view name) {
@@ -175,7 +106,23 @@ std::string TDateFormatParser::DetectColumnRawFormat(const SampleRows& sample, s
     const std::string_view value = CellOf(row, column);
     if (!value.empty()) result = DetectFormat(value);
   }
-  return result;
+  return InColumnOrder(result, sample, column);
+}
+
+std::string TDateFormatParser::InColumnOrder(const std::string& format, const SampleRows& sample,
+                                             std::size_t column) const {
+  // The table reads "03/04/2020" month first because that row comes first; what the column's
+  // other values show, else the regional settings, decide instead.
+  const DayMonthRow* row = DayMonthRowOf(RowOf(format));
+  if (row == nullptr || row->twin < 0) return format;
+  std::vector<std::string_view> texts;
+  texts.reserve(sample.size());
+  for (const auto& sample_row : sample)
+    texts.push_back(CellOf(sample_row, column));
+  DayMonthOrder order = OrderShownBy(*row, texts);
+  if (order == DayMonthOrder::kUnknown) order = LocaleDayMonthOrder(locale_);
+  if (order == DayMonthOrder::kUnknown || order == row->order) return format;
+  return std::string(DateFormatRows()[static_cast<std::size_t>(row->twin)].name);
 }
 
 std::string TDateFormatParser::DetectColumnFormat(const SampleRows& sample, std::size_t column) {
@@ -187,7 +134,7 @@ std::string TDateFormatParser::DetectColumnFormat(const SampleRows& sample, std:
     if (!value.empty() && !text::SameText(value, "N/A")) result = DetectFormat(value);
   }
   if (text::SameText(result, kCannotDetectUpper)) result = default_format;
-  if (result != default_format) result = TranslateFormatName(result);
+  if (result != default_format) result = TranslateFormatName(InColumnOrder(result, sample, column));
   return result;
 }
 
@@ -306,11 +253,9 @@ bool ReadGroups(const TRegexMatch& match, const std::vector<PieceKind>& pieces,
     const std::optional<int> number = ToInt(value);
     switch (pieces[k]) {
       case PieceKind::kYear4:
-        if (number) p.year = *number;
-        fields.has_date = true;
-        break;
       case PieceKind::kYear2:
-        if (number) p.year = 2000 + *number;
+        // By the digits written: a format that fixes the day-month order takes either width.
+        if (number) p.year = value.size() == 2 ? 2000 + *number : *number;
         fields.has_date = true;
         break;
       case PieceKind::kMonthDigits:
@@ -362,9 +307,14 @@ std::optional<DateFields> TDateFormatParser::MatchDateFields(std::string_view te
   const int row = RowOf(format);
   if (row < 0) return std::nullopt;
   TRegexMatch match;
-  if (!DateFormatPattern(static_cast<std::size_t>(row)).Search(text, match)) return std::nullopt;
+  if (!DateFormatPattern(static_cast<std::size_t>(row)).Search(text, match)) {
+    // "3/4/20" under "dd/mm/yyyy" is the 3rd of April, never read in another order later on.
+    const DayMonthRow* loose = DayMonthRowOf(row);
+    if (loose == nullptr || !loose->loose->Search(text, match)) return std::nullopt;
+  }
   DateFields fields;
-  if (!ReadGroups(match, RowPieces(row), translator_, fields)) return std::nullopt;
+  if (!ReadGroups(match, RowPieces(static_cast<std::size_t>(row)), translator_, fields))
+    return std::nullopt;
   if (text::FindText(text, "PM") != std::string_view::npos && fields.parts.hour < 12) {
     fields.parts.hour += 12;
   }
@@ -380,7 +330,7 @@ DateTimeParts TDateFormatParser::ParseDateTime(std::string_view text,
     return DateTimeParts{};
   }
   DateFields fields;
-  ReadGroups(match, RowPieces(row), translator_, fields);
+  ReadGroups(match, RowPieces(static_cast<std::size_t>(row)), translator_, fields);
   if (text::FindText(text, "PM") != std::string_view::npos && fields.parts.hour < 12) {
     fields.parts.hour += 12;
   }
@@ -390,7 +340,7 @@ DateTimeParts TDateFormatParser::ParseDateTime(std::string_view text,
 DateTimeParts TDateFormatParser::ParseDateTimeStrict(std::string_view text,
                                                      std::string_view format) const {
   const std::optional<DateFields> fields = MatchDateFields(text, format);
-  if (!fields) {
+  if (!fields || !IsValidDateTime(fields->parts)) {
     throw Error("'" + std::string(text) + "' does not fit the date format " + std::string(format));
   }
   return EncodeDateTime(fields->parts);

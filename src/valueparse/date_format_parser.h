@@ -65,7 +65,9 @@ class TDateFormatParser {
   std::string DetectFormat(std::string_view text);
 
   // The format of the last non-empty text of `column`, as named in the table, or "CANNOT DETECT"
-  // when the sample has no rows, the first row has no such column or every text is empty.
+  // when the sample has no rows, the first row has no such column or every text is empty. A
+  // numeric date whose day and month could stand either way ("03/04/2020") takes the order that
+  // the column's texts show (a number above 12), else that of the regional settings.
   std::string DetectColumnRawFormat(const SampleRows& sample, std::size_t column);
   // Like DetectColumnRawFormat but skipping "N/A" texts, giving the translated name, and the
   // default format when nothing is detected.
@@ -81,11 +83,14 @@ class TDateFormatParser {
   // not fit; raises Error "Invalid argument to date encode" when the fields form no valid date or
   // time.
   DateTimeParts ParseDateTime(std::string_view text, std::string_view format) const;
-  // Like ParseDateTime but for values about to be written: a text that does not fit the format
-  // raises Error instead of giving a default date.
+  // Like ParseDateTime but for values about to be written: a text that does not fit the format,
+  // or whose fields form no valid date or time, raises Error naming the text and the format.
   DateTimeParts ParseDateTimeStrict(std::string_view text, std::string_view format) const;
   // The year, month, day and time fields of `text` under `format`, unvalidated; nothing when the
-  // format is unknown, the text does not fit its pattern, or a month word names no month.
+  // format is unknown, the text does not fit its pattern, or a month word names no month. A
+  // format that writes day and month as numbers before the year fixes their order for texts of
+  // its shape with one or two digits each and a two- or four-digit year ("3/4/20" under
+  // "dd/mm/yyyy"), whatever their values.
   std::optional<DateFields> MatchDateFields(std::string_view text, std::string_view format) const;
 
   // "Auto Detect" followed by the translated names of the table rows in table order.
@@ -116,6 +121,10 @@ class TDateFormatParser {
  private:
   // Row index of a table or translated format name; -1 when unknown.
   int RowOf(std::string_view format) const;
+  // `format` (a table name), or its day-month twin when the texts of `column` or else the
+  // regional settings put day and month the other way round.
+  std::string InColumnOrder(const std::string& format, const SampleRows& sample,
+                            std::size_t column) const;
   int SpecialIndexOf(std::string_view format) const;
   void ConvertExcel();
 

@@ -87,12 +87,19 @@ std::string CommaRewrite(std::string_view text) {
   return ReplaceAll(s, ",", ".");
 }
 
+// A point after the first comma makes the commas thousands separators ("1,234.50"), never a
+// decimal comma.
+bool HasGroupedPoint(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  return comma != std::string_view::npos && text.find('.', comma) != std::string_view::npos;
+}
+
 }  // namespace
 
 TNumberFormat TNumberFormatParser::NumberFormatOf(std::string_view text) const {
   if (text.ends_with('-')) return TNumberFormat::nfNethedland;
   const std::size_t comma = text.find(',');
-  if (comma != std::string_view::npos && comma + 1 < text.size()) {
+  if (comma != std::string_view::npos && comma + 1 < text.size() && !HasGroupedPoint(text)) {
     const std::string_view after = text.substr(comma + 1);
     const bool holds = text::CharCount(after) == 3
                            ? text.substr(0, comma) == "0" || decimal_separator_ == ","
@@ -136,7 +143,13 @@ std::string TNumberFormatParser::NormalizeNumber(std::string_view text, TNumberF
       break;
     case TNumberFormat::nfNormal:
     case TNumberFormat::nfUndefined:
-      s = db_mode && system_comma ? ReplaceAll(text, ".", ",") : ReplaceAll(text, ",", "");
+      if (!db_mode || !system_comma) {
+        s = ReplaceAll(text, ",", "");
+      } else if (HasGroupedPoint(text)) {
+        s = ReplaceAll(ReplaceAll(text, ",", ""), ".", ",");
+      } else {
+        s = ReplaceAll(text, ".", ",");
+      }
       break;
   }
   // Each step below changes nothing in the common case, so it is skipped then: this runs for

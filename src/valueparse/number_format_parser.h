@@ -29,7 +29,8 @@ class TNumberFormatParser {
  public:
   explicit TNumberFormatParser(const LocaleSettings& locale = CurrentLocale());
 
-  // The notation of `text`; the first test that holds wins: trailing minus or decimal comma,
+  // The notation of `text`; the first test that holds wins: trailing minus or decimal comma
+  // (never when a point follows the first comma),
   // boolean word, hexadecimal digits with a letter, leading "$", NumberInt/NumberLong, else
   // nfNormal.
   TNumberFormat NumberFormatOf(std::string_view text) const;

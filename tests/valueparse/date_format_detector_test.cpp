@@ -97,7 +97,8 @@ const SampleRows kColumnSample = {
 
 TEST(DateFormatDetector, RawColumnRuleTakesTheLastNonEmptyValue) {
   TDateFormatParser parser(*BuiltInLocale("en-US"));
-  EXPECT_EQ(parser.DetectColumnRawFormat(kColumnSample, 0), "mm/dd/yyyy");
+  // The last value reads either way; 25/12/2020 tells that the column is written day first.
+  EXPECT_EQ(parser.DetectColumnRawFormat(kColumnSample, 0), "dd/mm/yyyy");
   EXPECT_EQ(parser.DetectColumnRawFormat(kColumnSample, 1), "CANNOT DETECT");
   // N/A is not skipped by the raw rule: it is the last value and detects nothing.
   EXPECT_EQ(parser.DetectColumnRawFormat(kColumnSample, 2), "Cannot Detect");
@@ -108,12 +109,48 @@ TEST(DateFormatDetector, RawColumnRuleTakesTheLastNonEmptyValue) {
 
 TEST(DateFormatDetector, ColumnRuleSkipsNaAndFallsBackToTheDefault) {
   TDateFormatParser parser(*BuiltInLocale("en-US"));
-  EXPECT_EQ(parser.DetectColumnFormat(kColumnSample, 0), "mm/dd/yyyy");
+  EXPECT_EQ(parser.DetectColumnFormat(kColumnSample, 0), "dd/mm/yyyy");
   EXPECT_EQ(parser.DetectColumnFormat(kColumnSample, 1), "yyyy-mm-dd hh24:mi:ss");
   EXPECT_EQ(parser.DetectColumnFormat(kColumnSample, 2), "yyyy-mm-dd");
   EXPECT_EQ(parser.DetectColumnFormat(kColumnSample, 3), "yyyy-mm-dd hh24:mi:ss");
   EXPECT_EQ(parser.DetectColumnFormat(kColumnSample, 9), "yyyy-mm-dd hh24:mi:ss");
   EXPECT_EQ(parser.DetectColumnFormat({}, 0), "yyyy-mm-dd hh24:mi:ss");
+}
+
+struct OrderCase {
+  const char* locale;
+  std::vector<std::string> column;
+  const char* raw_format;
+};
+
+// Numeric dates that read either way take the order the column shows, else the regional one.
+const OrderCase kOrderCases[] = {
+    {"en-GB", {"03/04/2020"}, "dd/mm/yyyy"},
+    {"fr-FR", {"03/04/2020", "05/06/2021"}, "dd/mm/yyyy"},
+    {"en-US", {"03/04/2020"}, "mm/dd/yyyy"},
+    {"en-GB", {"12/25/2020", "03/04/2020"}, "mm/dd/yyyy"},  // the sample tells month first
+    {"en-US", {"25/12/2020", "03/04/2020"}, "dd/mm/yyyy"},  // ... and day first
+    {"en-US", {"25/12/2020", "12/25/2020"}, "mm/dd/yyyy"},  // both ways: the last value's order
+    {"de-DE", {"03-04-2020"}, "dd-mm-yyyy"},
+    {"en-GB", {"03-04-20"}, "dd-mm-yy"},
+    {"en-GB", {"3/4/20"}, "dd/mm/yy"},
+    {"en-GB", {"03/04/2020 10:30:00 PM"}, "dd/mm/yyyy hh:mi:ss AM"},
+    {"en-US", {"13/04/2020 10:30:00 PM", "03/04/2020 10:30:00 PM"}, "dd/mm/yyyy hh:mi:ss AM"},
+    {"en-GB", {"03.04.2020"}, "dd.mm.yyyy"},  // no month-first twin in the table
+    {"en-GB", {"2020-03-04"}, "yyyy-mm-dd"},
+    {"en-GB", {"20200304"}, "yyyymmdd"},
+};
+
+TEST(DateFormatDetector, AmbiguousDayAndMonthFollowTheColumnThenTheRegionalSettings) {
+  for (const OrderCase& c : kOrderCases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.column.front());
+    TDateFormatParser parser(*BuiltInLocale(c.locale));
+    SampleRows sample;
+    for (const std::string& text : c.column)
+      sample.push_back({text, "x"});
+    EXPECT_EQ(parser.DetectColumnRawFormat(sample, 0), c.raw_format);
+    EXPECT_EQ(parser.DetectColumnFormat(sample, 0), c.raw_format);
+  }
 }
 
 }  // namespace

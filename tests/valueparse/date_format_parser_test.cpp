@@ -150,6 +150,44 @@ TEST(DateFormatParser, StrictParsingRejectsTextsThatDoNotFit) {
             "2020-04-03 00:00:00.000");
 }
 
+TEST(DateFormatParser, AChosenFormatFixesTheDayMonthOrderForEveryWidth) {
+  struct Case {
+    const char* text;
+    const char* format;
+    const char* parsed;  // empty: refused
+  };
+  const Case cases[] = {
+      {"3/4/20", "dd/mm/yyyy", "2020-04-03 00:00:00.000"},
+      {"03/04/2020", "dd/mm/yyyy", "2020-04-03 00:00:00.000"},
+      {"3/4/2020", "dd/mm/yy", "2020-04-03 00:00:00.000"},
+      {"3/4/20", "mm/dd/yyyy", "2020-03-04 00:00:00.000"},
+      {"3-4-20", "dd-mm-yyyy", "2020-04-03 00:00:00.000"},
+      {"3.4.20", "dd.mm.yyyy", "2020-04-03 00:00:00.000"},
+      {"3/4/20 10:30:00 PM", "dd/mm/yyyy hh:mi:ss AM", "2020-04-03 22:30:00.000"},
+      {"12/25/2020", "dd/mm/yyyy", ""},  // month 25
+      {"25/12/2020", "mm/dd/yyyy", ""},
+      {"31/04/2020", "dd/mm/yyyy", ""},
+      {"3/4/202", "dd/mm/yyyy", ""},  // a three-digit year is no shape of the format
+      {"2020/04/03", "dd/mm/yyyy", ""},
+      {"3/4", "dd/mm/yyyy", ""},
+  };
+  const TAccessDateFormatParser parser(Us());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.format);
+    if (*c.parsed == '\0') {
+      try {
+        parser.ParseDateTimeStrict(c.text, c.format);
+        ADD_FAILURE() << "accepted";
+      } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "'" + std::string(c.text) + "' does not fit the date format " + c.format);
+      }
+    } else {
+      EXPECT_EQ(Text(parser.ParseDateTimeStrict(c.text, c.format)), c.parsed);
+    }
+  }
+}
+
 TEST(DateFormatParser, MatchedFieldsTellWhichPartsTheFormatCarries) {
   const TAccessDateFormatParser parser(Us());
   const auto date = parser.MatchDateFields("03/04/2020", "dd/mm/yyyy");

@@ -20,6 +20,9 @@ constexpr NotationCase kNotationCases[] = {
     {"1,234", nfNormal, nfNethedland},
     {"0,123", nfNethedland, nfNethedland},
     {"1,234,567", nfNormal, nfNormal},
+    {"1,234.50", nfNormal, nfNormal},  // thousands separator, then the decimal point
+    {"12,345.6", nfNormal, nfNormal},
+    {"1,234,567.891", nfNormal, nfNormal},
     {"1.234,56", nfNethedland, nfNethedland},
     {"1,", nfNormal, nfNormal},
     {"TRUE", nfBoolean, nfBoolean},
@@ -74,6 +77,9 @@ constexpr NormalizeCase kNormalizeCases[] = {
     {"\xE5\x90\xA6", "Other", "0", "0"},  // 否
     {"1234.5", "DB", "1234.5", "1234,5"},
     {"1,234,567", "Other", "1234567", "1234567"},
+    {"1,234.50", "Other", "1234.50", "1234.50"},
+    {"12,345.6", "Other", "12345.6", "12345.6"},
+    {"1,234.50", "DB", "1234.50", "1234,50"},
     {"1,234,567", "DB", "1234567", "1,234,567"},
     {"'12.5'", "Other", "12.5", "12.5"},
     {"\"12.5\"", "Other", "12.5", "12.5"},
