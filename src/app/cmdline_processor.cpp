@@ -106,7 +106,48 @@ bool TCmdLineProcessor::Process() {
 
 // --- TDBConvertCmdLineProcessor ------------------------------------------------------------------
 
+namespace {
+
+// The argument names a run understands.
+constexpr std::string_view kKnownParams[] = {
+    "logfile",  "session",         "workspace",       "source_sql", "dest_sql",
+    "sql",      "database",        "access_database", "username",   "access_username",
+    "password", "access_password", "access_unicode"};
+
+bool IsKnownParam(std::string_view name) {
+  for (const std::string_view known : kKnownParams) {
+    if (text::SameText(name, known)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TDBConvertCmdLineProcessor::ReportUnknownParams() {
+  bool any_known = false;
+  bool any_unknown = false;
+  for (const std::string& param : Params) {
+    const std::size_t equals = param.find('=');
+    const std::string name(text::Trim(std::string_view(param).substr(0, equals)));
+    if (equals != std::string::npos && IsKnownParam(name)) {
+      any_known = true;
+      continue;
+    }
+    // A bare word is allowed (a scheduled task may add its name); an option-like word or an
+    // unknown name is most likely a typing error that would change what the run does.
+    if (equals == std::string::npos && !param.starts_with('-')) continue;
+    any_unknown = true;
+    const std::string shown = equals == std::string::npos ? param : name;
+    LogError("Unknown argument \"" + shown + "\": nothing is run (see vellutab --help).");
+  }
+  if (!any_known && !any_unknown) {
+    LogError("Nothing to run: give session=, workspace=, sql= or dest_sql= (see vellutab --help).");
+  }
+  return any_known && !any_unknown;
+}
+
 bool TDBConvertCmdLineProcessor::Execute() {
+  if (!ReportUnknownParams()) return false;
   SessionFile = Param("session");
   if (!Logon()) return false;
   WorkspaceFile = Param("workspace");
@@ -226,6 +267,30 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
   Logger.Info("end execute sql.");
 }
 
+namespace {
+
+// One line on standard error for every item that did not fully load and for whatever else the run
+// could not do, so that a run without a log file does not fail in silence.
+void ReportShortfalls(const TConvertSessionExecutor& executor, const std::string& session_file,
+                      const std::string& log_file) {
+  const std::string log = log_file.empty() ? std::string() : "; log: " + log_file;
+  if (!executor.RunError.empty()) {
+    std::fprintf(stderr, "vellutab: %s: %s%s\n", session_file.c_str(), executor.RunError.c_str(),
+                 log.c_str());
+  }
+  for (const TConvertSessionExecutor::TItemOutcome& item : executor.Outcomes) {
+    std::string line = item.Name + ": " + item.Status;
+    if (item.Status != "Failed") line += ", " + std::to_string(item.ConvertedRows) + " loaded";
+    if (!item.FirstError.empty()) line += "; first error: " + item.FirstError;
+    if (!item.BadFile.empty()) line += "; rejected records in " + item.BadFile;
+    std::fprintf(stderr, "vellutab: %s%s\n", line.c_str(), log.c_str());
+  }
+  for (const std::string& problem : executor.AfterRunErrors)
+    std::fprintf(stderr, "vellutab: %s\n", problem.c_str());
+}
+
+}  // namespace
+
 bool TConvertSessionCmdHandler::Run(const std::string& session_file, const std::string& log_file) {
   std::unique_ptr<TConvertSession> session = factory_.CreateSessionFromFile(session_file);
   std::unique_ptr<TLogConvertOutputer> outputer =
@@ -236,7 +301,8 @@ bool TConvertSessionCmdHandler::Run(const std::string& session_file, const std::
   executor.SetSession(session.get());
   executor.SetOutputer(outputer.get());
   const bool completed = executor.Execute();
-  return completed && executor.FailedNames.empty();
+  ReportShortfalls(executor, session_file, log_file);
+  return completed && executor.FailedNames.empty() && executor.AfterRunErrors.empty();
 }
 
 }  // namespace vellutab

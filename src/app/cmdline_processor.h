@@ -58,6 +58,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   using TCmdLineProcessor::TCmdLineProcessor;
 
   bool Execute() override;
+  // Names every argument that is not one of the run's on standard error and in the log; false
+  // when there is such an argument or no argument of the run at all: then nothing is run.
+  bool ReportUnknownParams();
   bool Logon();
   bool HasDbParams() const;
   bool SessionHasSection(const std::string& name) const;
@@ -78,7 +81,9 @@ class TConvertSessionCmdHandler {
  public:
   explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
 
-  // Returns true when every item succeeded. A session file that cannot be read raises.
+  // Returns true when every item succeeded and the run did all that came after them (moving the
+  // loaded workbooks); each shortfall gets a line on standard error. A session file that cannot
+  // be read raises.
   bool Run(const std::string& session_file, const std::string& log_file);
 
  private:

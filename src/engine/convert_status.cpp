@@ -9,6 +9,7 @@ void TConvertStatus::Start() {
   ErrorCount = 0;
   BreakMessage.clear();
   LastError.clear();
+  FirstError.clear();
   StartTick = TickMs();
   Fire(OnStart);
 }

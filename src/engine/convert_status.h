@@ -35,6 +35,7 @@ class TConvertStatus {
   double EndTick = 0;
   std::string BreakMessage;
   std::string LastError;
+  std::string FirstError;  // where the first rejected record is and what is wrong, on one line
   std::string SourceText;
   std::string TargetText;
 

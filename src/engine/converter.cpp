@@ -85,9 +85,25 @@ bool TIterativeConverter::ShouldStop() {
   return !IsTotalUnknown() && CurrentIndex() > Status.TotalRows;
 }
 
+namespace {
+
+// The first line of `text` (where the record is) and the last line of `error` (what is wrong with
+// it; the lines before repeat the statement), on one line.
+std::string ShortErrorText(std::string_view text, std::string_view error) {
+  const std::string_view where = text::Trim(text.substr(0, text.find_first_of("\r\n")));
+  std::string_view what = text::Trim(error);
+  if (const std::size_t last = what.find_last_of("\r\n"); last != std::string_view::npos) {
+    what = text::Trim(what.substr(last + 1));
+  }
+  return std::string(where) + ": " + std::string(what);
+}
+
+}  // namespace
+
 void TIterativeConverter::CountRecordError(const std::string& text, const std::exception& error) {
   ++Status.ErrorCount;
   Status.LastError = text + "\r\n" + error.what();
+  if (Status.FirstError.empty()) Status.FirstError = ShortErrorText(text, error.what());
   Status.FireError();
   if (LoggedErrors < kLoggedErrorsPerItem) {
     GetLogger().Error(error.what());

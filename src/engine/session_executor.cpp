@@ -1,8 +1,10 @@
 #include "engine/session_executor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/bad_file_creator.h"
 #include "log/log.h"
 #include "model/session.h"
 #include "model/session_factory.h"
@@ -24,6 +26,13 @@ bool SameFilePath(const std::string& a, const std::string& b) {
   const auto canonical_b = std::filesystem::weakly_canonical(b, error);
   if (error) return a == b;
   return canonical_a == canonical_b;
+}
+
+// `text` with its line breaks turned into blanks, trimmed.
+std::string OneLine(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return std::string(text::Trim(text));
 }
 
 }  // namespace
@@ -92,6 +101,7 @@ bool TConvertSessionExecutor::Execute() {
     Convert();
     result = true;
   } catch (const std::exception& error) {
+    RunError = error.what();
     if (Outputer != nullptr) {
       try {
         Outputer->Output(error.what());
@@ -123,6 +133,9 @@ void TConvertSessionExecutor::Convert() {
   TotalRecords = 0;
   FailedNames.clear();
   SucceededNames.clear();
+  Outcomes.clear();
+  AfterRunErrors.clear();
+  RunError.clear();
   item_.DestStarted = false;
   Report("Start Convert");
   int attempted = 0;
@@ -149,7 +162,7 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   if (BatchOutputer != nullptr) BatchOutputer->Finish(TotalRecords);
-  Session->SourceSetOptions->AfterConvertAll(SucceededNames);
+  AfterRunErrors = Session->SourceSetOptions->AfterConvertAll(SucceededNames);
 }
 
 void TConvertSessionExecutor::ConvertItems(int& attempted) {
@@ -163,6 +176,8 @@ void TConvertSessionExecutor::ConvertItems(int& attempted) {
       if (name.empty()) name = "Item on index: " + std::to_string(i);
       HandleItemError(error, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
       FailedNames.push_back(name);
+      const std::string file = source.SourceFileName();
+      Outcomes.push_back({file.empty() ? name : file, "Failed", OneLine(error.what()), 0, ""});
       continue;
     }
     const std::string name = source.SourceName();
@@ -177,6 +192,8 @@ void TConvertSessionExecutor::ConvertItems(int& attempted) {
         GetLogger().Debug(text);
         HandleItemError(error, "GridDataConverter.Execute");
         FailedNames.push_back(name);
+        Outcomes.push_back(
+            {source.SourceFileName(), "Failed", OneLine(error.what()), 0, WrittenBadFile()});
         continue;
       }
     }
@@ -188,6 +205,13 @@ void TConvertSessionExecutor::ConvertItems(int& attempted) {
     TotalRecords += Converter.Status.ConvertedRows;
     const bool partly = Converter.IsStopped() || Converter.Status.ErrorCount > 0;
     (partly ? FailedNames : SucceededNames).push_back(name);
+    if (partly) {
+      const TConvertStatus& status = Converter.Status;
+      Outcomes.push_back(
+          {source.SourceFileName(), "Partly",
+           status.FirstError.empty() ? OneLine(status.BreakMessage) : status.FirstError,
+           status.ConvertedRows, WrittenBadFile()});
+    }
     ReportItem(source.SourceFileName(), partly ? "Partly" : "Success",
                Session->DestSetOptions->DestOptions->DestName());
   }
@@ -197,6 +221,11 @@ void TConvertSessionExecutor::FinishDestination() {
   const std::string error = Converter.FinishSharedDestination();
   if (error.empty()) return;
   HandleItemError(Error(error), "GridDataConverter.FinishDestination");
+}
+
+std::string TConvertSessionExecutor::WrittenBadFile() const {
+  const TBadFileCreator* bad_file = Converter.BadFile;
+  return bad_file != nullptr && bad_file->HasWritten ? bad_file->FileName : std::string();
 }
 
 void TConvertSessionExecutor::Output(const std::string& text) {

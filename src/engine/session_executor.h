@@ -55,9 +55,23 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TConvertOutputer* ConvertOutputer = nullptr;  // Outputer, when it follows the converter
   TBatchOutputer* BatchOutputer = nullptr;      // not owned
 
+  // What became of an item that did not fully succeed.
+  struct TItemOutcome {
+    std::string Name;        // the source file
+    std::string Status;      // "Partly" or "Failed"
+    std::string FirstError;  // on one line
+    int ConvertedRows = 0;
+    std::string BadFile;  // where its rejected records went; empty when none were written
+  };
+
   // The item names of the last run.
   std::vector<std::string> SucceededNames;
   std::vector<std::string> FailedNames;
+  std::vector<TItemOutcome> Outcomes;  // the items of FailedNames, in run order
+  // What the run could not do after its items (moving loaded files), and the error that ended a
+  // run early; a run with either has not done all it was asked.
+  std::vector<std::string> AfterRunErrors;
+  std::string RunError;
 
  private:
   void Output(const std::string& text);
@@ -67,6 +81,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void ReportItem(const std::string& source_name, const std::string& status,
                   const std::string& dest_name);
   void FinishDestination();
+  std::string WrittenBadFile() const;
 
   // The convert item of the session being run: it prepares each item for the converter.
   TConvertItem item_;

@@ -53,11 +53,6 @@ std::string DataFileOf(const std::string& item_name) {
   return item_name.substr(0, item_name.find(" sheet: "));
 }
 
-void ReportMoveProblem(const std::string& text) {
-  GetLogger().Error(text);
-  GetLogger("cmdline").Error(text);
-}
-
 }  // namespace
 
 // --- TFolderScanner ------------------------------------------------------------------------------
@@ -173,17 +168,24 @@ std::string TFolderChoiceOptions::ItemTitle(const std::string& path) {
   return title;
 }
 
-void TFolderChoiceOptions::AfterConvertAll(const std::vector<std::string>& succeeded_names) {
-  if (!MoveFiles || succeeded_names.empty()) return;
+std::vector<std::string> TFolderChoiceOptions::AfterConvertAll(
+    const std::vector<std::string>& succeeded_names) {
+  if (!MoveFiles || succeeded_names.empty()) return {};
+  std::vector<std::string> problems;
+  const auto report = [&problems](const std::string& text) {
+    GetLogger().Error(text);
+    GetLogger("cmdline").Error(text);
+    problems.push_back(text);
+  };
   std::error_code error;
   if (MoveToFolder.empty() || !files::DirectoryExists(MoveToFolder)) {
-    ReportMoveProblem("Files are not moved: the folder to move them to, \"" + MoveToFolder +
-                      "\", does not exist.");
-    return;
+    report("Files are not moved: the folder to move them to, \"" + MoveToFolder +
+           "\", does not exist.");
+    return problems;
   }
   if (fs::equivalent(MoveToFolder, DataFolder, error)) {
-    ReportMoveProblem("Files are not moved: the folder to move them to is the data folder.");
-    return;
+    report("Files are not moved: the folder to move them to is the data folder.");
+    return problems;
   }
   for (const std::string& name : succeeded_names) {
     const std::string path = DataFileOf(name);
@@ -191,8 +193,9 @@ void TFolderChoiceOptions::AfterConvertAll(const std::vector<std::string>& succe
                                paths::ExtractFileName(path);
     const std::string failure = files::MoveFileNoReplace(path, target);
     GetLogger().Debug("Move file " + path + " to " + target);
-    if (!failure.empty()) ReportMoveProblem("Can not move file " + path + ": " + failure);
+    if (!failure.empty()) report("Can not move file " + path + ": " + failure);
   }
+  return problems;
 }
 
 }  // namespace vellutab

@@ -54,7 +54,10 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   // With MoveFiles, moves the workbooks of the succeeded items to MoveToFolder, never replacing a
   // file there. Nothing moves when MoveToFolder is empty, missing or the data folder itself; such
   // problems and every failed move are logged as errors.
-  void AfterConvertAll(const std::vector<std::string>& succeeded_names) override;
+  // Moves the workbooks that loaded to MoveToFolder when MoveFiles is set; a workbook that
+  // cannot be moved stays where it is and is named in the result.
+  std::vector<std::string> AfterConvertAll(
+      const std::vector<std::string>& succeeded_names) override;
 
   std::string DataFolder;
   std::string Filter;

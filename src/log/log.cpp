@@ -1,9 +1,7 @@
 #include "log/log.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace vellutab {
@@ -82,13 +81,7 @@ void AppendStampedLine(const std::string& file_name, std::string_view line) {
   const std::string bytes =
       codepage::ToAnsi("[" + LogTimeStamp() + "] " + std::string(line) + "\r\n");
   const std::lock_guard<std::mutex> guard(LogFileLock());
-  std::FILE* file = std::fopen(file_name.c_str(), "ab");
-  if (file == nullptr) {
-    throw Error("Cannot open file \"" + file_name + "\". " + std::strerror(errno));
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw Error("Cannot write file \"" + file_name + "\"");
+  files::AppendToFile(file_name, bytes);
 }
 
 void TFileLogAppender::Append(const std::string& line) {

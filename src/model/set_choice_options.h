@@ -24,8 +24,9 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
   virtual std::vector<std::string> ItemNames() = 0;
   virtual std::string ChoiceDescription() = 0;
   virtual std::string ItemTitle(const std::string& path);
-  // Called once after a run with the names of the items that succeeded.
-  virtual void AfterConvertAll(const std::vector<std::string>& succeeded_names);
+  // Called once after a run with the names of the items that succeeded. Returns what it could
+  // not do (each problem is logged too); a run with a problem has not done all it was asked.
+  virtual std::vector<std::string> AfterConvertAll(const std::vector<std::string>& succeeded_names);
 };
 
 }  // namespace vellutab

@@ -1,5 +1,6 @@
 #include "model/set_options.h"
 
+#include "log/log.h"
 #include "model/session_factory.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -17,7 +18,10 @@ std::string TSourceSetChoiceOptions::FullPath(const std::string& name) {
 std::string TSourceSetChoiceOptions::ItemTitle(const std::string& path) {
   return path;
 }
-void TSourceSetChoiceOptions::AfterConvertAll(const std::vector<std::string>& /*names*/) {}
+std::vector<std::string> TSourceSetChoiceOptions::AfterConvertAll(
+    const std::vector<std::string>& /*names*/) {
+  return {};
+}
 
 // --- source sets ---------------------------------------------------------------------------------
 
@@ -25,7 +29,10 @@ TSourceSetOptions::TSourceSetOptions(std::string source_kind)
     : SourceKind(std::move(source_kind)),
       SourceOptions(SessionFactory().NewSourceOptions(SourceKind)) {}
 
-void TSourceSetOptions::AfterConvertAll(const std::vector<std::string>& /*names*/) {}
+std::vector<std::string> TSourceSetOptions::AfterConvertAll(
+    const std::vector<std::string>& /*names*/) {
+  return {};
+}
 
 void TSourceSetOptions::ConfigItem(int /*index*/) {}
 
@@ -50,6 +57,31 @@ std::string T1ItemSourceSetOptions::SourceDescription() {
   return SourceOptions->SourceName();
 }
 
+namespace {
+
+// To the run's log as well as the diagnostic one.
+void Warn(const std::string& text) {
+  GetLogger().Log(TLogLevel::Warn, text);
+  GetLogger("cmdline").Log(TLogLevel::Warn, text);
+}
+
+// Without "MapColumns=" the source keys of the section are not read, so that an old session
+// loads every column; say so when the file sets any of them, or the header row loaded as data
+// would go unexplained.
+void ReportIgnoredKeys(const TMyIniFile& ini, std::string_view section) {
+  std::string ignored;
+  for (const std::string_view key : {"Sheet", "Header", "Columns"}) {
+    if (!ini.ReadValue(section, key)) continue;
+    ignored += (ignored.empty() ? "" : ", ") + std::string(key);
+  }
+  if (ignored.empty()) return;
+  Warn(ini.FileName() + " has no \"MapColumns=\" line, so its keys " + ignored +
+       " are ignored: every workbook is read with the defaults (no header "
+       "row, every column).");
+}
+
+}  // namespace
+
 TNItemSourceSetOptions::TNItemSourceSetOptions(std::string source_kind, std::string set_type)
     : TSourceSetOptions(std::move(source_kind)),
       SetType(std::move(set_type)),
@@ -68,9 +100,33 @@ void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile& ini, std::string_vie
   const bool has_mapping =
       SetType == "SetTypeNToN" ||
       files::ReadWholeFile(ini.FileName()).find("MapColumns=") != std::string::npos;
-  if (has_mapping) SourceOptions->LoadFromFile(ini, section);
+  if (has_mapping) {
+    SourceOptions->LoadFromFile(ini, section);
+  } else {
+    ReportIgnoredKeys(ini, section);
+  }
+  ReadFirstReadableStructure();
+}
+
+void TNItemSourceSetOptions::ReadFirstReadableStructure() {
   SourceOptions->SetDataFile(SetChoice->FirstFile());
-  SourceOptions->ReadSourceStructure();
+  try {
+    SourceOptions->ReadSourceStructure();
+    return;
+  } catch (const std::exception& first_error) {
+    // One damaged workbook must not stop the others: it fails as its own item later on.
+    Warn(SetChoice->FirstFile() + " cannot be read (" + first_error.what() +
+         "); the structure is taken from the next workbook that can be.");
+    for (int i = 0; i < SetChoice->ItemCount(); ++i) {
+      SetChoice->ConfigItem(*SourceOptions, i);
+      try {
+        SourceOptions->ReadSourceStructure();
+        return;
+      } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the next one may do
+      }
+    }
+    throw;
+  }
 }
 
 bool TNItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
@@ -79,8 +135,9 @@ bool TNItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
          SourceOptions->SameAs(*o->SourceOptions);
 }
 
-void TNItemSourceSetOptions::AfterConvertAll(const std::vector<std::string>& succeeded_names) {
-  SetChoice->AfterConvertAll(succeeded_names);
+std::vector<std::string> TNItemSourceSetOptions::AfterConvertAll(
+    const std::vector<std::string>& succeeded_names) {
+  return SetChoice->AfterConvertAll(succeeded_names);
 }
 
 void TNItemSourceSetOptions::ConfigItem(int index) {

@@ -14,7 +14,8 @@ namespace vellutab {
 // The source side of a session: one source (1 To 1) or a set of sources of one kind (N To 1).
 class TSourceSetOptions : public TDataConvertModel {
  public:
-  virtual void AfterConvertAll(const std::vector<std::string>& succeeded_names);
+  // After a run, with the names of the items that succeeded; returns what it could not do.
+  virtual std::vector<std::string> AfterConvertAll(const std::vector<std::string>& succeeded_names);
   // Puts item `index` into SourceOptions.
   virtual void ConfigItem(int index);
   virtual int ItemCount() = 0;
@@ -46,10 +47,12 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
 
   void SaveToFile(TMyIniFile& ini, std::string_view section) override;
   // Loads the set choice (which lists its items); the source options only when the file holds
-  // "MapColumns=" (always for N To N); then the first item's structure is read.
+  // "MapColumns=" (always for N To N); then the structure of the first item that can be read (the
+  // first item's error when none can).
   void LoadFromFile(const TMyIniFile& ini, std::string_view section) override;
   bool SameAs(const TDataConvertModel& other) const override;
-  void AfterConvertAll(const std::vector<std::string>& succeeded_names) override;
+  std::vector<std::string> AfterConvertAll(
+      const std::vector<std::string>& succeeded_names) override;
   void ConfigItem(int index) override;
   int ItemCount() override;
   std::string SourceDescription() override;
@@ -57,6 +60,9 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
 
   std::string SetType;  // "SetTypeNTo1" or "SetTypeNToN"
   std::unique_ptr<TSourceSetChoiceOptions> SetChoice;
+
+ private:
+  void ReadFirstReadableStructure();
 };
 
 // The destination side of a session.

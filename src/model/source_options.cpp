@@ -166,6 +166,14 @@ std::vector<std::string> TSourceOptions::SelectedColumnNames() const {
   return names;
 }
 
+bool TSourceOptions::AllColumnsSelected() const {
+  if (SelectedColumnCount() != OriginColumnCount()) return false;
+  for (std::size_t i = 0; i < SelectedColumns.size(); ++i) {
+    if (SelectedColumns[i] != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+
 bool TSourceOptions::IsColumnSelected(int index) const {
   return std::find(SelectedColumns.begin(), SelectedColumns.end(), index) != SelectedColumns.end();
 }

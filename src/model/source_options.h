@@ -59,7 +59,9 @@ class TSourceOptions : public TDataConvertModel {
   std::vector<std::string> SelectedColumnNames() const;
   int SelectedColumnCount() const { return static_cast<int>(SelectedColumns.size()); }
   int OriginColumnCount() const { return static_cast<int>(OriginColumns.size()); }
-  bool AllColumnsSelected() const { return SelectedColumnCount() == OriginColumnCount(); }
+  // True only for the selection 0, 1, ..., n-1 in that order: a reordered or repeating selection
+  // of as many columns needs the column-selecting reader.
+  bool AllColumnsSelected() const;
   bool IsColumnSelected(int index) const;
   void ClearSelection() { SelectedColumns.clear(); }
 

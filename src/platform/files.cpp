@@ -116,14 +116,35 @@ std::string CreateOrEmptyFile(const std::string& path) {
 }
 
 bool CanWriteFile(const std::string& path) {
-  if (FileExists(path)) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return false;
+    // Without a reader, opening a FIFO for writing would wait; non-blocking, it fails at once.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
     return fd.Ok();
   }
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (!fd.Ok()) return false;
   ::unlink(path.c_str());
   return true;
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+  if (!fd.Ok()) {
+    const bool fifo = errno == ENXIO;
+    throw Error("Cannot open file \"" + path + "\". " +
+                (fifo ? std::string("Nothing reads from it.") : std::strerror(errno)));
+  }
+  // Opened without waiting; the writes may wait for a slow reader like any other.
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(fd.Get(), bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) throw Error("Cannot write file \"" + path + "\". " + std::strerror(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
 }
 
 void ForceDirectories(const std::string& path) {

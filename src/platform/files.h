@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // File services with the semantics the program relies on. Paths are UTF-8.
 namespace vellutab::files {
@@ -33,7 +34,12 @@ std::string CreateOrEmptyFile(const std::string& path);
 
 // True when the file could be written: an existing file is opened for appending without writing
 // anything, a missing one is created and removed again. Never changes an existing file's content.
+// Character devices ("/dev/null") can be written; a FIFO only while something reads it.
 bool CanWriteFile(const std::string& path);
+
+// Appends `bytes` to the file, creating it (mode 0644) when missing. Never waits for a reader of a
+// FIFO: none is an error. Raises Error naming the file when it cannot be opened or written.
+void AppendToFile(const std::string& path, std::string_view bytes);
 
 // Creates the folder and every missing parent. Raises Error "Cannot create "<path>"" on failure.
 void ForceDirectories(const std::string& path);

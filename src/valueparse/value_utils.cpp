@@ -1,5 +1,6 @@
 #include "valueparse/value_utils.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -212,6 +213,11 @@ std::string SqlParamName(std::string_view field_name) {
   }
   const std::size_t slash = name.find('/');
   if (slash != std::string::npos) name.resize(slash);
+  // Any other punctuation ("," "+" "=" ";" "{" ...) would end the name inside a statement.
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 && std::isalnum(byte) == 0 && c != '_') c = '_';
+  }
   return std::string(text::LeftChars("p_" + name, 28)) + "_0";
 }
 

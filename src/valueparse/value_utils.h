@@ -62,8 +62,9 @@ double RemainingTime(double done, double total, double elapsed);
 std::string ExpandDateMacros(std::string_view text, const DateTimeParts& now);
 std::string ExpandDateMacros(std::string_view text);
 
-// The statement parameter name of a field: blanks, quotes and punctuation become "_", line breaks
-// go, only the text before a "/" stays; then "p_" in front, cut to 28 characters, "_0" appended.
+// The statement parameter name of a field: line breaks go, only the text before a "/" stays, every
+// other ASCII character but letters, digits and "_" becomes "_"; then "p_" in front, cut to 28
+// characters, "_0" appended.
 std::string SqlParamName(std::string_view field_name);
 
 // "MsSql" -> "SQL Server", "Mysql" -> "MySQL", "Postgres" -> "PostgreSQL", "Sqlite" -> "SQLite";

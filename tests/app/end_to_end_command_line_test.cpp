@@ -112,7 +112,7 @@ TEST_F(EndToEnd, WorkspaceRunsItsLinesPastAnEmptyOneAndTheSessionArgumentOnlyCon
 // the input left as it was, exit code 1.
 TEST_F(EndToEnd, LogFilesThatCannotBeUsedAreReportedOnStandardError) {
   Book("w.xlsx", {SaleRow(1, "One", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a"))});
-  Session("w.xlf", "w.xlsx", 0);
+  Session("w.xlf", "w.xlsx", 1);  // Replace, so that every run loads the row cleanly
   WriteFile(dir_.File("count.sql"), "select count(*) from [Sales];\r\n");
   WriteFile(dir_.File("ws.txt"), "w.xlf\r\n");
   struct Case {

@@ -24,13 +24,13 @@ std::string Quote(const std::string& text) {
 }
 
 int RunProgram(const std::string& folder, const std::vector<std::string>& args,
-               const std::string& error_output) {
+               const std::string& error_output, const std::string& locale) {
   // A home of its own in the folder keeps the run away from the user's settings; the regional
   // settings are fixed, whatever the machine's.
   std::string command =
       "cd " + Quote(folder) +
-      " && mkdir -p home && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME VELLUTAB_LOCALE=en-US HOME=" +
-      Quote(folder + "/home") + " " + Quote(VELLUTAB_PROGRAM);
+      " && mkdir -p home && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME VELLUTAB_LOCALE=" +
+      Quote(locale) + " HOME=" + Quote(folder + "/home") + " " + Quote(VELLUTAB_PROGRAM);
   for (const auto& arg : args)
     command += " " + Quote(arg);
   command += " >/dev/null 2>" + (error_output.empty() ? "/dev/null" : Quote(error_output));

@@ -17,11 +17,11 @@ namespace vellutab::end_to_end {
 // `text` in single quotes for the shell.
 std::string Quote(const std::string& text);
 
-// Runs the program with `args` in `folder`, with the home folder `folder`/home; its standard error
-// goes to the file `error_output` (discarded when empty), its standard output is discarded.
-// Returns its exit code.
+// Runs the program with `args` in `folder`, with the home folder `folder`/home and the regional
+// settings `locale`; its standard error goes to the file `error_output` (discarded when empty),
+// its standard output is discarded. Returns its exit code.
 int RunProgram(const std::string& folder, const std::vector<std::string>& args,
-               const std::string& error_output = "");
+               const std::string& error_output = "", const std::string& locale = "en-US");
 
 // The lines of a log file without their time stamps and line ends.
 std::vector<std::string> LogLines(const std::string& path);

@@ -79,6 +79,10 @@ TEST(ValueUtils, BuildsParameterNames) {
   EXPECT_EQ(SqlParamName("Order Date (US$)"), "p_Order_Date__US___0");
   EXPECT_EQ(SqlParamName("Price/Unit"), "p_Price_0");
   EXPECT_EQ(SqlParamName("a\r\nb"), "p_ab_0");
+  // Only letters, digits and "_" can stand in a parameter name.
+  EXPECT_EQ(SqlParamName("PO Box, Bldg, Pier"), "p_PO_Box__Bldg__Pier_0");
+  EXPECT_EQ(SqlParamName("a+b=c;d{e}f\tg,h'i"), "p_a_b_c_d_e_f_g_h_i_0");
+  EXPECT_EQ(SqlParamName("Zo\xC3\xAB"), "p_Zo\xC3\xAB_0");
   const std::string long_name = SqlParamName(std::string(40, 'x'));
   EXPECT_EQ(long_name.size(), 30u);
   EXPECT_EQ(long_name.substr(26), "xx_0");

@@ -212,10 +212,14 @@ std::string TSqlCreator::ConvertDate(const std::string& field, const std::string
 }
 
 std::string TSqlCreator::BindableDate(const std::string& field, const std::string& value) const {
-  std::optional<DateFields> fields =
-      table_struct_->DateParser().MatchDateFields(value, table_struct_->DateFormat(field));
-  if (fields && (fields->has_date || fields->has_time)) return IsoDateTimeText(*fields);
-  return ConvertDate(field, value);
+  const std::string& format = table_struct_->DateFormat(field);
+  std::optional<DateFields> fields = table_struct_->DateParser().MatchDateFields(value, format);
+  if (!fields || (!fields->has_date && !fields->has_time)) return ConvertDate(field, value);
+  // Month 25 under "dd/mm/yyyy" is a wrong value, not a hint to read it the other way round.
+  if (!IsValidDateTime(fields->parts)) {
+    throw Error("'" + value + "' does not fit the date format " + format);
+  }
+  return IsoDateTimeText(*fields);
 }
 
 std::string TSqlCreator::ParseNumber(int index, const std::string& value,

@@ -49,7 +49,8 @@ class TSqlCreator {
   std::string ConvertDate(const std::string& field, const std::string& value) const;
   // The text a date value is bound as: "yyyy-mm-dd[ hh:nn:ss]" built from the value's parts when
   // the field's date format fixes their order (so the database cannot read day and month the
-  // other way round), the ConvertDate text otherwise.
+  // other way round), the ConvertDate text otherwise. Raises Error naming the value and the
+  // format when the parts form no date (month 25 under "dd/mm/yyyy").
   std::string BindableDate(const std::string& field, const std::string& value) const;
   // The value in field `index`'s number notation (detected at its first value and kept for the
   // run) rewritten as a plain number; `style` "SQL" for literals, "DB" for bound parameters.

@@ -27,6 +27,12 @@ void TSqlWriter::SetTableStruct(TTableStruct* table_struct) {
 }
 
 void TSqlWriter::BeforeWork() {
+  if (text::SameText(table_struct_->LoadType, "Upsert")) {
+    throw Error(
+        "Upsert is not supported with SaveToSqlFile: Access has no statement that inserts or "
+        "updates a row, so an SQL file cannot do it; load into the database, or choose Append, "
+        "Replace or Update.");
+  }
   CheckUpdateKey(table_struct_->LoadType, table_struct_->UpdateKey, table_struct_->FieldNames());
   template_ = creator_.BuildSql() + ";\r\n";
   OpenFile();

@@ -15,8 +15,8 @@ class TSqlWriter : public TFlatFileWriter {
   void SetTableStruct(TTableStruct* table_struct);
 
   // Opens the file, writes the delete statement for Replace and builds the statement template.
-  // Update and Upsert without exactly one destination field as update key raise, as does Upsert
-  // (Access has no upsert statement).
+  // Update without exactly one destination field as update key raises, and so does Upsert, with a
+  // message that says it is not supported (Access has no upsert statement).
   void BeforeWork() override;
   void NewRecord() override;
   void SetValue(int index, const std::string& value) override;
