@@ -1,5 +1,6 @@
 #include "accessdb/sql/coercion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -48,12 +49,50 @@ std::optional<std::int64_t> ParseWhole(std::string_view text) {
   return parsed;
 }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// `text` without the locale's thousands separators, when they split its whole part into groups
+// of three digits ("1.234.567,5" -> "1234567,5" in German notation); nothing otherwise.
+std::optional<std::string> WithoutGrouping(std::string_view text, const LocaleSettings& locale) {
+  const std::string& group = locale.ThousandSeparator;
+  if (group.empty() || group == locale.DecimalSeparator) return std::nullopt;
+  const std::size_t decimal =
+      locale.DecimalSeparator.empty() ? std::string_view::npos : text.find(locale.DecimalSeparator);
+  std::string_view whole = text.substr(0, decimal);
+  if (whole.find(group) == std::string_view::npos) return std::nullopt;
+  std::string plain;
+  if (whole.starts_with('-') || whole.starts_with('+')) {
+    plain += whole.front();
+    whole.remove_prefix(1);
+  }
+  for (bool first = true;; first = false) {
+    const std::size_t at = whole.find(group);
+    const std::string_view digits = whole.substr(0, at);
+    if (!AllDigits(digits) || (first ? digits.size() > 3 : digits.size() != 3)) {
+      return std::nullopt;
+    }
+    plain += digits;
+    if (at == std::string_view::npos) break;
+    whole.remove_prefix(at + group.size());
+  }
+  if (decimal != std::string_view::npos) plain += text.substr(decimal);
+  return plain;
+}
+
+// A number text as Access reads it: in the regional notation, thousands separators included,
+// or with "." as its decimal point.
 std::optional<double> ParseReal(std::string_view text, const LocaleSettings& locale) {
-  std::string copy(text::Trim(text));
-  if (copy.empty()) return std::nullopt;
+  const std::string_view trimmed = text::Trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  if (auto grouped = WithoutGrouping(trimmed, locale)) {
+    if (auto number = StrToFloat(*grouped, locale)) return number;
+  }
   static const LocaleSettings kPlain = *BuiltInLocale("en-US");
-  if (auto plain = StrToFloat(copy, kPlain)) return plain;
-  return StrToFloat(copy, locale);
+  if (auto plain = StrToFloat(trimmed, kPlain)) return plain;
+  return StrToFloat(trimmed, locale);
 }
 
 // The input as a number: integers exactly, anything else as a real. Nothing for non-numbers.

@@ -17,8 +17,9 @@
 //   GUID              "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" with or without braces, 16-byte
 //   blobs Decimal           numbers and number texts within the column's precision, rounded to its
 //   scale
-// Number texts use "." or the locale's decimal separator. Anything else raises the catalogue's
-// conversion, overflow or field-too-small error naming the column and the value.
+// Number texts use "." or the locale's decimal separator; the locale's thousands separator may
+// split their whole part into groups of three ("1.234,50" in German notation). Anything else raises
+// the catalogue's conversion, overflow or field-too-small error naming the column and the value.
 
 #include "accessdb/sql/date_text.h"
 #include "accessdb/storage/table_definition.h"

@@ -107,6 +107,28 @@ TEST(CoercionTest, LocaleDecidesNumericDatesAndDecimalCommas) {
   EXPECT_EQ(number.real, 1.25);
   Value decimal = CoerceToColumn(Column(ColumnType::kDecimal), Text("-1234,565"), german);
   EXPECT_EQ(DecimalToText(decimal.decimal), "-1234.57");
+  // Thousands separators in groups of three, as Access reads them; elsewhere they are no number.
+  const std::tuple<const char*, const char*, ColumnType, double> grouped[] = {
+      {"de-DE", "1.234,50", ColumnType::kDouble, 1234.5},
+      {"de-DE", "-1.234.567", ColumnType::kLong, -1234567},
+      {"de-DE", "0,5", ColumnType::kCurrency, 0.5},
+      {"de-DE", "12.5", ColumnType::kDouble, 12.5},  // no group of three: a decimal point
+      {"en-US", "1,234.50", ColumnType::kDouble, 1234.5},
+      {"en-US", "1,234", ColumnType::kLong, 1234},
+  };
+  for (const auto& [locale, text, type, expected] : grouped) {
+    SCOPED_TRACE(std::string(locale) + " " + text);
+    const Value stored = CoerceToColumn(Column(type), Text(text), Context(locale));
+    const double got = type == ColumnType::kLong       ? static_cast<double>(stored.integer)
+                       : type == ColumnType::kCurrency ? static_cast<double>(stored.integer) / 10000
+                                                       : stored.real;
+    EXPECT_EQ(got, expected);
+  }
+  for (const char* text : {"1,23,456.5", "12,34", "1,2345"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(CoerceToColumn(Column(ColumnType::kDouble), Text(text), Context("en-US")),
+                 std::exception);
+  }
 }
 
 TEST(CoercionTest, RefusalsNameColumnAndValue) {
