@@ -36,23 +36,14 @@ std::string TCmdLineProcessor::Param(const std::string& name) const {
 
 namespace {
 
-// A workbook (compound file or ZIP package) or one of the run's own input files: log lines
-// appended to it would destroy it.
+// A workbook, an Access database or one of the run's own input files: log lines appended to it
+// would destroy it.
 bool IsProtectedFile(const std::string& log_file, const std::vector<std::string>& inputs) {
   std::error_code error;
   for (const std::string& input : inputs) {
     if (!input.empty() && std::filesystem::equivalent(log_file, input, error)) return true;
   }
-  if (!files::FileExists(log_file)) return false;
-  std::FILE* file = std::fopen(log_file.c_str(), "rb");
-  if (file == nullptr) return false;
-  unsigned char head[4] = {};
-  const std::size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  const bool compound =
-      got == 4 && head[0] == 0xD0 && head[1] == 0xCF && head[2] == 0x11 && head[3] == 0xE0;
-  const bool zip = got == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
-  return compound || zip;
+  return !files::ReadableFileKind(log_file).empty();
 }
 
 }  // namespace
@@ -61,8 +52,9 @@ bool TCmdLineProcessor::ParseParams() {
   if (Params.empty()) return false;
   LogFile = Param("logfile");
   if (!LogFile.empty() &&
-      IsProtectedFile(LogFile, {Param("session"), Param("workspace"), Param("sql"),
-                                Param("source_sql"), Param("dest_sql")})) {
+      IsProtectedFile(LogFile,
+                      {Param("session"), Param("workspace"), Param("sql"), Param("source_sql"),
+                       Param("dest_sql"), Param("database"), Param("access_database")})) {
     std::fprintf(stderr,
                  "vellutab: %s is an input of this run, not a log file; nothing is logged\n",
                  LogFile.c_str());

@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "engine/contracts/data_writer.h"
+#include "engine/file_writers.h"
 #include "log/log.h"
 #include "model/convert_options.h"
 #include "model/dest_options.h"
 #include "model/source_options.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace vellutab {
 
@@ -17,6 +19,17 @@ void TConvertItem::Configure(TSourceOptions& source, TDestOptions& dest,
   DestOptions = &dest;
   RowsSelectOptions = &rows;
   MiscOptions = &misc;
+}
+
+void TConvertItem::RefuseOutputOverInput() const {
+  const auto* file_writer = dynamic_cast<const TFileWriter*>(DataWriter);
+  if (file_writer == nullptr) return;
+  for (const std::string& path : RunFiles) {
+    if (files::SamePath(file_writer->ResolvedFileName, path)) {
+      throw Error("The output file \"" + file_writer->ResolvedFileName +
+                  "\" is not written: it is one of the files this run reads or logs to.");
+    }
+  }
 }
 
 bool TConvertItem::IsSharedDest() const {
@@ -35,6 +48,7 @@ void TConvertItem::Prepare() {
     log.Debug("DestOptions.DataWriter");
     DataWriter = DestOptions->DataWriter;
     if (DataWriter == nullptr) throw Error("The destination has no data writer.");
+    RefuseOutputOverInput();
   }
   log.Debug("ConfigDataReaderWithConvertRowsSelectOptions");
   SelectRows();

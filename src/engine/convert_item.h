@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/bad_file_creator.h"
 #include "engine/contracts/data_reader.h"
@@ -42,9 +44,13 @@ class TConvertItem {
   TDataReader* DataReader = nullptr;
   TDataWriter* DataWriter = nullptr;
   TBadFileCreator BadFile;
+  // The files the run reads or logs to (the workbook, the session, the log files): a file
+  // destination may not write any of them.
+  std::vector<std::string> RunFiles;
 
  private:
   void SelectRows();
+  void RefuseOutputOverInput() const;
 
   std::unique_ptr<TPartRowDataReader> row_reader_;
 };

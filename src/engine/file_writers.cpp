@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "platform/code_page.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -13,7 +15,19 @@
 #include "valueparse/value_utils.h"
 
 namespace vellutab {
-namespace {}  // namespace
+
+void RefuseUnsafeTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;  // a new file
+  const auto refuse = [&path](const std::string& why) {
+    throw Error("The output file \"" + path + "\" is not written: " + why + ".");
+  };
+  if (S_ISLNK(st.st_mode)) refuse("it is a symbolic link");
+  if (!S_ISREG(st.st_mode)) refuse("it is not a regular file");
+  if (const std::string kind = files::ReadableFileKind(path); !kind.empty()) {
+    refuse("it is " + kind + ", not a file this program writes");
+  }
+}
 
 // --- TFileWriter ---------------------------------------------------------------------------------
 
@@ -59,6 +73,7 @@ void TFlatFileWriter::CloseFile() {
 
 void TFlatFileWriter::OpenFile() {
   CloseFile();
+  RefuseUnsafeTarget(ResolvedFileName);
   EnsureFolder();
   if (files::FileExists(ResolvedFileName)) {
     const std::string backup = ResolvedFileName + ".bak";

@@ -46,7 +46,8 @@ class TFlatFileWriter : public TFileWriter {
   void AfterWork() override;
 
   // Keeps an existing file as ".bak" (replacing an older copy), creates the file and writes the
-  // byte-order mark. Raises Error when the file cannot be created.
+  // byte-order mark. Raises Error when the file cannot be created, and before anything is renamed
+  // when RefuseUnsafeTarget does.
   void OpenFile();
   // Writes text in the encoding: "ANSI" in the ANSI code page, names holding "UTF-8" as UTF-8,
   // "Unicode Big Endian" as UTF-16BE, anything else as UTF-16LE.
@@ -59,6 +60,11 @@ class TFlatFileWriter : public TFileWriter {
 
   std::FILE* stream_ = nullptr;
 };
+
+// Raises Error naming `path` when an output file must not be written there: a symbolic link, a
+// device, FIFO or folder, or a workbook or Access database (which a run reads); nothing for a
+// regular file of any other kind or a missing one.
+void RefuseUnsafeTarget(const std::string& path);
 
 // Delimited text lines, values quoted.
 class TTxtWriter : public TFlatFileWriter {

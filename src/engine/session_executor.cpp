@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/bad_file_creator.h"
 #include "log/log.h"
@@ -16,17 +15,6 @@
 
 namespace vellutab {
 namespace {
-
-// The same file under any spelling of its path (relative, "./", links).
-bool SameFilePath(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code error;
-  const auto canonical_a = std::filesystem::weakly_canonical(a, error);
-  if (error) return a == b;
-  const auto canonical_b = std::filesystem::weakly_canonical(b, error);
-  if (error) return a == b;
-  return canonical_a == canonical_b;
-}
 
 // `text` with its line breaks turned into blanks, trimmed.
 std::string OneLine(std::string text) {
@@ -49,11 +37,13 @@ void ConfigOne(TConvertSession& session, int index, TConvertItem& item,
   source.GetParam("datafile", data_file);
   for (const std::string& log_file : {session.MiscOptions->LogFile, run_log_file}) {
     if (log_file.empty()) continue;
-    if (log_file == source.SourceName() || SameFilePath(log_file, data_file) ||
-        SameFilePath(log_file, session.FileName)) {
+    if (log_file == source.SourceName() || files::SamePath(log_file, data_file) ||
+        files::SamePath(log_file, session.FileName)) {
       throw Error("Log File can not set to Source Data File.");
     }
   }
+  // An output file of the item must not be any of these either.
+  item.RunFiles = {data_file, session.FileName, session.MiscOptions->LogFile, run_log_file};
 }
 
 void AfterConvertOne(TConvertSession& session, int index) {

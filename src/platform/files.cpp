@@ -129,6 +129,34 @@ bool CanWriteFile(const std::string& path) {
   return true;
 }
 
+bool SamePath(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  const auto canonical_a = fs::weakly_canonical(a, error);
+  if (error) return a == b;
+  const auto canonical_b = fs::weakly_canonical(b, error);
+  if (error) return a == b;
+  return canonical_a == canonical_b;
+}
+
+std::string ReadableFileKind(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Ok()) return {};
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  char head[20] = {};
+  const ssize_t got = ::read(fd.Get(), head, sizeof head);
+  const std::string_view bytes(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (bytes.starts_with("\xD0\xCF\x11\xE0") || bytes.starts_with("PK\x03\x04")) {
+    return "an Excel workbook";
+  }
+  if (bytes.size() >= 19 &&
+      (bytes.substr(4, 15) == "Standard Jet DB" || bytes.substr(4, 15) == "Standard ACE DB")) {
+    return "an Access database";
+  }
+  return {};
+}
+
 void AppendToFile(const std::string& path, std::string_view bytes) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
   if (!fd.Ok()) {

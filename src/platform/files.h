@@ -37,6 +37,15 @@ std::string CreateOrEmptyFile(const std::string& path);
 // Character devices ("/dev/null") can be written; a FIFO only while something reads it.
 bool CanWriteFile(const std::string& path);
 
+// True when `a` and `b` name the same file under any spelling (relative, "./", links); false
+// when either is empty.
+bool SamePath(const std::string& a, const std::string& b);
+
+// What kind of file the program reads lies at `path` ("an Excel workbook" for compound files and
+// ZIP packages, "an Access database"), told by its first bytes; empty for anything else or a file
+// that cannot be read.
+std::string ReadableFileKind(const std::string& path);
+
 // Appends `bytes` to the file, creating it (mode 0644) when missing. Never waits for a reader of a
 // FIFO: none is an error. Raises Error naming the file when it cannot be opened or written.
 void AppendToFile(const std::string& path, std::string_view bytes);

@@ -125,6 +125,7 @@ TEST_F(EndToEnd, LogFilesThatCannotBeUsedAreReportedOnStandardError) {
       {"w.xlsx", {"session=w.xlf"}, "w.xlsx is an input of this run, not a log file"},
       {"ws.txt", {"workspace=ws.txt", "database=db.mdb"}, "ws.txt is an input of this run"},
       {"count.sql", {"database=db.mdb", "sql=count.sql"}, "count.sql is an input of this run"},
+      {"db.mdb", {"database=db.mdb", "sql=count.sql"}, "db.mdb is an input of this run"},
       {"no/such/folder.log",
        {"database=db.mdb", "sql=count.sql"},
        "cannot write the log file no/such/folder.log\n"},
@@ -138,7 +139,7 @@ TEST_F(EndToEnd, LogFilesThatCannotBeUsedAreReportedOnStandardError) {
     const std::string said = ReadFile(dir_.File("stderr.txt"));
     EXPECT_THAT(said, HasSubstr(run.error));
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // one diagnostic line
-    EXPECT_EQ(ReadFile(dir_.File(run.log)), before);
+    EXPECT_TRUE(ReadFile(dir_.File(run.log)) == before);  // (a database would not print well)
   }
   // A refused log does not stop the run: the session loaded its workbook.
   EXPECT_EQ(Rows().size(), 1u);
@@ -152,6 +153,49 @@ std::set<std::string> FilesUnder(const std::string& folder) {
     if (entry.is_regular_file() && !name.starts_with("home/.config/")) files.insert(name);
   }
   return files;
+}
+
+// An SQL file instead of the database must never take the place of a file the run reads, nor
+// write through a link or into a device: refused before any file is renamed or written.
+TEST_F(EndToEnd, AnSqlOutputFileNeverReplacesAnInputALinkOrADevice) {
+  Book("w.xlsx", {SaleRow(1, "One", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a"))});
+  WriteFile(dir_.File("kept.txt"), "kept");
+  std::filesystem::create_symlink(dir_.File("kept.txt"), dir_.File("link.sql"));
+  std::filesystem::create_directories(dir_.File("folder.sql"));
+  ASSERT_EQ(std::system(("mkfifo " + Quote(dir_.File("fifo.sql"))).c_str()), 0);
+  const std::string session = Session("s.xlf", "w.xlsx", 0);
+  const std::string text = ReadFile(dir_.File(session));
+  const std::string db_before = ReadFile(dir_.File("db.mdb"));
+  struct Case {
+    const char* target;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"db.mdb", "it is an Access database"},
+      {"w.xlsx", "it is one of the files this run reads"},
+      {"s.xlf", "it is one of the files this run reads"},
+      {"link.sql", "it is a symbolic link"},
+      {"folder.sql", "it is not a regular file"},
+      {"fifo.sql", "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string with_sql = text;
+    with_sql.insert(with_sql.find("[TargetDB]"), std::string("SaveToSqlFile=") + c.target + "\r\n");
+    WriteFile(dir_.File(session), with_sql);
+    std::set<std::string> files_before = FilesUnder(dir_.path());
+    files_before.erase("stderr.txt");
+    EXPECT_EQ(RunProgram(dir_.path(), {"session=" + session}, dir_.File("stderr.txt")), 1);
+    EXPECT_THAT(ReadFile(dir_.File("stderr.txt")),
+                HasSubstr(std::string("is not written: ") + c.why));
+    std::set<std::string> files_after = FilesUnder(dir_.path());
+    files_after.erase("stderr.txt");
+    files_after.erase("s_bad.csv");
+    EXPECT_EQ(files_after, files_before);
+    EXPECT_EQ(ReadFile(dir_.File("kept.txt")), "kept");
+    EXPECT_EQ(ReadFile(dir_.File("w.xlsx")).substr(0, 4), "PK\x03\x04");
+  }
+  EXPECT_TRUE(ReadFile(dir_.File("db.mdb")) == db_before);
 }
 
 TEST_F(EndToEnd, WithoutLogfileNoLogIsWrittenButTheBadRecordFileIs) {
