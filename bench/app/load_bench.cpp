@@ -55,8 +55,9 @@ std::string Workbook(int rows) {
   std::_Exit(0);
 }
 
-// A new database at `path` with the empty table Load of the workbooks' ten columns.
-void NewLoadDatabase(const std::string& path) {
+// A new database at `path` with the empty table Load of the workbooks' ten columns; `keyed` gives
+// it a primary key on Id.
+void NewLoadDatabase(const std::string& path, bool keyed = false) {
   fs::remove(path);
   accessdb::CreateDatabaseFile(path, {accessdb::FileFormat::kJet4, ""});
   auto database = accessdb::Database::OpenForWriting(path);
@@ -71,7 +72,9 @@ void NewLoadDatabase(const std::string& path) {
                           {"Code", accessdb::ColumnType::kText, 20},
                           {"Ratio", accessdb::ColumnType::kSingle},
                           {"Note", accessdb::ColumnType::kText, 100}},
-                         {}});
+                         keyed
+                             ? std::vector<accessdb::IndexSpec>{{"pk_Load", {"Id"}, {}, true, true}}
+                             : std::vector<accessdb::IndexSpec>{}});
   database->Commit();
 }
 
@@ -93,13 +96,15 @@ double RunProgram(const std::string& session) {
 }
 
 // Times the program loading `rows` rows through `session` into a new database at `db`, once per
-// iteration; reports the rate and the program's peak memory.
-void TimeLoads(benchmark::State& state, const std::string& db, const std::string& session,
-               int rows) {
+// iteration; reports the rate and the program's peak memory. `before`, when given, is run on the
+// new database first, untimed.
+void TimeLoads(benchmark::State& state, const std::string& db, const std::string& session, int rows,
+               bool keyed = false, const std::string& before = "") {
   double peak_mb = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    NewLoadDatabase(db);
+    NewLoadDatabase(db, keyed);
+    if (!before.empty() && RunProgram(before) < 0) state.SkipWithError("the first load failed");
     state.ResumeTiming();
     const double peak = RunProgram(session);
     if (peak < 0) state.SkipWithError("the load failed");
@@ -128,6 +133,39 @@ void BM_LoadWorkbookThroughSession(benchmark::State& state) {
 BENCHMARK(BM_LoadWorkbookThroughSession)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same 300,000 rows into a table keyed by Id: appended, updated (the table holds them
+// already) and upserted (into the empty table), each load type committing in groups.
+void BM_LoadTypesIntoKeyedTable(benchmark::State& state) {
+  constexpr int kRows = 300000;
+  const int load_type = static_cast<int>(state.range(0));
+  state.SetLabel(load_type == 0 ? "Append" : load_type == 2 ? "Update" : "Upsert");
+  const std::string book = Workbook(kRows);
+  const fs::path folder =
+      fs::temp_directory_path() / ("vellutab-keyed-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string db = (folder / "load.mdb").string();
+  const auto write_session = [&](const std::string& name, int type) {
+    const std::string session = (folder / name).string();
+    std::ofstream(session) << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\n"
+                           << "DestType=Table\r\nSourceFile=" << book << "\r\nSheet=Data\r\n"
+                           << "Header=1\r\nDestTable=Load\r\nLoadType=" << type
+                           << "\r\nUpdateKey=Id\r\n[TargetDB]\r\nDatabase=" << db
+                           << "\r\nUseUnicode=1\r\n";
+    return session;
+  };
+  const std::string session = write_session("load.xlf", load_type);
+  const std::string fill = load_type == 2 ? write_session("fill.xlf", 0) : std::string();
+  TimeLoads(state, db, session, kRows, true, fill);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_LoadTypesIntoKeyedTable)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(3)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
+#include "mdb_reader_check.h"
 #include "sample_files.h"
 
 namespace vellutab::accessdb {
@@ -18,6 +19,8 @@ namespace {
 // A writer process is killed at random moments while it inserts rows in committed groups; after
 // every kill the file must hold exactly the groups whose commit had returned (or, when the kill
 // came between a commit and its report, one more), every group whole, and still read cleanly.
+// It is checked without any writable open: our read-only open puts a crashed commit right, and
+// then a reader that knows nothing of our journal reads the same rows.
 constexpr const char* kTable = "Table1";
 constexpr int kRowsPerGroup = 25;
 
@@ -102,7 +105,8 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedRows) {
     ::close(pipe_ends[0]);
     if (reported != 0) committed = reported;
 
-    auto database = Database::OpenForWriting(path);
+    auto database = Database::Open(path);
+    EXPECT_FALSE(database->ReadsThroughJournal());
     auto rows = ReadRows(*database);
     auto groups = static_cast<std::uint32_t>(rows.size() / kRowsPerGroup);
     EXPECT_EQ(rows.size() % kRowsPerGroup, 0u) << "a group is only partly there";
@@ -117,6 +121,8 @@ TEST(CrashSafety, KilledWriterLeavesExactlyTheCommittedRows) {
     EXPECT_TRUE(rows == expected) << "rows differ from the committed groups";
     EXPECT_EQ(database->OpenTable(kTable)->Definition().row_count, rows.size());
     EXPECT_NO_THROW(ReadEverything(*database));
+    database.reset();
+    if (kill % 10 == 9) testing::ExpectAgreesWithMdbReader(path);
     if (HasFailure()) break;
   }
   EXPECT_GT(committed, 0u);

@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "sample_files.h"
 #include "support/error_of.h"
+#include "support/temp_dir.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -287,32 +288,54 @@ TEST(Transaction, CommittedPagesSurviveReopeningPlainAndEncodedFiles) {
   }
 }
 
-TEST(Transaction, ReadOnlyOpenRefusesALeftoverJournalAndWritableOpenRollsItBack) {
+// What a writer killed after its journal but before its last page write leaves behind: page 2
+// overwritten and a page appended, with the journal that undoes both.
+void LeaveUnfinishedCommit(const std::string& path) {
+  auto file = OpenUnlockedDiskFile(path);
+  std::vector<std::uint8_t> page2(kPage);
+  file->ReadAt(2 * kPage, page2);
+  const std::uint64_t length = file->Size();
+  std::vector<SavedPage> saved = {{2, page2}};
+  WriteJournal(*DiskJournal(path)->Create(), kPage, length, saved);
+  file->WriteAt(2 * kPage, std::vector<std::uint8_t>(kPage, 0xFF));
+  file->WriteAt(length, std::vector<std::uint8_t>(kPage, 0xFF));
+}
+
+// Any open rolls a crashed writer's journal back, a read-only one included, so that programs that
+// know nothing of the journal read a whole file afterwards; a reader that cannot (another reader
+// holds the file) reads the last committed state through the journal, changing nothing.
+TEST(Transaction, EveryOpenRollsALeftoverJournalBackOrReadsThroughIt) {
   std::string sample = SamplePath("testV2003.mdb");
   if (sample.empty()) GTEST_SKIP() << "sample files absent";
   TempFolder folder;
-  std::string path = folder.Copy(sample);
-  auto original = std::filesystem::file_size(path);
-  {
-    // What a writer killed after its journal but before its last page write leaves behind.
-    auto file = OpenUnlockedDiskFile(path);
-    std::vector<std::uint8_t> page2(kPage);
-    file->ReadAt(2 * kPage, page2);
-    std::vector<SavedPage> saved = {{2, page2}};
-    auto journal = DiskJournal(path);
-    WriteJournal(*journal->Create(), kPage, original, saved);
-    file->WriteAt(2 * kPage, std::vector<std::uint8_t>(kPage, 0xFF));
-    file->WriteAt(original, std::vector<std::uint8_t>(kPage, 0xFF));
+  const std::string path = folder.Copy(sample);
+  const std::string original = vellutab::testing::ReadFile(sample);
+  for (const bool writable : {false, true}) {
+    SCOPED_TRACE(writable ? "writable open" : "read-only open");
+    LeaveUnfinishedCommit(path);
+    {
+      auto database = writable ? Database::OpenForWriting(path) : Database::Open(path);
+      EXPECT_FALSE(database->ReadsThroughJournal());
+      EXPECT_NO_THROW(ReadEverything(*database));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_TRUE(vellutab::testing::ReadFile(path) == original);
   }
-  EXPECT_NE(ErrorOf([&] { Database::Open(path); }).find("unfinished transaction"),
-            std::string::npos);
+
+  LeaveUnfinishedCommit(path);
+  const std::string damaged = vellutab::testing::ReadFile(path);
   {
-    auto database = Database::OpenForWriting(path);
+    auto other_reader = OpenDiskFile(path, false);
+    auto database = Database::Open(path);
+    EXPECT_TRUE(database->ReadsThroughJournal());
+    EXPECT_EQ(database->Pages().PageCount(), original.size() / kPage);
+    EXPECT_EQ(
+        database->Pages().Get(2)->bytes,
+        std::vector<std::uint8_t>(original.begin() + 2 * kPage, original.begin() + 3 * kPage));
     EXPECT_NO_THROW(ReadEverything(*database));
   }
-  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-  EXPECT_EQ(std::filesystem::file_size(path), original);
-  EXPECT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(sample));
+  EXPECT_TRUE(vellutab::testing::ReadFile(path) == damaged);
+  EXPECT_TRUE(std::filesystem::exists(path + "-journal"));
 }
 
 // Between commits the journal stays beside the database with its magic overwritten, so that

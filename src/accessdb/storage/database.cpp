@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "accessdb/storage/agile_encryption.h"
 #include "accessdb/storage/catalog_writer.h"
 #include "accessdb/storage/index_builder.h"
@@ -17,13 +19,43 @@
 
 namespace vellutab::accessdb {
 
+namespace {
+
+// A leftover journal can be rolled back here: the file and its folder (where the journal is
+// removed) can be written.
+bool CanRollBack(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool HasLiveJournal(const std::string& path) {
+  auto journal = OpenLeftoverJournal(path);
+  return journal && IsLiveJournal(*journal);
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
   auto file = OpenDiskFile(path, false);
-  if (auto journal = DiskJournal(path)->OpenExisting(); journal && IsLiveJournal(*journal)) {
-    throw Error("The database file \"" + path +
-                "\" has an unfinished transaction; open it for writing to roll it back.");
+  if (!HasLiveJournal(path)) return Open(std::move(file), options);
+  // The shared lock keeps writers out, so the journal is a crashed writer's. Rolled back here, as
+  // the next writer would, every reader (ours or another program) sees the last commit.
+  if (CanRollBack(path)) {
+    file.reset();
+    try {
+      auto writable = OpenDiskFile(path, true);
+      RecoverFromJournal(*DiskJournal(path), *writable);
+    } catch (const Error&) {  // NOLINT(bugprone-empty-catch): other readers; read through it
+    }
+    file = OpenDiskFile(path, false);
+    if (!HasLiveJournal(path)) return Open(std::move(file), options);
   }
-  return Open(std::move(file), options);
+  auto journal = OpenLeftoverJournal(path);
+  if (!journal) return Open(std::move(file), options);  // a writer came and went meanwhile
+  auto database = Open(LastCommittedView(std::move(file), *journal), options);
+  database->read_through_journal_ = true;
+  return database;
 }
 
 std::unique_ptr<Database> Database::OpenForWriting(const std::string& path,

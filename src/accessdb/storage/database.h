@@ -35,7 +35,9 @@ class Database {
   // password. Raises Error when it cannot be read, is not a Jet 4 / ACE database, the password
   // does not match ("Not a valid password."), an .accdb is encrypted in a way not supported ("The
   // database's encryption cannot be opened: ..."), a writer has it open ("... is in use by another
-  // program.") or a crashed writer left a journal that only a writable open can roll back.
+  // program."). A journal left by a crashed writer is rolled back first when the file and its
+  // folder can be written and no other reader has the file open; otherwise the database is read
+  // through it as of its last commit (ReadsThroughJournal).
   static std::unique_ptr<Database> Open(const std::string& path, const OpenOptions& options = {});
   // Opens the file at `path` for reading and writing, locked exclusively until the object goes.
   // A journal left by a crashed writer is rolled back first. Raises as Open does.
@@ -58,6 +60,9 @@ class Database {
   PageCache& Pages() { return *cache_; }
 
   bool Writable() const { return journal_ != nullptr; }
+  // True when a crashed writer's journal could not be rolled back (a read-only file or folder, or
+  // other readers holding the file) and the database is read as of its last commit through it.
+  bool ReadsThroughJournal() const { return read_through_journal_; }
   // Ends the transaction: every page changed since the last Commit or Rollback becomes part of
   // the file, crash-safely (see PageCache::Commit). Raises Error on a read-only database and on
   // failure, after which the changes are gone and the file is as before.
@@ -134,6 +139,7 @@ class Database {
   std::unique_ptr<PageCache> cache_;
   std::unique_ptr<JournalLocation> owned_journal_;
   JournalLocation* journal_ = nullptr;
+  bool read_through_journal_ = false;
   std::vector<CatalogEntry> catalog_;
   bool catalog_loaded_ = false;
   std::map<PageNumber, std::vector<std::string>> required_columns_;

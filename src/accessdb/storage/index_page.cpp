@@ -1,6 +1,7 @@
 #include "accessdb/storage/index_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "accessdb/storage/byte_reader.h"
@@ -17,30 +18,45 @@ int CompareEntryBytes(std::span<const std::uint8_t> a, std::span<const std::uint
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page) {
+IndexEntryReader::IndexEntryReader(const Page& page) : page_(page) {
   ByteReader reader(page.Bytes(), page.number);
-  std::size_t prefix_length = reader.U16(kIndexPrefixLengthOffset);
-  std::vector<IndexEntryBytes> entries;
+  prefix_length_ = reader.U16(kIndexPrefixLengthOffset);
   std::size_t start = kIndexEntriesOffset;
   const std::size_t bitmap_bytes = kIndexEntriesOffset - kIndexBitmapOffset;
+  const auto bitmap = reader.Bytes(kIndexBitmapOffset, bitmap_bytes);
   for (std::size_t byte = 0; byte < bitmap_bytes; ++byte) {
-    std::uint8_t bits = reader.U8(kIndexBitmapOffset + byte);
-    if (bits == 0) continue;
-    for (int bit = 0; bit < 8; ++bit) {
-      if ((bits & (1u << bit)) == 0) continue;
-      std::size_t end = kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(bit);
+    for (unsigned bits = bitmap[byte]; bits != 0; bits &= bits - 1) {
+      const std::size_t end =
+          kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(std::countr_zero(bits));
       if (end <= start) reader.Fail("an index entry has no bytes");
-      auto stored = reader.Bytes(start, end - start);
-      IndexEntryBytes entry;
-      if (!entries.empty()) {
-        const auto& first = entries.front();
-        if (prefix_length > first.size()) reader.Fail("an index prefix is longer than its entry");
-        entry.assign(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(prefix_length));
-      }
-      entry.insert(entry.end(), stored.begin(), stored.end());
-      entries.push_back(std::move(entry));
+      reader.Bytes(start, end - start);  // within the page
+      ends_.push_back(static_cast<std::uint16_t>(end));
       start = end;
     }
+  }
+  if (ends_.size() > 1 && prefix_length_ > ends_.front() - kIndexEntriesOffset) {
+    reader.Fail("an index prefix is longer than its entry");
+  }
+}
+
+std::span<const std::uint8_t> IndexEntryReader::Entry(std::size_t i) {
+  const std::span<const std::uint8_t> bytes = page_.Bytes();
+  const std::size_t start = i == 0 ? kIndexEntriesOffset : ends_[i - 1];
+  const auto stored = bytes.subspan(start, ends_[i] - start);
+  if (i == 0) return stored;
+  buffer_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesOffset),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesOffset + prefix_length_));
+  buffer_.insert(buffer_.end(), stored.begin(), stored.end());
+  return buffer_;
+}
+
+std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page) {
+  IndexEntryReader reader(page);
+  std::vector<IndexEntryBytes> entries;
+  entries.reserve(reader.Count());
+  for (std::size_t i = 0; i < reader.Count(); ++i) {
+    const auto entry = reader.Entry(i);
+    entries.emplace_back(entry.begin(), entry.end());
   }
   return entries;
 }

@@ -29,6 +29,24 @@ inline bool EntryBytesLess(const IndexEntryBytes& a, const IndexEntryBytes& b) {
 // no bytes or a prefix longer than the first entry.
 std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page);
 
+// The entries of an index page read one at a time into one buffer, for walks that look at each
+// entry once and keep none: no allocation per entry. The page must outlive the reader.
+class IndexEntryReader {
+ public:
+  // Raises the damaged-file error as ReadIndexEntries does.
+  explicit IndexEntryReader(const Page& page);
+
+  std::size_t Count() const { return ends_.size(); }
+  // Entry `i` (prefix restored), valid until the next call.
+  std::span<const std::uint8_t> Entry(std::size_t i);
+
+ private:
+  const Page& page_;
+  std::size_t prefix_length_ = 0;
+  std::vector<std::uint16_t> ends_;  // offset past each entry's stored bytes
+  std::vector<std::uint8_t> buffer_;
+};
+
 struct IndexPageLinks {
   PageNumber prev = 0;
   PageNumber next = 0;

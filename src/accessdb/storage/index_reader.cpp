@@ -16,7 +16,7 @@ namespace {
 // B-trees of real files are a few levels deep; more means a loop between node pages.
 constexpr int kMaxDepth = 32;
 
-RowPointer EntryRow(const std::vector<std::uint8_t>& entry, std::size_t pointer_offset,
+RowPointer EntryRow(std::span<const std::uint8_t> entry, std::size_t pointer_offset,
                     PageNumber page) {
   ByteReader reader(entry, page);
   return {reader.BigEndian(pointer_offset, 3), reader.U8(pointer_offset + 3)};
@@ -35,10 +35,11 @@ PageRef IndexPage(PageCache& cache, PageNumber number, PageNumber table_page) {
   return page;
 }
 
-bool EntryBefore(const IndexEntry& a, const IndexEntry& b) {
-  if (a.key != b.key) return a.key < b.key;
-  if (a.row.page != b.row.page) return a.row.page < b.row.page;
-  return a.row.row < b.row.row;
+// True when entry (`key`, `row`) comes after `a` in index order.
+bool ComesAfter(const IndexEntry& a, std::span<const std::uint8_t> key, RowPointer row) {
+  if (const int order = CompareEntryBytes(a.key, key); order != 0) return order < 0;
+  if (a.row.page != row.page) return a.row.page < row.page;
+  return a.row.row < row.row;
 }
 
 }  // namespace
@@ -54,9 +55,10 @@ PageRef DescendTo(PageCache& cache, const TableDefinition& table, const RealInde
   PageRef page = IndexPage(cache, index.root_page, table.page);
   for (int depth = 0; page->Type() == static_cast<std::uint8_t>(PageType::kIndexNode); ++depth) {
     if (depth >= kMaxDepth) ThrowDamaged("index node pages form a loop", page->number);
-    std::vector<IndexEntryBytes> node = ReadIndexEntries(*page);
+    IndexEntryReader node(*page);
     PageNumber child = ByteReader(page->Bytes(), page->number).U32(kIndexTailPageOffset);
-    for (const auto& entry : node) {
+    for (std::size_t i = 0; i < node.Count(); ++i) {
+      const std::span<const std::uint8_t> entry = node.Entry(i);
       if (entry.size() < kNodePointerSize) {
         ThrowDamaged("an index node entry is too short", page->number);
       }
@@ -83,6 +85,24 @@ void IndexCursor::Seek(std::span<const std::uint8_t> start) {
   visited_.clear();
   have_current_ = false;
   LoadLeaf(DescendTo(cache_, table_, index_, start));
+  if (start_.empty()) return;
+  // The first entry of the leaf not less than the seek key, found by halving: a lookup reads a
+  // few entries of the leaf, not all of them (Next checks the order from there on).
+  std::size_t low = 0;
+  std::size_t high = entries_->Count();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    const std::span<const std::uint8_t> bytes = entries_->Entry(middle);
+    if (bytes.size() < kLeafPointerSize) {
+      ThrowDamaged("an index leaf entry is too short", page_->number);
+    }
+    if (CompareEntryBytes(bytes.first(bytes.size() - kLeafPointerSize), start_) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  next_ = low;
 }
 
 void IndexCursor::LoadLeaf(PageRef page) {
@@ -92,26 +112,25 @@ void IndexCursor::LoadLeaf(PageRef page) {
   if (page->Type() != static_cast<std::uint8_t>(PageType::kIndexLeaf)) {
     ThrowDamaged("the index leaf chain reaches a node page", page->number);
   }
-  entries_ = ReadIndexEntries(*page);
-  next_ = 0;
   page_ = std::move(page);
+  entries_.emplace(*page_);
+  next_ = 0;
 }
 
 bool IndexCursor::Next() {
   while (page_) {
-    while (next_ < entries_.size()) {
-      auto& bytes = entries_[next_++];
+    while (next_ < entries_->Count()) {
+      const std::span<const std::uint8_t> bytes = entries_->Entry(next_++);
       if (bytes.size() < kLeafPointerSize) {
         ThrowDamaged("an index leaf entry is too short", page_->number);
       }
-      IndexEntry entry;
-      entry.row = EntryRow(bytes, bytes.size() - kLeafPointerSize, page_->number);
-      bytes.resize(bytes.size() - kLeafPointerSize);
-      entry.key = std::move(bytes);
-      if (have_current_ && !EntryBefore(current_, entry)) {
+      const RowPointer row = EntryRow(bytes, bytes.size() - kLeafPointerSize, page_->number);
+      const auto key = bytes.first(bytes.size() - kLeafPointerSize);
+      if (have_current_ && !ComesAfter(current_, key, row)) {
         ThrowDamaged("index entries are out of order", page_->number);
       }
-      current_ = std::move(entry);
+      current_.key.assign(key.begin(), key.end());
+      current_.row = row;
       have_current_ = true;
       // Entries before the seek key are passed over, still checked for order.
       if (!std::lexicographical_compare(current_.key.begin(), current_.key.end(), start_.begin(),

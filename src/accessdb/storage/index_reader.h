@@ -30,10 +30,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_set>
 #include <vector>
 
+#include "accessdb/storage/index_page.h"
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/page_types.h"
 #include "accessdb/storage/table_definition.h"
@@ -62,7 +64,7 @@ class IndexCursor {
   IndexCursor(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index);
 
   // Positions before the first entry whose key bytes are not less than `start` (empty: before the
-  // first entry), descending the tree from the root.
+  // first entry), descending the tree from the root and halving the leaf's entries.
   void Seek(std::span<const std::uint8_t> start = {});
 
   // Moves to the next entry (Seek first); false at the end. Raises the damaged-file error on
@@ -80,7 +82,7 @@ class IndexCursor {
   const RealIndexDefinition& index_;
   std::vector<std::uint8_t> start_;
   PageRef page_;
-  std::vector<std::vector<std::uint8_t>> entries_;  // of the current leaf, prefixes restored
+  std::optional<IndexEntryReader> entries_;  // of the current leaf
   std::size_t next_ = 0;
   std::unordered_set<PageNumber> visited_;
   IndexEntry current_;

@@ -1,8 +1,10 @@
 #include "accessdb/storage/journal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'V', 'T', 'J', 'R', 'N', 'L', 0x00, 0x01};
 constexpr std::size_t kHeaderSize = 24;
+constexpr const char* kJournalSuffix = "-journal";
 constexpr std::uint64_t kFnvOffset = 0xCBF29CE484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
 
@@ -128,7 +131,13 @@ std::vector<std::uint8_t> ReadAll(RandomAccessFile& journal) {
 }  // namespace
 
 std::unique_ptr<JournalLocation> DiskJournal(const std::string& database_path) {
-  return std::make_unique<DiskJournalLocation>(database_path + "-journal");
+  return std::make_unique<DiskJournalLocation>(database_path + kJournalSuffix);
+}
+
+std::unique_ptr<RandomAccessFile> OpenLeftoverJournal(const std::string& database_path) {
+  const std::string path = database_path + kJournalSuffix;
+  if (!files::FileExists(path)) return nullptr;
+  return OpenUnlockedDiskFile(path, false);
 }
 
 std::unique_ptr<RandomAccessFile> MemoryJournal::OpenExisting() {
@@ -179,6 +188,66 @@ bool ApplyJournal(RandomAccessFile& journal, RandomAccessFile& database) {
   database.Truncate(original_length);
   database.Flush();
   return true;
+}
+
+namespace {
+
+class CommittedView : public RandomAccessFile {
+ public:
+  CommittedView(std::unique_ptr<RandomAccessFile> database, std::vector<std::uint8_t> journal)
+      : database_(std::move(database)), journal_(std::move(journal)) {
+    page_size_ = GetLittle(journal_, 8, 4);
+    length_ = GetLittle(journal_, 12, 8);
+    const std::uint64_t count = GetLittle(journal_, 20, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const std::size_t at = kHeaderSize + i * (4 + page_size_);
+      saved_[GetLittle(journal_, at, 4)] = at + 4;
+    }
+  }
+
+  std::uint64_t Size() const override { return length_; }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset >= length_) return 0;
+    out = out.first(std::min<std::uint64_t>(out.size(), length_ - offset));
+    const std::size_t got = database_->ReadAt(offset, out);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::uint8_t{0});
+    for (std::uint64_t page = offset / page_size_; page * page_size_ < offset + out.size();
+         ++page) {
+      const auto saved = saved_.find(page);
+      if (saved == saved_.end()) continue;
+      const std::uint64_t start = std::max(offset, page * page_size_);
+      const std::uint64_t end = std::min(offset + out.size(), (page + 1) * page_size_);
+      std::copy_n(
+          journal_.begin() + static_cast<std::ptrdiff_t>(saved->second + start - page * page_size_),
+          end - start, out.begin() + static_cast<std::ptrdiff_t>(start - offset));
+    }
+    return out.size();
+  }
+
+  void WriteAt(std::uint64_t, std::span<const std::uint8_t>) override { ReadOnly(); }
+  void Flush() override { ReadOnly(); }
+  void Truncate(std::uint64_t) override { ReadOnly(); }
+
+ private:
+  [[noreturn]] static void ReadOnly() {
+    throw Error("The database is read through the journal of an unfinished transaction.");
+  }
+
+  std::unique_ptr<RandomAccessFile> database_;
+  std::vector<std::uint8_t> journal_;
+  std::uint64_t page_size_ = 0;
+  std::uint64_t length_ = 0;
+  std::map<std::uint64_t, std::size_t> saved_;  // page -> offset of its bytes in the journal
+};
+
+}  // namespace
+
+std::unique_ptr<RandomAccessFile> LastCommittedView(std::unique_ptr<RandomAccessFile> database,
+                                                    RandomAccessFile& journal) {
+  std::vector<std::uint8_t> bytes = ReadAll(journal);
+  if (LiveLength(bytes) == 0) throw Error("The journal is not complete.");
+  return std::make_unique<CommittedView>(std::move(database), std::move(bytes));
 }
 
 void RecoverFromJournal(JournalLocation& location, RandomAccessFile& database) {

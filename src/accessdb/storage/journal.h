@@ -87,4 +87,14 @@ bool ApplyJournal(RandomAccessFile& journal, RandomAccessFile& database);
 // Rolls back and removes a leftover journal of `location`, if any.
 void RecoverFromJournal(JournalLocation& location, RandomAccessFile& database);
 
+// The journal a writer of the database at `database_path` left, opened read-only; nullptr when
+// there is none.
+std::unique_ptr<RandomAccessFile> OpenLeftoverJournal(const std::string& database_path);
+
+// `database` as it was before the commit that `journal` belongs to, read-only: the journal's
+// saved pages in place of the file's, and the file's old length. For a reader that cannot roll a
+// leftover journal back (a read-only medium). Raises Error when the journal is not complete.
+std::unique_ptr<RandomAccessFile> LastCommittedView(std::unique_ptr<RandomAccessFile> database,
+                                                    RandomAccessFile& journal);
+
 }  // namespace vellutab::accessdb

@@ -89,8 +89,8 @@ std::unique_ptr<RandomAccessFile> OpenDiskFile(const std::string& path, bool wri
   return file;
 }
 
-std::unique_ptr<RandomAccessFile> OpenUnlockedDiskFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+std::unique_ptr<RandomAccessFile> OpenUnlockedDiskFile(const std::string& path, bool writable) {
+  int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) throw Error(files::IoErrorText(path));
   return std::make_unique<DiskFile>(fd, path);
 }

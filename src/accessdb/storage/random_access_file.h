@@ -37,9 +37,10 @@ class RandomAccessFile {
 // held elsewhere.
 std::unique_ptr<RandomAccessFile> OpenDiskFile(const std::string& path, bool writable);
 
-// An existing file opened for reading and writing without any lock (files that only live under
-// the lock of a database, such as its journal).
-std::unique_ptr<RandomAccessFile> OpenUnlockedDiskFile(const std::string& path);
+// An existing file opened without any lock (files that only live under the lock of a database,
+// such as its journal), for reading and writing unless `writable` is false.
+std::unique_ptr<RandomAccessFile> OpenUnlockedDiskFile(const std::string& path,
+                                                       bool writable = true);
 
 // Forwards to a file owned elsewhere, which must outlive it (tests keep the memory file they hand
 // over, to look at it after a simulated failure).

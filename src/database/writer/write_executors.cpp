@@ -140,20 +140,49 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int index, const std::string&
   }
 }
 
-void TOneByOneExecutor::Prepare() {
-  date_trace_.clear();
+void TDBWriteExecutor::BeginGroups() {
   TUniConnection& connection = *query_->Connection();
   group_size_ = Helper().CommitInterval();
-  unicode_ = connection.UseUnicode();
   if (Helper().UseTransaction() && connection.InTransaction() && !keep_transaction_) {
     connection.Rollback();
   }
+}
+
+void TDBWriteExecutor::StartGroup() {
+  TUniConnection& connection = *query_->Connection();
+  if (Helper().UseTransaction() && !connection.InTransaction()) connection.StartTransaction();
+}
+
+void TDBWriteExecutor::RowDone(int row) {
+  ++rows_written_;
+  if (!Helper().UseTransaction() || (row + 1) % group_size_ != 0) return;
+  TUniConnection& connection = *query_->Connection();
+  connection.Commit();
+  connection.StartTransaction();
+}
+
+void TDBWriteExecutor::EndGroups() {
+  TUniConnection& connection = *query_->Connection();
+  if (!Helper().UseTransaction() || !connection.InTransaction()) return;
+  // A table cleared for this load keeps its rows when not one new row arrived.
+  if (keep_transaction_ && rows_written_ == 0) {
+    connection.Rollback();
+  } else {
+    connection.Commit();
+  }
+}
+
+void TOneByOneExecutor::Prepare() {
+  date_trace_.clear();
+  TUniConnection& connection = *query_->Connection();
+  unicode_ = connection.UseUnicode();
+  BeginGroups();
   if (query_->Prepared()) query_->Unprepare();
   query_->SetAutoPrepare(false);
   query_->SetSQL(creator_->BuildSql());
   try {
     if (!creator_->HasLobFields()) query_->Prepare();
-    if (Helper().UseTransaction() && !connection.InTransaction()) connection.StartTransaction();
+    StartGroup();
     params_.clear();
     field_types_.clear();
     for (std::size_t i = 0; i < field_names_->size(); ++i) {
@@ -170,7 +199,6 @@ void TOneByOneExecutor::SetValue(int /*row*/, int index, const std::string& valu
 }
 
 void TOneByOneExecutor::Execute(int row) {
-  TUniConnection& connection = *query_->Connection();
   try {
     query_->ExecSQL();
   } catch (const std::exception& error) {
@@ -181,23 +209,11 @@ void TOneByOneExecutor::Execute(int row) {
     throw Error(query_->SQL() + kLineBreak + error.what());
   }
   date_trace_.clear();
-  ++rows_written_;
-  if (Helper().UseTransaction() && (row + 1) % group_size_ == 0) {
-    connection.Commit();
-    connection.StartTransaction();
-  }
+  RowDone(row);
 }
 
 void TOneByOneExecutor::Finish() {
-  TUniConnection& connection = *query_->Connection();
-  if (Helper().UseTransaction()) {
-    // A table cleared for this load keeps its rows when not one new row arrived.
-    if (keep_transaction_ && rows_written_ == 0) {
-      connection.Rollback();
-    } else {
-      connection.Commit();
-    }
-  }
+  EndGroups();
   if (!creator_->HasLobFields()) query_->Unprepare();
   date_trace_.clear();
 }
@@ -219,6 +235,8 @@ void TSimpleUpsertExecutor::Prepare() {
       throw Error(query->SQL() + kLineBreak + error.what());
     }
   }
+  BeginGroups();
+  StartGroup();
   field_types_.clear();
   update_params_.clear();
   insert_params_.clear();
@@ -237,7 +255,7 @@ void TSimpleUpsertExecutor::SetValue(int /*row*/, int index, const std::string& 
   }
 }
 
-void TSimpleUpsertExecutor::Execute(int /*row*/) {
+void TSimpleUpsertExecutor::Execute(int row) {
   TUniQuery* running = update_.get();
   try {
     update_->ExecSQL();
@@ -250,10 +268,11 @@ void TSimpleUpsertExecutor::Execute(int /*row*/) {
     throw Error(running->SQL() + kLineBreak + error.what());
   }
   date_trace_.clear();
-  ++rows_written_;
+  RowDone(row);
 }
 
 void TSimpleUpsertExecutor::Finish() {
+  EndGroups();
   update_.reset();
   insert_.reset();
 }

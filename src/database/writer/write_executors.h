@@ -50,6 +50,15 @@ class TDBWriteExecutor {
   const std::string& FieldName(int index) const;
   TDBHelper& Helper() { return *helper_; }
 
+  // Rows become durable in groups of the helper's commit interval, each group one transaction;
+  // a refused row leaves its group as it was. BeginGroups ends a transaction left open (unless
+  // the writer keeps it), StartGroup opens one, RowDone counts a stored row and commits a full
+  // group, EndGroups commits the last one (or rolls back a kept transaction no row reached).
+  void BeginGroups();
+  void StartGroup();
+  void RowDone(int row);
+  void EndGroups();
+
   TUniQuery* query_ = nullptr;
   int group_size_ = 1000;
   const std::vector<std::string>* field_names_ = nullptr;
@@ -76,8 +85,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
 };
 
 // Updates the row with the key; inserts it when no row was updated. Every statement stands on
-// its own. Parameters are bound exactly as the one-by-one executor binds them, so no value can
-// change what a statement does.
+// its own: a refused row changes nothing else. Rows become durable in groups, as appended ones
+// do. Parameters are bound exactly as the one-by-one executor binds them, so no value can change
+// what a statement does.
 class TSimpleUpsertExecutor : public TDBWriteExecutor {
  public:
   ~TSimpleUpsertExecutor() override;
