@@ -69,6 +69,8 @@ void BM_InsertRowsCommitEvery1000(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i)
     data.push_back(Row(i));
   int round = 0;
+  double exposed_ms = 0;
+  int commits = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string path = folder + "/insert" + std::to_string(++round) + ".mdb";
@@ -85,7 +87,11 @@ void BM_InsertRowsCommitEvery1000(benchmark::State& state) {
       row[0].integer = i;  // keys stay unique
       row[7].bytes = "C" + std::to_string(i);
       database->InsertRow("Load", row);
-      if (i % 1000 == 999) database->Commit();
+      if (i % 1000 == 999) {
+        database->Commit();
+        exposed_ms += database->Pages().LastCommitExposureMs();
+        ++commits;
+      }
     }
     database->Commit();
     state.PauseTiming();
@@ -99,6 +105,8 @@ void BM_InsertRowsCommitEvery1000(benchmark::State& state) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  // How long a crash would leave the file needing its journal, per commit of 1,000 rows.
+  state.counters["inconsistent_ms_per_commit"] = commits > 0 ? exposed_ms / commits : 0;
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_InsertRowsCommitEvery1000)

@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     auto database = Database::Open(args[1], options);
+    if (database->ReadsThroughJournal()) {
+      std::cerr << "accessdb: a crashed writer left an unfinished transaction that could not be "
+                   "rolled back here; the file is read as of its last commit\n";
+    }
     if (command == "tables") {
       tool::PrintTables(*database, std::cout);
     } else if (command == "schema") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "accessdb/storage/damaged.h"
 #include "accessdb/storage/rc4.h"
@@ -174,9 +175,13 @@ void PageCache::Commit(JournalLocation& journal) {
   }
 
   try {
+    const auto exposed = std::chrono::steady_clock::now();
     WriteDirtyPages();
     file_.Flush();
     journal.Retire();
+    last_exposure_ms_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exposed)
+            .count();
   } catch (const Error&) {
     // Put the old pages back now; when that fails too, the journal stays for the next opener.
     try {

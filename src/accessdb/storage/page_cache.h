@@ -87,6 +87,10 @@ class PageCache {
   void Commit(JournalLocation& journal);
   // Forgets the dirty pages.
   void Rollback();
+  // Milliseconds the last commit left the file holding part of its pages: from its first page
+  // write to the retirement of its journal, the window in which a crash needs the journal to be
+  // rolled back before the file is whole again.
+  double LastCommitExposureMs() const { return last_exposure_ms_; }
 
  private:
   struct Slot {
@@ -94,6 +98,7 @@ class PageCache {
     std::list<PageNumber>::iterator age;
   };
 
+  double last_exposure_ms_ = 0;
   RandomAccessFile& file_;
   std::size_t page_size_;
   std::size_t capacity_;
