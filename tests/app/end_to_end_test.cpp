@@ -182,6 +182,7 @@ TEST_F(EndToEnd, TheErrorLimitStopsTheLoadAndTheBadRecordFileKeepsTheRawValues) 
 }
 
 TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
+  const std::string multi_line_note = "12 High Street\r\nFlat 3\nnot a break: _x000D_";
   // Texts long enough to spread the shared strings over several records of the .xls file.
   const std::string long_note = "Überlänge " + std::string(5000, 'x');
   const std::vector<std::vector<workbook::Cell>> data = {
@@ -189,6 +190,9 @@ TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
       SaleRow(2, "Zoë", -7, 1e6, 1.0 / 3, std::string("03/04/2020"), "No", std::monostate{}),
       SaleRow(3, "€ and ☃", 0, 0.01, -2.5e-3, DateCell{ExcelSerial(1999, 12, 31)}, "no",
               long_note + "y"),
+      // A multi-line note: the .xlsx file holds its carriage returns, and the text that merely
+      // looks like one, as Excel's escapes.
+      SaleRow(4, "Lines", 1, 1, 1, std::string("01/01/2021"), "Yes", multi_line_note),
   };
   Book("twin.xls", data);
   Book("twin.xlsx", data);
@@ -197,7 +201,8 @@ TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
       0)
       << Log("xls.log");
   const std::vector<std::string> from_xls = Rows();
-  EXPECT_EQ(from_xls.size(), 3u) << Log("xls.log");
+  ASSERT_EQ(from_xls.size(), 4u) << Log("xls.log");
+  EXPECT_NE(from_xls[3].find(multi_line_note), std::string::npos) << from_xls[3];
   EXPECT_EQ(RunProgram(dir_.path(),
                        {"session=" + Session("xlsx.xlf", "twin.xlsx", 1), "logfile=xlsx.log"}),
             0)

@@ -16,6 +16,9 @@
 //                   c/v                     cached value; c/f formula (t="array" with ref spreads
 //                                           the formula over its range); c/is inline string
 //
+// Texts (shared strings run by run, inline strings, `str` values, sheet names) are decoded of
+// Excel's _xHHHH_ escapes (xlsx_escapes.h).
+//
 // Malformed XML ends a part where it breaks, keeping what was read before it.
 
 #include <cstdint>

@@ -165,6 +165,109 @@ TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
   }
 }
 
+// Excel's _xHHHH_ escapes, in every place a workbook carries text. Each case is written raw into
+// the XML of each place and must read back as `text`.
+TEST(XlsxReader, DecodesExcelsEscapesWhereverTextIsStored) {
+  struct Case {
+    const char* xml;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a_x000D_b", "a\rb"},
+      {"a_x000D_\nb", "a\r\nb"},  // CR LF: the line feed is written as it is
+      {"_x0009_tab", "\ttab"},
+      {"_x0001__x001F_", "\x01\x1F"},
+      {"_x000d_ _x00e9_ _x00E9_", "\r \xC3\xA9 \xC3\xA9"},  // hex digits of either case
+      {"_x005F_x000D_", "_x000D_"},                         // a literal "_x000D_", protected
+      {"_x005f_", "_"},
+      {"__x000D__", "_\r_"},
+      {"end_x000A_", "end\n"},
+      {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},  // a surrogate pair written as two escapes
+      {"_xD83D_x", "\xEF\xBF\xBDx"},           // a high surrogate alone
+      {"_xD83D__x0041_",
+       "\xEF\xBF\xBD"
+       "A"},                        // followed by no low one
+      {"_xDE00_", "\xEF\xBF\xBD"},  // a low surrogate alone
+      {"_x0000_", "\xEF\xBF\xBD"},
+      // only what looks similar: left as written
+      {"_x00D_", "_x00D_"},
+      {"_x0000D_", "_x0000D_"},
+      {"_x000G_", "_x000G_"},
+      {"_X000D_", "_X000D_"},
+      {"_x000D", "_x000D"},
+      {"x000D_", "x000D_"},
+      {"a_b_x_", "a_b_x_"},
+      {"plain", "plain"},
+  };
+  // Where the text goes: the shared string, a run of a rich one, an inline string and a run of a
+  // rich one, a formula's cached text, a text value, the sheet's name.
+  struct Place {
+    const char* what;
+    std::function<void(Parts&, const std::string&)> write;
+    std::function<std::string(const Loaded&)> read;
+  };
+  const auto shared = [](Parts& parts, const std::string& si) {
+    parts["xl/sharedStrings.xml"] = std::string("<sst xmlns=\"") + kMainNs + "\">" + si + "</sst>";
+    parts["xl/worksheets/sheet1.xml"] =
+        Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  };
+  const auto cell = [](Parts& parts, const std::string& c) {
+    parts["xl/worksheets/sheet1.xml"] = Sheet("<row r=\"1\"><c r=\"A1\" " + c + "</c></row>");
+  };
+  const auto a1 = [](const Loaded& loaded) { return Display(loaded, "A1"); };
+  const Place places[] = {
+      {"shared string",
+       [&](Parts& p, const std::string& x) { shared(p, "<si><t>" + x + "</t></si>"); }, a1},
+      {"rich shared string",
+       [&](Parts& p, const std::string& x) {
+         shared(p, "<si><r><t>[</t></r><r><rPr><b/></rPr><t>" + x + "</t></r><r><t>]</t></r></si>");
+       },
+       [](const Loaded& l) {
+         const std::string text = Display(l, "A1");
+         return text.size() >= 2 ? text.substr(1, text.size() - 2) : "(" + text + ")";
+       }},
+      {"inline string",
+       [&](Parts& p, const std::string& x) {
+         cell(p, "t=\"inlineStr\"><is><t>" + x + "</t></is>");
+       },
+       a1},
+      {"rich inline string",
+       [&](Parts& p, const std::string& x) {
+         cell(p, "t=\"inlineStr\"><is><r><t>" + x + "</t></r><r><t>]</t></r></is>");
+       },
+       [](const Loaded& l) {
+         const std::string text = Display(l, "A1");
+         return text.empty() ? "()" : text.substr(0, text.size() - 1);
+       }},
+      {"formula text",
+       [&](Parts& p, const std::string& x) { cell(p, "t=\"str\"><f>B1</f><v>" + x + "</v>"); }, a1},
+      {"text value", [&](Parts& p, const std::string& x) { cell(p, "t=\"str\"><v>" + x + "</v>"); },
+       a1},
+      {"sheet name",
+       [](Parts& p, const std::string& x) {
+         const std::string quoted = "name=\"Data\"";
+         std::string& book = p["xl/workbook.xml"];
+         book.replace(book.find(quoted), quoted.size(), "name=\"" + x + "\"");
+       },
+       [](const Loaded& l) { return l.book.Sheet(0).Name(); }},
+  };
+  for (const Place& place : places) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(place.what) + ": " + c.xml);
+      Parts parts = Package("");
+      place.write(parts, c.xml);
+      const auto loaded = Load(parts);
+      ASSERT_EQ(loaded->error, "");
+      EXPECT_EQ(place.read(*loaded), c.text);
+    }
+  }
+  // Runs are decoded one by one: two of them never join into an escape.
+  Parts parts = Package("");
+  shared(parts, "<si><r><t>_x00</t></r><r><t>0D_</t></r></si>");
+  const auto loaded = Load(parts);
+  EXPECT_EQ(Display(*loaded, "A1"), "_x000D_");
+}
+
 TEST(XlsxReader, PlacesCellsWithoutReferencesAfterThePreviousOne) {
   const auto loaded = Load(Package(
       "<row r=\"3\"><c><v>1</v></c><c><v>2</v></c><c r=\"E3\"><v>5</v></c><c><v>6</v></c></row>"
