@@ -87,7 +87,7 @@ void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook) {
           total_bytes += text.size();
           if (workbook.SharedStringCount() >= kMaxSharedStrings ||
               total_bytes > kMaxSharedStringBytes) {
-            throw Error("The workbook holds more shared strings than the reader accepts");
+            RaiseDamagedPart(source.Name(), "it holds more shared strings than the reader accepts");
           }
           workbook.AddSharedString(text);
         }

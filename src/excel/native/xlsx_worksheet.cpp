@@ -278,7 +278,10 @@ class TWorksheetReader {
       ++p;
     if (end - p < 6 || p[0] != '<') return 0;
     if (p[1] == '/') {
-      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth) return 0;
+      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth ||
+          !xml_.IsOpenElement("row")) {
+        return 0;
+      }
       const auto used = static_cast<std::size_t>(p + 6 - in.data());
       xml_.SkipEndTag(used);
       return used;
@@ -321,7 +324,7 @@ class TWorksheetReader {
     const auto used = static_cast<std::size_t>(p - in.data());
     if (empty) {
       xml_.Skip(used);
-    } else if (!xml_.SkipStartTag(used)) {
+    } else if (!xml_.SkipStartTag(used, "row")) {
       return 0;
     }
     StartRow(r);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,14 +81,16 @@ Parts Package(const std::string& rows) {
   return parts;
 }
 
-std::string WriteZip(const Parts& parts) {
+// The package as a ZIP file; the parts named in `stored` are kept uncompressed.
+std::string WriteZip(const Parts& parts, const std::set<std::string>& stored = {}) {
   const std::string path = WriteTempFile("package.xlsx", {});
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(archive, nullptr);
   for (const auto& [name, content] : parts) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (stored.contains(name)) zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
   }
   EXPECT_EQ(zip_close(archive), 0);
   return path;
@@ -549,19 +552,179 @@ TEST(XlsxReader, ReportsPackageFaults) {
        "Can not find file xl/workbook.xml in ZIP"},
       {"content types missing", [](Parts& p) { p.erase("[Content_Types].xml"); },
        "Can not find file [Content_Types].xml in ZIP"},
-      {"malformed worksheet keeps what came before the fault",
-       [](Parts& p) {
-         p["xl/worksheets/sheet1.xml"] =
-             std::string("<worksheet xmlns=\"") + kMainNs +
-             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=B1><v>2</v></c>";
-       },
-       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Parts parts = good;
     c.damage(parts);
     EXPECT_EQ(Load(parts)->error, c.error);
+  }
+}
+
+std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                                    static_cast<unsigned char>(bytes[at + 2]) << 16 |
+                                    static_cast<unsigned char>(bytes[at + 3]) << 24);
+}
+
+void PutU32At(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// The ZIP headers of entry `name`: its local header and its central directory record.
+struct ZipEntry {
+  std::size_t local;
+  std::size_t central;
+  std::size_t data;  // where its data starts
+  std::uint32_t compressed_size;
+};
+
+ZipEntry FindEntry(const std::string& zip, const std::string& name) {
+  const auto find = [&](const std::string& signature, std::size_t name_at) {
+    for (std::size_t at = zip.find(signature); at != std::string::npos;
+         at = zip.find(signature, at + 1)) {
+      if (zip.compare(at + name_at, name.size(), name) == 0) return at;
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return std::size_t{0};
+  };
+  ZipEntry entry{};
+  entry.local = find(std::string("PK\x03\x04", 4), 30);
+  entry.central = find(std::string("PK\x01\x02", 4), 46);
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) |
+                                    static_cast<unsigned char>(zip[at + 1]) << 8);
+  };
+  entry.data = entry.local + 30 + u16(entry.local + 26) + u16(entry.local + 28);
+  entry.compressed_size = U32At(zip, entry.local + 18);
+  return entry;
+}
+
+// Damage of every kind a part of a workbook can suffer fails the whole load with a message that
+// names the part and what is wrong; nothing of the damaged workbook is kept.
+TEST(XlsxReader, RefusesADamagedPartNamingItAndTheDamage) {
+  std::string rows;
+  for (int row = 1; row <= 30; ++row) {
+    const std::string r = std::to_string(row);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r +
+            "\" t=\"s\"><v>0</v></c></row>";
+  }
+  const std::string row21 = "<row r=\"21\">";
+  const std::string worksheet = "xl/worksheets/sheet1.xml";
+  const std::string strings = "xl/sharedStrings.xml";
+  struct Case {
+    const char* what;
+    std::function<void(Parts&)> damage_parts;      // applied to the XML
+    std::set<std::string> stored;                  // parts kept uncompressed
+    std::function<void(std::string&)> damage_zip;  // applied to the ZIP file's bytes
+    std::string error;
+  };
+  const auto sheet_xml = [&](Parts& p) -> std::string& { return p[worksheet]; };
+  const Case cases[] = {
+      {"worksheet XML cut after 20 rows",
+       [&](Parts& p) {
+         std::string& xml = sheet_xml(p);
+         xml.resize(xml.find(row21) + row21.size());
+       },
+       {},
+       nullptr,
+       "The part xl/worksheets/sheet1.xml is damaged: the XML ends before the element <row> is "
+       "closed"},
+      {"a cell whose value is not closed",
+       [&](Parts& p) {
+         std::string& xml = sheet_xml(p);
+         xml.replace(xml.find("<c r=\"A2\"><v>2</v></c>"), 22, "<c r=\"A2\"><v>2</c>");
+       },
+       {},
+       nullptr,
+       "The part xl/worksheets/sheet1.xml is damaged: the end tag </c> does not close <v>"},
+      {"a run of blanks past the size bound in the worksheet",
+       [&](Parts& p) {
+         std::string& xml = sheet_xml(p);
+         xml.insert(xml.find(row21) + row21.size(), TXmlTokenizer::kMaxToken + 1, ' ');
+       },
+       {},
+       nullptr,
+       "The part xl/worksheets/sheet1.xml is damaged: a tag or text runs past 8 MB"},
+      {"a shared string past the size bound",
+       [&](Parts& p) {
+         p[strings] = std::string("<sst xmlns=\"") + kMainNs + "\"><si><t>" +
+                      std::string(TXmlTokenizer::kMaxToken + 1, 'x') + "</t></si></sst>";
+       },
+       {},
+       nullptr,
+       "The part xl/sharedStrings.xml is damaged: a tag or text runs past 8 MB"},
+      {"shared strings not well formed",
+       [&](Parts& p) {
+         p[strings] = std::string("<sst xmlns=\"") + kMainNs + "\"><si><t>a</si></sst>";
+       },
+       {},
+       nullptr,
+       "The part xl/sharedStrings.xml is damaged: the end tag </si> does not close <t>"},
+      {"one letter of the stored shared strings changed",
+       nullptr,
+       {strings},
+       [&](std::string& zip) {
+         const ZipEntry entry = FindEntry(zip, strings);
+         zip[zip.find("<t>first</t>", entry.data) + 3] = 'F';
+       },
+       "The part xl/sharedStrings.xml is damaged: "},
+      {"the CRC recorded for the compressed worksheet changed",
+       nullptr,
+       {},
+       [&](std::string& zip) {
+         const ZipEntry entry = FindEntry(zip, worksheet);
+         const std::uint32_t crc = U32At(zip, entry.local + 14) ^ 0x100;
+         PutU32At(zip, entry.local + 14, crc);
+         PutU32At(zip, entry.central + 16, crc);
+       },
+       "The part xl/worksheets/sheet1.xml is damaged: its CRC does not match the one the ZIP "
+       "directory records"},
+      {"one byte of the compressed worksheet changed",
+       nullptr,
+       {},
+       [&](std::string& zip) {
+         const ZipEntry entry = FindEntry(zip, worksheet);
+         zip[entry.data + entry.compressed_size / 2] ^= 0x10;
+       },
+       "The part xl/worksheets/sheet1.xml is damaged: "},
+      {"the compressed worksheet cut short",
+       nullptr,
+       {},
+       [&](std::string& zip) {
+         const ZipEntry entry = FindEntry(zip, worksheet);
+         PutU32At(zip, entry.local + 18, entry.compressed_size / 2);
+         PutU32At(zip, entry.central + 20, entry.compressed_size / 2);
+       },
+       "The part xl/worksheets/sheet1.xml is damaged: its compressed data ends early"},
+      {"the stored worksheet cut short",
+       nullptr,
+       {worksheet},
+       [&](std::string& zip) {
+         const ZipEntry entry = FindEntry(zip, worksheet);
+         PutU32At(zip, entry.local + 18, entry.compressed_size / 2);
+         PutU32At(zip, entry.central + 20, entry.compressed_size / 2);
+       },
+       "The part xl/worksheets/sheet1.xml is damaged: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parts parts = Package(rows);
+    if (c.damage_parts) c.damage_parts(parts);
+    const TempFileRemover written{WriteZip(parts, c.stored)};
+    std::string zip = files::ReadWholeFile(written.path);
+    if (c.damage_zip) c.damage_zip(zip);
+    const TempFileRemover damaged{
+        WriteTempFile("damaged.xlsx", std::vector<std::uint8_t>(zip.begin(), zip.end()))};
+    TNativeWorkbook book(Us());
+    try {
+      book.LoadFromFile(damaged.path);
+      ADD_FAILURE() << "loaded " << book.SheetCount() << " sheets";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.error));
+    }
   }
 }
 
