@@ -72,9 +72,19 @@ class TPartSource : public TXmlSource {
   std::size_t Plain(char* buffer, std::size_t capacity) {
     const zip_int64_t got = zip_fread(file_, buffer, capacity);
     if (got < 0) {
-      RaiseDamagedPart(name_, std::string("it can not be read (") + zip_file_strerror(file_) + ")");
+      ReadFailed();
     }
     return static_cast<std::size_t>(got);
+  }
+
+  // libzip refused to read on (it checks the CRC of what it decompresses itself).
+  [[noreturn]] void ReadFailed() const {
+    if (zip_error_code_zip(zip_file_get_error(file_)) == ZIP_ER_CRC) CrcMismatch();
+    RaiseDamagedPart(name_, std::string("it can not be read (") + zip_file_strerror(file_) + ")");
+  }
+
+  [[noreturn]] void CrcMismatch() const {
+    RaiseDamagedPart(name_, "its CRC does not match the one the ZIP directory records");
   }
 
   // At the end of the data: what came out must be what the archive recorded.
@@ -85,9 +95,7 @@ class TPartSource : public TXmlSource {
                                   "directory records " +
                                   std::to_string(*expected_size_));
     }
-    if (expected_crc_ && crc_ != *expected_crc_) {
-      RaiseDamagedPart(name_, "its CRC does not match the one the ZIP directory records");
-    }
+    if (expected_crc_ && crc_ != *expected_crc_) CrcMismatch();
   }
 
   std::size_t Inflate(char* buffer, std::size_t capacity) {
@@ -98,8 +106,7 @@ class TPartSource : public TXmlSource {
       if (stream_.avail_in == 0 && !input_done_) {
         const zip_int64_t got = zip_fread(file_, input_.data(), input_.size());
         if (got < 0) {
-          RaiseDamagedPart(name_,
-                           std::string("it can not be read (") + zip_file_strerror(file_) + ")");
+          ReadFailed();
         }
         if (got == 0) {
           input_done_ = true;

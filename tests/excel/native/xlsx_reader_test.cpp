@@ -14,6 +14,7 @@
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "support/zip_bytes.h"
 #include "workbook_fixture.h"
 
 namespace vellutab {
@@ -284,8 +285,8 @@ TEST(XlsxReader, PlacesCellsWithoutReferencesAfterThePreviousOne) {
     cells.push_back(std::to_string(cell.Column) + "," + std::to_string(cell.Row) + "=" +
                     sheet.CellDisplayText(cell.Column, cell.Row));
   });
-  EXPECT_THAT(cells, testing::ElementsAre("0,2=1", "1,2=2", "4,2=5", "5,2=6", "0,3=7", "1,8=8",
-                                          "16383,1048575=9"));
+  EXPECT_THAT(cells, ::testing::ElementsAre("0,2=1", "1,2=2", "4,2=5", "5,2=6", "0,3=7", "1,8=8",
+                                            "16383,1048575=9"));
 }
 
 // A source handing out at most `step` bytes per read, so cells straddle the reader's buffer.
@@ -335,7 +336,7 @@ TEST(XlsxReader, ReadsTheSameCellsHoweverTheBytesArrive) {
     return cells;
   };
   const std::vector<std::string> whole = cells_of(xml.size());
-  EXPECT_THAT(whole, testing::ElementsAre(
+  EXPECT_THAT(whole, ::testing::ElementsAre(
                          "0,0=1.25", "1,0=one", "2,0=1/1/2020", "3,0=", "4,0=", "5,0=TRUE",
                          "6,0=a&b", "7,0=x\ny", "8,0=-0.5", "9,0=#N/A", "10,0=2", "11,0=zero",
                          "13,0=7", "14,0=in", "15,0=1.23456789012346E17", "0,2=0.333333333333",
@@ -561,47 +562,6 @@ TEST(XlsxReader, ReportsPackageFaults) {
   }
 }
 
-std::uint32_t U32At(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8 |
-                                    static_cast<unsigned char>(bytes[at + 2]) << 16 |
-                                    static_cast<unsigned char>(bytes[at + 3]) << 24);
-}
-
-void PutU32At(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-}
-
-// The ZIP headers of entry `name`: its local header and its central directory record.
-struct ZipEntry {
-  std::size_t local;
-  std::size_t central;
-  std::size_t data;  // where its data starts
-  std::uint32_t compressed_size;
-};
-
-ZipEntry FindEntry(const std::string& zip, const std::string& name) {
-  const auto find = [&](const std::string& signature, std::size_t name_at) {
-    for (std::size_t at = zip.find(signature); at != std::string::npos;
-         at = zip.find(signature, at + 1)) {
-      if (zip.compare(at + name_at, name.size(), name) == 0) return at;
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return std::size_t{0};
-  };
-  ZipEntry entry{};
-  entry.local = find(std::string("PK\x03\x04", 4), 30);
-  entry.central = find(std::string("PK\x01\x02", 4), 46);
-  const auto u16 = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) |
-                                    static_cast<unsigned char>(zip[at + 1]) << 8);
-  };
-  entry.data = entry.local + 30 + u16(entry.local + 26) + u16(entry.local + 28);
-  entry.compressed_size = U32At(zip, entry.local + 18);
-  return entry;
-}
-
 // Damage of every kind a part of a workbook can suffer fails the whole load with a message that
 // names the part and what is wrong; nothing of the damaged workbook is kept.
 TEST(XlsxReader, RefusesADamagedPartNamingItAndTheDamage) {
@@ -667,46 +627,34 @@ TEST(XlsxReader, RefusesADamagedPartNamingItAndTheDamage) {
        nullptr,
        {strings},
        [&](std::string& zip) {
-         const ZipEntry entry = FindEntry(zip, strings);
+         const auto entry = testing::FindZipEntry(zip, strings);
          zip[zip.find("<t>first</t>", entry.data) + 3] = 'F';
        },
-       "The part xl/sharedStrings.xml is damaged: "},
+       "The part xl/sharedStrings.xml is damaged: its CRC does not match the one the ZIP directory "
+       "records"},
       {"the CRC recorded for the compressed worksheet changed",
        nullptr,
        {},
-       [&](std::string& zip) {
-         const ZipEntry entry = FindEntry(zip, worksheet);
-         const std::uint32_t crc = U32At(zip, entry.local + 14) ^ 0x100;
-         PutU32At(zip, entry.local + 14, crc);
-         PutU32At(zip, entry.central + 16, crc);
-       },
+       [&](std::string& zip) { testing::ChangeRecordedCrc(zip, worksheet); },
        "The part xl/worksheets/sheet1.xml is damaged: its CRC does not match the one the ZIP "
        "directory records"},
       {"one byte of the compressed worksheet changed",
        nullptr,
        {},
        [&](std::string& zip) {
-         const ZipEntry entry = FindEntry(zip, worksheet);
+         const auto entry = testing::FindZipEntry(zip, worksheet);
          zip[entry.data + entry.compressed_size / 2] ^= 0x10;
        },
        "The part xl/worksheets/sheet1.xml is damaged: "},
       {"the compressed worksheet cut short",
        nullptr,
        {},
-       [&](std::string& zip) {
-         const ZipEntry entry = FindEntry(zip, worksheet);
-         PutU32At(zip, entry.local + 18, entry.compressed_size / 2);
-         PutU32At(zip, entry.central + 20, entry.compressed_size / 2);
-       },
+       [&](std::string& zip) { testing::CutEntryData(zip, worksheet); },
        "The part xl/worksheets/sheet1.xml is damaged: its compressed data ends early"},
       {"the stored worksheet cut short",
        nullptr,
        {worksheet},
-       [&](std::string& zip) {
-         const ZipEntry entry = FindEntry(zip, worksheet);
-         PutU32At(zip, entry.local + 18, entry.compressed_size / 2);
-         PutU32At(zip, entry.central + 20, entry.compressed_size / 2);
-       },
+       [&](std::string& zip) { testing::CutEntryData(zip, worksheet); },
        "The part xl/worksheets/sheet1.xml is damaged: "},
   };
   for (const Case& c : cases) {
@@ -723,7 +671,7 @@ TEST(XlsxReader, RefusesADamagedPartNamingItAndTheDamage) {
       book.LoadFromFile(damaged.path);
       ADD_FAILURE() << "loaded " << book.SheetCount() << " sheets";
     } catch (const Error& e) {
-      EXPECT_THAT(e.what(), testing::HasSubstr(c.error));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.error));
     }
   }
 }
