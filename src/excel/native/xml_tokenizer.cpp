@@ -389,7 +389,7 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event
     std::string_view name(p + 2, static_cast<std::size_t>(gt - p - 2));
     while (!name.empty() && IsSpace(name.back()))
       name.remove_suffix(1);
-    if (name != OpenName()) {
+    if (depth_ == 0 || name != OpenName()) {
       Damaged("the end tag </" + std::string(name) + "> does not close " +
                   (depth_ == 0 ? std::string("any element") : "<" + std::string(OpenName()) + ">"),
               p);

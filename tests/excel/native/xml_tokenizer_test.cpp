@@ -257,6 +257,7 @@ TEST(XmlTokenizer, RefusesDamagedXmlSayingWhatAndWhere) {
       {"<r><c><v>1</c></r>", "the end tag </c> does not close <v> (at byte 10)"},
       {"<x:r></y:r>", "the end tag </y:r> does not close <x:r> (at byte 5)"},
       {"<r/></r>", "the end tag </r> does not close any element (at byte 4)"},
+      {"</></>", "the end tag </> does not close any element (at byte 0)"},
       {"", "it holds no XML element (at byte 0)"},
       {"<?xml version=\"1.0\"?>\n", "it holds no XML element (at byte 22)"},
       {deep, "elements are nested deeper than 256 (at byte 768)"},
