@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/unicode.h"
+
 namespace vellutab {
 namespace {
 
@@ -26,30 +28,6 @@ long UnitAt(const char* p, const char* end) {
     unit = unit * 16 + digit;
   }
   return unit;
-}
-
-// Writes the UTF-8 form of `code` at `out`; returns the bytes written (at most 4).
-std::size_t PutUtf8(char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code >> 18));
-  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
 }
 
 // Decodes [begin, end) in place and returns the new end. The output never overtakes the input:
@@ -84,7 +62,7 @@ char* DecodeInPlace(char* begin, char* end) {
     } else if (code == 0 || (code >= 0xDC00 && code <= 0xDFFF)) {
       code = kReplacement;
     }
-    out += PutUtf8(out, code);
+    out += unicode::PutCodePoint(out, code);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/unicode.h"
 
 namespace vellutab {
 namespace {
@@ -45,37 +46,14 @@ bool IsNameEnd(char c) {
   return Is(c, kNameEnd);
 }
 
-std::size_t PutUtf8(char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code >> 18));
-  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
-}
-
 // The character an entity reference stands for, written to `out`; 0 when the reference is not one
 // of the predefined entities or a valid character reference (it is then kept as written).
 std::size_t Entity(std::string_view name, char* out) {
-  if (name == "lt") return PutUtf8(out, '<');
-  if (name == "gt") return PutUtf8(out, '>');
-  if (name == "amp") return PutUtf8(out, '&');
-  if (name == "quot") return PutUtf8(out, '"');
-  if (name == "apos") return PutUtf8(out, '\'');
+  if (name == "lt") return unicode::PutCodePoint(out, '<');
+  if (name == "gt") return unicode::PutCodePoint(out, '>');
+  if (name == "amp") return unicode::PutCodePoint(out, '&');
+  if (name == "quot") return unicode::PutCodePoint(out, '"');
+  if (name == "apos") return unicode::PutCodePoint(out, '\'');
   if (name.size() < 2 || name[0] != '#') return 0;
   const bool hex = name[1] == 'x' || name[1] == 'X';
   std::string_view digits = name.substr(hex ? 2 : 1);
@@ -95,7 +73,7 @@ std::size_t Entity(std::string_view name, char* out) {
     code = code * (hex ? 16 : 10) + digit;
   }
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return PutUtf8(out, code);
+  return unicode::PutCodePoint(out, code);
 }
 
 }  // namespace
