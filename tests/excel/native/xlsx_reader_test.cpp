@@ -673,6 +673,7 @@ TEST(XlsxReader, RefusesADamagedPartNamingItAndTheDamage) {
     } catch (const Error& e) {
       EXPECT_THAT(e.what(), ::testing::HasSubstr(c.error));
     }
+    EXPECT_EQ(book.SheetCount(), 0u);  // no sheet read before the damage is left behind
   }
 }
 
