@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     vellutab::ReadWorksheetPart(source, book, sheet, budget);
   } catch (const vellutab::Error&) {
-    // a cell the reader refuses: a message, never a crash
+    // damaged XML or a cell the reader refuses: a message, never a crash
   }
   sheet.CalcDimensions();
   sheet.Cells().ForEach([&](const vellutab::TCell& cell) {

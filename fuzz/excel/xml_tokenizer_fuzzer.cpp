@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "excel/native/xml_tokenizer.h"
+#include "platform/error.h"
 
 namespace {
 
@@ -35,16 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChunkedSource source(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), step);
   vellutab::TXmlTokenizer xml(source);
   std::size_t seen = 0;
-  for (auto event = xml.Next(); event != vellutab::TXmlEvent::End; event = xml.Next()) {
-    if (event == vellutab::TXmlEvent::StartElement) {
-      for (const char* name : {"r", "s", "t", "numFmtId", "formatCode", "name"}) {
-        if (const auto value = xml.Attribute(name)) seen += value->size();
+  try {
+    for (auto event = xml.Next(); event != vellutab::TXmlEvent::End; event = xml.Next()) {
+      if (event == vellutab::TXmlEvent::StartElement) {
+        for (const char* name : {"r", "s", "t", "numFmtId", "formatCode", "name"}) {
+          if (const auto value = xml.Attribute(name)) seen += value->size();
+        }
+        if (const auto id = xml.Attribute("id", vellutab::TXmlNs::OfficeRels)) seen += id->size();
+        seen += xml.LocalName().size();
+      } else if (event == vellutab::TXmlEvent::Text) {
+        seen += xml.Text().size();
       }
-      if (const auto id = xml.Attribute("id", vellutab::TXmlNs::OfficeRels)) seen += id->size();
-      seen += xml.LocalName().size();
-    } else if (event == vellutab::TXmlEvent::Text) {
-      seen += xml.Text().size();
     }
+  } catch (const vellutab::Error&) {
+    // damaged XML: a message, never a crash
   }
   return seen == static_cast<std::size_t>(-1) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -7,6 +8,10 @@
 
 // Conversions between UTF-8 (the program's text) and UTF-16 (file formats).
 namespace vellutab::unicode {
+
+// Writes the UTF-8 form of a code point (up to U+10FFFF) at `out`, which has room for 4 bytes;
+// returns the bytes written.
+std::size_t PutCodePoint(char* out, std::uint32_t code_point);
 
 // Appends the UTF-8 form of a code point.
 void AppendCodePoint(std::string& out, std::uint32_t code_point);

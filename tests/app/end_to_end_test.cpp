@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include "end_to_end_fixture.h"
 #include "support/temp_dir.h"
+#include "support/zip_bytes.h"
 #include "xlsx_writer.h"
 
 namespace vellutab::end_to_end {
@@ -182,6 +185,7 @@ TEST_F(EndToEnd, TheErrorLimitStopsTheLoadAndTheBadRecordFileKeepsTheRawValues) 
 }
 
 TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
+  const std::string multi_line_note = "12 High Street\r\nFlat 3\nnot a break: _x000D_";
   // Texts long enough to spread the shared strings over several records of the .xls file.
   const std::string long_note = "Überlänge " + std::string(5000, 'x');
   const std::vector<std::vector<workbook::Cell>> data = {
@@ -189,6 +193,9 @@ TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
       SaleRow(2, "Zoë", -7, 1e6, 1.0 / 3, std::string("03/04/2020"), "No", std::monostate{}),
       SaleRow(3, "€ and ☃", 0, 0.01, -2.5e-3, DateCell{ExcelSerial(1999, 12, 31)}, "no",
               long_note + "y"),
+      // A multi-line note: the .xlsx file holds its carriage returns, and the text that merely
+      // looks like one, as Excel's escapes.
+      SaleRow(4, "Lines", 1, 1, 1, std::string("01/01/2021"), "Yes", multi_line_note),
   };
   Book("twin.xls", data);
   Book("twin.xlsx", data);
@@ -197,12 +204,112 @@ TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
       0)
       << Log("xls.log");
   const std::vector<std::string> from_xls = Rows();
-  EXPECT_EQ(from_xls.size(), 3u) << Log("xls.log");
+  ASSERT_EQ(from_xls.size(), 4u) << Log("xls.log");
+  EXPECT_NE(from_xls[3].find(multi_line_note), std::string::npos) << from_xls[3];
   EXPECT_EQ(RunProgram(dir_.path(),
                        {"session=" + Session("xlsx.xlf", "twin.xlsx", 1), "logfile=xlsx.log"}),
             0)
       << Log("xlsx.log");
   EXPECT_EQ(Rows(), from_xls);
+}
+
+// Replaces the part `name` of the package at `path` by `change` applied to its text; `store`
+// keeps it uncompressed.
+void RewritePart(const std::string& path, const std::string& name,
+                 const std::function<void(std::string&)>& change, bool store = false) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), 0, &error);
+  ASSERT_NE(archive, nullptr);
+  zip_stat_t stat;
+  ASSERT_EQ(zip_stat(archive, name.c_str(), 0, &stat), 0);
+  std::string content(stat.size, '\0');
+  zip_file_t* file = zip_fopen_index(archive, stat.index, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(zip_fread(file, content.data(), content.size()), static_cast<zip_int64_t>(stat.size));
+  zip_fclose(file);
+  change(content);
+  zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+  ASSERT_EQ(zip_file_replace(archive, stat.index, source, 0), 0);
+  if (store) zip_set_file_compression(archive, stat.index, ZIP_CM_STORE, 0);
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(EndToEnd, ADamagedWorkbookFailsNamingItsPartAndLeavesTheTableAsItWas) {
+  Book("good.xlsx",
+       {SaleRow(1, "Kept", 1, 1, 1, std::string("01/01/2021"), "Yes", std::string("a"))});
+  ASSERT_EQ(RunProgram(dir_.path(), {"session=" + Session("good.xlf", "good.xlsx", 0)}), 0);
+  const std::vector<std::string> before = Rows();
+  ASSERT_EQ(before.size(), 1u);
+
+  const std::string sheet = "xl/worksheets/sheet1.xml";
+  const std::string strings = "xl/sharedStrings.xml";
+  const std::string row21 = "<row r=\"21\">";
+  const auto in_file = [this](const std::string& name, const std::function<void(std::string&)>& f) {
+    std::string bytes = ReadFile(dir_.File(name));
+    f(bytes);
+    testing::WriteFile(dir_.File(name), bytes);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;  // given the workbook's name
+    std::string error;
+  };
+  const Case cases[] = {
+      {"worksheet XML cut after 20 rows",
+       [&](const std::string& book) {
+         RewritePart(dir_.File(book), sheet,
+                     [&](std::string& xml) { xml.resize(xml.find(row21) + row21.size()); });
+       },
+       sheet + " is damaged: the XML ends before the element <row> is closed"},
+      {"a cell whose value is not closed",
+       [&](const std::string& book) {
+         RewritePart(dir_.File(book), sheet, [](std::string& xml) {
+           xml.erase(xml.find("</v></c>", xml.find("<c r=\"A3\">")), 4);
+         });
+       },
+       sheet + " is damaged: the end tag </c> does not close <v>"},
+      {"a run of blanks in the worksheet past the size bound",
+       [&](const std::string& book) {
+         RewritePart(dir_.File(book), sheet, [&](std::string& xml) {
+           xml.insert(xml.find(row21) + row21.size(), std::size_t{9} << 20, ' ');
+         });
+       },
+       sheet + " is damaged: a tag or text runs past 8 MB"},
+      {"one letter of the shared strings changed",
+       [&](const std::string& book) {
+         RewritePart(
+             dir_.File(book), strings, [](std::string&) {}, true);
+         in_file(book, [](std::string& zip) { zip[zip.find("Row 7")] = 'r'; });
+       },
+       strings + " is damaged: its CRC does not match the one the ZIP directory records"},
+      {"the worksheet's recorded CRC changed",
+       [&](const std::string& book) {
+         in_file(book, [&](std::string& zip) { testing::ChangeRecordedCrc(zip, sheet); });
+       },
+       sheet + " is damaged: its CRC does not match the one the ZIP directory records"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    // Replace would empty the table first: a load of what came before the damage shows at once.
+    const std::string book = "bad" + std::to_string(i) + ".xlsx";
+    workbook::SheetRows data = {{std::string("Id"), std::string("Name"), std::string("Qty"),
+                                 std::string("Price"), std::string("Ratio"), std::string("Sold"),
+                                 std::string("Paid"), std::string("Note")}};
+    for (int row = 1; row <= 30; ++row) {
+      data.push_back(SaleRow(100 + row, "Row " + std::to_string(row), 1, 1, 1,
+                             std::string("01/01/2021"), "Yes", std::string("n")));
+    }
+    workbook::WriteXlsx(dir_.File(book), {{"Data", data}, {"Other", data}});
+    c.damage(book);
+    const std::string log = book + ".log";
+    EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("bad.xlf", book, 1), "logfile=" + log}),
+              1)
+        << Log(log);
+    EXPECT_EQ(Rows(), before) << Log(log);
+    EXPECT_THAT(Log(log), ::testing::HasSubstr("Can not read file \"" + book +
+                                               "\" as Excel file: The part " + c.error));
+  }
 }
 
 TEST_F(EndToEnd, NTo1LoadsAFolderMovesTheLoadedWorkbooksAndKeepsTheBrokenOne) {

@@ -20,9 +20,42 @@ constexpr const char* kDocRelNs =
 constexpr const char* kDocRelTypes =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// True when `text` at `at` spells an escape of Excel's: "_x", four hex digits, "_".
+bool LooksLikeEscape(const std::string& text, std::size_t at) {
+  if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') {
+    return false;
+  }
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    if (!IsHex(text[i])) return false;
+  }
+  return true;
+}
+
+// Text as Excel writes it into XML: control characters other than tab and line feed (a carriage
+// return above all) and the non-characters U+FFFE and U+FFFF as "_xHHHH_", an underscore that
+// would be read as the start of such an escape as "_x005F_", then the XML markup characters as
+// entities.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  char escape[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n') || LooksLikeEscape(text, i)) {
+      std::snprintf(escape, sizeof escape, "_x%04X_", static_cast<unsigned>(byte));
+      out += escape;
+      continue;
+    }
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      out += (static_cast<unsigned char>(text[i + 2]) == 0xBE) ? "_xFFFE_" : "_xFFFF_";
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -35,9 +68,6 @@ std::string Escaped(const std::string& text) {
         break;
       case '"':
         out += "&quot;";
-        break;
-      case '\r':  // a raw CR would be read back as a line end and dropped
-        out += "&#13;";
         break;
       default:
         out += c;

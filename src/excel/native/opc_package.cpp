@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include <zip.h>
 #include <zlib.h>
@@ -22,7 +23,9 @@ constexpr std::size_t kInputChunk = 64u << 10;
 }
 
 // Streams one entry: raw deflate through zlib, stored data as it is, anything else through
-// libzip's own decompression. Counts what it hands out against the part size limit.
+// libzip's own decompression (which checks the CRC itself). Counts what it hands out against the
+// part size limit; at the end, checks the size and CRC the archive records for the entry, so a
+// part whose compressed data was cut or changed fails instead of handing out what it could.
 class TPartSource : public TXmlSource {
  public:
   TPartSource(zip_t* archive, std::uint64_t index, std::string name, std::uint64_t max_size)
@@ -33,6 +36,8 @@ class TPartSource : public TXmlSource {
     const bool has_method = (stat.valid & ZIP_STAT_COMP_METHOD) != 0;
     deflated_ = has_method && stat.comp_method == ZIP_CM_DEFLATE;
     const bool raw = deflated_ || (has_method && stat.comp_method == ZIP_CM_STORE);
+    if (raw && (stat.valid & ZIP_STAT_CRC) != 0) expected_crc_ = stat.crc;
+    if (raw && (stat.valid & ZIP_STAT_SIZE) != 0) expected_size_ = stat.size;
     file_ = zip_fopen_index(archive, index, raw ? ZIP_FL_COMPRESSED : 0);
     if (file_ == nullptr) throw Error("Can not read file " + name_ + " in ZIP");
     if (deflated_) {
@@ -50,16 +55,47 @@ class TPartSource : public TXmlSource {
   }
 
   std::size_t Read(char* buffer, std::size_t capacity) override {
+    if (capacity == 0) return 0;
     std::size_t produced = deflated_ ? Inflate(buffer, capacity) : Plain(buffer, capacity);
     total_ += produced;
     if (total_ > max_size_) TooLarge(name_);
+    if (expected_crc_ || expected_size_) {
+      if (produced > 0) crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(buffer), produced);
+      if (produced == 0) CheckWhole();
+    }
     return produced;
   }
+
+  std::string_view Name() const override { return name_; }
 
  private:
   std::size_t Plain(char* buffer, std::size_t capacity) {
     const zip_int64_t got = zip_fread(file_, buffer, capacity);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got < 0) {
+      ReadFailed();
+    }
+    return static_cast<std::size_t>(got);
+  }
+
+  // libzip refused to read on (it checks the CRC of what it decompresses itself).
+  [[noreturn]] void ReadFailed() const {
+    if (zip_error_code_zip(zip_file_get_error(file_)) == ZIP_ER_CRC) CrcMismatch();
+    RaiseDamagedPart(name_, std::string("it can not be read (") + zip_file_strerror(file_) + ")");
+  }
+
+  [[noreturn]] void CrcMismatch() const {
+    RaiseDamagedPart(name_, "its CRC does not match the one the ZIP directory records");
+  }
+
+  // At the end of the data: what came out must be what the archive recorded.
+  void CheckWhole() const {
+    if (expected_size_ && total_ != *expected_size_) {
+      RaiseDamagedPart(name_, "it holds " + std::to_string(total_) +
+                                  " bytes where the ZIP "
+                                  "directory records " +
+                                  std::to_string(*expected_size_));
+    }
+    if (expected_crc_ && crc_ != *expected_crc_) CrcMismatch();
   }
 
   std::size_t Inflate(char* buffer, std::size_t capacity) {
@@ -69,7 +105,10 @@ class TPartSource : public TXmlSource {
     while (stream_.avail_out > 0) {
       if (stream_.avail_in == 0 && !input_done_) {
         const zip_int64_t got = zip_fread(file_, input_.data(), input_.size());
-        if (got <= 0) {
+        if (got < 0) {
+          ReadFailed();
+        }
+        if (got == 0) {
           input_done_ = true;
         } else {
           stream_.next_in = input_.data();
@@ -82,14 +121,11 @@ class TPartSource : public TXmlSource {
         finished_ = true;
         break;
       }
-      // A damaged or cut-off stream ends the part; the XML reader then sees a truncated part.
       if (status != Z_OK && status != Z_BUF_ERROR) {
-        finished_ = true;
-        break;
+        RaiseDamagedPart(name_, "its compressed data is damaged");
       }
       if (stream_.avail_out == before && input_done_) {
-        finished_ = true;
-        break;
+        RaiseDamagedPart(name_, "its compressed data ends early");
       }
     }
     return capacity - stream_.avail_out;
@@ -104,6 +140,9 @@ class TPartSource : public TXmlSource {
   bool input_done_ = false;
   bool finished_ = false;
   std::uint64_t total_ = 0;
+  std::optional<std::uint32_t> expected_crc_;
+  std::optional<std::uint64_t> expected_size_;
+  uLong crc_ = crc32_z(0, Z_NULL, 0);
 };
 
 std::string FolderOf(std::string_view part) {

@@ -49,7 +49,9 @@ class TOpcPackage {
 
   bool HasPart(std::string_view name) const;
   // A source that inflates the part as it is read. Raises Error "Can not find file <name> in ZIP"
-  // when the entry is absent.
+  // when the entry is absent. Its reads raise Error "The part <name> is damaged: ..." when the
+  // data cannot be inflated, ends early, or differs in size or CRC from what the ZIP directory
+  // records (checked when the end is read).
   std::unique_ptr<TXmlSource> OpenPart(std::string_view name) const;
   // The whole inflated part (up to kMaxWholePartSize).
   std::string ReadPart(std::string_view name) const;

@@ -28,6 +28,7 @@ class TReadAheadSource : public TXmlSource {
   TReadAheadSource& operator=(const TReadAheadSource&) = delete;
 
   std::size_t Read(char* buffer, std::size_t capacity) override;
+  std::string_view Name() const override { return inner_.Name(); }
 
  private:
   void ReadAhead();

@@ -157,19 +157,24 @@ void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
                                     ? ""
                                     : text::LowerCase(file_name.substr(dot));
   const bool binary_by_name = extension == ".xls" || extension == ".xlm";
-  if (!binary_by_name && StartsLikeZip(file_name)) {
-    // A package is read part by part from the file, never held whole.
-    ReadXmlWorkbookFile(file_name, *this);
-    file_name_ = file_name;
-    return;
+  try {
+    if (!binary_by_name && StartsLikeZip(file_name)) {
+      // A package is read part by part from the file, never held whole.
+      ReadXmlWorkbookFile(file_name, *this);
+    } else {
+      std::vector<std::uint8_t> bytes;
+      {
+        // The text copy goes before parsing starts, so the file is held once.
+        const std::string content = files::ReadWholeFile(file_name);
+        bytes.assign(content.begin(), content.end());
+      }
+      LoadFromBytes(std::move(bytes));
+    }
+  } catch (...) {
+    // Sheets read before a damaged part must not pass for the workbook.
+    Clear();
+    throw;
   }
-  std::vector<std::uint8_t> bytes;
-  {
-    // The text copy goes before parsing starts, so the file is held once.
-    const std::string content = files::ReadWholeFile(file_name);
-    bytes.assign(content.begin(), content.end());
-  }
-  LoadFromBytes(std::move(bytes));
   file_name_ = file_name;
 }
 

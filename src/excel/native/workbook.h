@@ -69,7 +69,8 @@ class TNativeWorkbook {
 
   // Reads the file, replacing earlier content: .xls and .xlm as compound files (or plain BIFF
   // streams), anything else by its first bytes (a ZIP package as an XML workbook, otherwise as a
-  // compound file). Raises Error with the reader's message on failure.
+  // compound file). Raises Error with the reader's message on failure, leaving the workbook empty
+  // (nothing read before the failure is kept).
   void LoadFromFile(const std::string& file_name);
   // Reads a binary workbook from bytes already in memory (compound file or plain BIFF stream).
   void LoadFromBytes(std::vector<std::uint8_t> bytes);

@@ -16,7 +16,12 @@
 //                   c/v                     cached value; c/f formula (t="array" with ref spreads
 //                                           the formula over its range); c/is inline string
 //
-// Malformed XML ends a part where it breaks, keeping what was read before it.
+// Texts (shared strings run by run, inline strings, `str` values, sheet names) are decoded of
+// Excel's _xHHHH_ escapes (xlsx_escapes.h).
+//
+// A part that is damaged (see xml_tokenizer.h and opc_package.h) fails the load with Error naming
+// it; nothing read before the damage is kept. Only a single value out of range (a shared-string
+// index that refers to nothing, a cell beyond the sheet's limits) is ignored.
 
 #include <cstdint>
 #include <string>
@@ -58,7 +63,8 @@ struct TXlsxWorkbookPart {
 
 // Number formats and cell formats into the workbook.
 void ReadStylesPart(TXmlSource& source, TNativeWorkbook& workbook);
-// Appends one shared string per si element.
+// Appends one shared string per si element. Raises Error naming the part when the table is
+// larger than the reader accepts.
 void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook);
 TXlsxWorkbookPart ReadWorkbookPart(TXmlSource& source);
 // Streams the cells of sheetData into the sheet. `cell_budget` is what the workbook may still

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "excel/native/xlsx_escapes.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 
@@ -48,6 +49,7 @@ void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook) {
   std::size_t si_depth = 0;
   std::size_t phonetic_depth = 0;  // inside rPh: its text is not part of the entry
   std::size_t text_depth = 0;      // inside a t element whose text counts
+  std::size_t run_start = 0;       // where the current t element's text begins in `text`
   std::string text;
   std::size_t total_bytes = 0;
   for (TXmlEvent event = xml.Next(); event != TXmlEvent::End; event = xml.Next()) {
@@ -66,6 +68,7 @@ void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook) {
             phonetic_depth = xml.Depth();
           } else if (xml.IsMain("t")) {
             text_depth = xml.Depth();
+            run_start = text.size();
           }
         }
         break;
@@ -73,14 +76,18 @@ void ReadSharedStringsPart(TXmlSource& source, TNativeWorkbook& workbook) {
         if (text_depth != 0 && xml.Depth() == text_depth) AppendCellText(text, xml.Text());
         break;
       case TXmlEvent::EndElement:
-        if (xml.Depth() == text_depth) text_depth = 0;
+        if (xml.Depth() == text_depth) {
+          // Each run is escaped on its own: joined, two runs could spell an escape neither holds.
+          DecodeExcelEscapes(text, run_start);
+          text_depth = 0;
+        }
         if (xml.Depth() == phonetic_depth) phonetic_depth = 0;
         if (xml.Depth() == si_depth) {
           si_depth = 0;
           total_bytes += text.size();
           if (workbook.SharedStringCount() >= kMaxSharedStrings ||
               total_bytes > kMaxSharedStringBytes) {
-            throw Error("The workbook holds more shared strings than the reader accepts");
+            RaiseDamagedPart(source.Name(), "it holds more shared strings than the reader accepts");
           }
           workbook.AddSharedString(text);
         }
@@ -101,7 +108,10 @@ TXlsxWorkbookPart ReadWorkbookPart(TXmlSource& source) {
       part.Date1904 = date1904 && (*date1904 == "1" || *date1904 == "true");
     } else if (xml.IsMain("sheet")) {
       TXlsxSheetEntry sheet;
-      if (const auto name = xml.Attribute("name")) sheet.Name.assign(*name);
+      if (const auto name = xml.Attribute("name")) {
+        sheet.Name.assign(*name);
+        DecodeExcelEscapes(sheet.Name);
+      }
       if (const auto id = xml.Attribute("id", TXmlNs::OfficeRels)) sheet.RelationshipId.assign(*id);
       const auto state = xml.Attribute("state");
       sheet.State = state ? std::string(*state) : "visible";

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "excel/native/xlsx_escapes.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 
@@ -277,7 +278,10 @@ class TWorksheetReader {
       ++p;
     if (end - p < 6 || p[0] != '<') return 0;
     if (p[1] == '/') {
-      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth) return 0;
+      if (std::memcmp(p, "</row>", 6) != 0 || xml_.Depth() <= data_depth ||
+          !xml_.IsOpenElement("row")) {
+        return 0;
+      }
       const auto used = static_cast<std::size_t>(p + 6 - in.data());
       xml_.SkipEndTag(used);
       return used;
@@ -320,7 +324,7 @@ class TWorksheetReader {
     const auto used = static_cast<std::size_t>(p - in.data());
     if (empty) {
       xml_.Skip(used);
-    } else if (!xml_.SkipStartTag(used)) {
+    } else if (!xml_.SkipStartTag(used, "row")) {
       return 0;
     }
     StartRow(r);
@@ -576,6 +580,7 @@ class TWorksheetReader {
     std::size_t target_depth = 0;
     std::size_t inline_depth = 0;
     std::size_t phonetic_depth = 0;
+    std::size_t run_start = 0;  // where the current run's text begins in inline_text_
     std::string_view only_value;
     if (xml_.TakeOnlyChildText("v", only_value)) {
       // The common cell, a value and nothing else: its events are skipped whole.
@@ -612,12 +617,15 @@ class TWorksheetReader {
           } else if (name == "t") {
             target = &inline_text_;
             target_depth = depth;
+            run_start = inline_text_.size();
           }
         }
       } else {
         const std::size_t depth = xml_.Depth();
         if (depth == cell_depth) break;
         if (depth == target_depth) {
+          // Runs are escaped one by one; the v text is decoded when it is stored.
+          if (target == &inline_text_) DecodeExcelEscapes(inline_text_, run_start);
           target = nullptr;
           target_depth = 0;
         }
@@ -676,15 +684,19 @@ class TWorksheetReader {
         break;
       }
       case TCellType::Str:
-      case TCellType::Inline:
+      case TCellType::Inline: {
         Count();
+        // Inline runs come decoded; a v text is decoded here, only texts with an underscore
+        // being copied.
+        const std::string_view decoded = has_value ? DecodeExcelEscapes(value, unescaped_) : "";
         if (formula) {
-          cells_.SetFormulaString(column, row, format, value);
+          cells_.SetFormulaString(column, row, format, decoded);
         } else {
-          const std::string_view text = has_value ? value : *inline_text;
+          const std::string_view text = has_value ? decoded : *inline_text;
           cells_.SetString(column, row, format, workbook_.AddSharedString(std::string(text)));
         }
         break;
+      }
       case TCellType::Boolean:
         Count();
         if (formula) {
@@ -756,6 +768,7 @@ class TWorksheetReader {
   std::uint32_t last_digits_row_ = 0;
   std::string value_;
   std::string inline_text_;
+  std::string unescaped_;  // the decoded copy of a text value that holds escapes
   std::vector<TRange> arrays_;
 };
 

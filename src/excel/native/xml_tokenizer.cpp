@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/error.h"
+#include "platform/unicode.h"
+
 namespace vellutab {
 namespace {
 
@@ -43,37 +46,14 @@ bool IsNameEnd(char c) {
   return Is(c, kNameEnd);
 }
 
-std::size_t PutUtf8(char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code >> 18));
-  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
-}
-
 // The character an entity reference stands for, written to `out`; 0 when the reference is not one
 // of the predefined entities or a valid character reference (it is then kept as written).
 std::size_t Entity(std::string_view name, char* out) {
-  if (name == "lt") return PutUtf8(out, '<');
-  if (name == "gt") return PutUtf8(out, '>');
-  if (name == "amp") return PutUtf8(out, '&');
-  if (name == "quot") return PutUtf8(out, '"');
-  if (name == "apos") return PutUtf8(out, '\'');
+  if (name == "lt") return unicode::PutCodePoint(out, '<');
+  if (name == "gt") return unicode::PutCodePoint(out, '>');
+  if (name == "amp") return unicode::PutCodePoint(out, '&');
+  if (name == "quot") return unicode::PutCodePoint(out, '"');
+  if (name == "apos") return unicode::PutCodePoint(out, '\'');
   if (name.size() < 2 || name[0] != '#') return 0;
   const bool hex = name[1] == 'x' || name[1] == 'X';
   std::string_view digits = name.substr(hex ? 2 : 1);
@@ -93,10 +73,15 @@ std::size_t Entity(std::string_view name, char* out) {
     code = code * (hex ? 16 : 10) + digit;
   }
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return PutUtf8(out, code);
+  return unicode::PutCodePoint(out, code);
 }
 
 }  // namespace
+
+void RaiseDamagedPart(std::string_view part, std::string_view what) {
+  if (part.empty()) throw Error("The XML is damaged: " + std::string(what));
+  throw Error("The part " + std::string(part) + " is damaged: " + std::string(what));
+}
 
 std::size_t TXmlMemorySource::Read(char* buffer, std::size_t capacity) {
   const std::size_t size = std::min(capacity, data_.size());
@@ -110,6 +95,7 @@ TXmlTokenizer::TXmlTokenizer(TXmlSource& source) : source_(&source), buffer_(kIn
 bool TXmlTokenizer::Fill() {
   if (source_done_) return false;
   if (begin_ > 0) {
+    shifted_ += begin_;
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
@@ -130,6 +116,33 @@ bool TXmlTokenizer::Fill() {
 TXmlEvent TXmlTokenizer::Stop() {
   stopped_ = true;
   return TXmlEvent::End;
+}
+
+TXmlEvent TXmlTokenizer::Finish() {
+  if (depth_ > 0) Cut();
+  if (!saw_root_) Damaged("it holds no XML element", buffer_.data() + end_);
+  return Stop();
+}
+
+void TXmlTokenizer::Damaged(const std::string& what, const char* at) const {
+  const std::uint64_t position = shifted_ + static_cast<std::uint64_t>(at - buffer_.data());
+  RaiseDamagedPart(source_->Name(), what + " (at byte " + std::to_string(position) + ")");
+}
+
+void TXmlTokenizer::Cut() const {
+  const char* const at = buffer_.data() + end_;
+  if (depth_ == 0) Damaged("the XML ends inside a tag", at);
+  Damaged("the XML ends before the element <" + std::string(OpenName()) + "> is closed", at);
+}
+
+void TXmlTokenizer::TooLong() const {
+  Damaged("a tag or text runs past " + std::to_string(kMaxToken >> 20) + " MB",
+          buffer_.data() + begin_);
+}
+
+void TXmlTokenizer::OpenElement(std::string_view name) {
+  name_starts_[depth_] = static_cast<std::uint32_t>(open_names_.size());
+  open_names_.append(name);
 }
 
 TXmlNs TXmlTokenizer::NamespaceOf(std::string_view uri) {
@@ -307,7 +320,12 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseStartTag(char* p, char* end, char*& tag_
     if (qname.size() >= 5 && qname.substr(0, 5) == "xmlns") declares = true;
   }
   tag_end = q;
-  if (++depth_ > kMaxDepth) return Scan::Bad;
+  if (depth_ == kMaxDepth) {
+    Damaged("elements are nested deeper than " + std::to_string(kMaxDepth), p - 1);
+  }
+  ++depth_;
+  OpenElement(name);
+  saw_root_ = true;
   if (declares) {
     for (std::size_t i = 0; i < attr_count_; ++i) {
       Attr& attr = attrs_[i];
@@ -346,10 +364,14 @@ TXmlTokenizer::Scan TXmlTokenizer::ParseMarkup(TXmlEvent& event, bool& has_event
       ++gt;
     }
     if (gt == end) return Scan::More;
-    if (depth_ == 0) return Scan::Bad;
     std::string_view name(p + 2, static_cast<std::size_t>(gt - p - 2));
     while (!name.empty() && IsSpace(name.back()))
       name.remove_suffix(1);
+    if (depth_ == 0 || name != OpenName()) {
+      Damaged("the end tag </" + std::string(name) + "> does not close " +
+                  (depth_ == 0 ? std::string("any element") : "<" + std::string(OpenName()) + ">"),
+              p);
+    }
     SetElementName(name, colon);
     begin_ += static_cast<std::size_t>(gt - p) + 1;
     close_pending_ = true;
@@ -435,7 +457,10 @@ bool TXmlTokenizer::TakeSimpleText(std::string_view& text) {
   if (limit - lt < 3 || lt[1] != '/') return false;
   const auto* gt =
       static_cast<const char*>(std::memchr(lt + 2, '>', static_cast<std::size_t>(limit - lt - 2)));
-  if (gt == nullptr) return false;
+  if (gt == nullptr ||
+      std::string_view(lt + 2, static_cast<std::size_t>(gt - lt - 2)) != qualified_) {
+    return false;
+  }
   text = std::string_view(p, static_cast<std::size_t>(lt - p));
   begin_ += static_cast<std::size_t>(gt + 1 - p);
   close_pending_ = true;
@@ -469,6 +494,7 @@ bool TXmlTokenizer::TakeOnlyChildText(std::string_view child, std::string_view& 
 
 void TXmlTokenizer::CloseEnded() {
   close_pending_ = false;
+  open_names_.resize(name_starts_[depth_]);
   if (!scopes_.empty() && scopes_.back().depth == depth_) {
     while (!scopes_.empty() && scopes_.back().depth == depth_)
       scopes_.pop_back();
@@ -484,10 +510,11 @@ std::string_view TXmlTokenizer::Unread(std::size_t want) {
   return std::string_view(buffer_.data() + begin_, end_ - begin_);
 }
 
-bool TXmlTokenizer::SkipStartTag(std::size_t size) {
+bool TXmlTokenizer::SkipStartTag(std::size_t size, std::string_view name) {
   if (depth_ + 1 > kMaxDepth) return false;
   begin_ += size;
   ++depth_;
+  OpenElement(name);
   return true;
 }
 
@@ -505,7 +532,7 @@ TXmlEvent TXmlTokenizer::Next() {
   }
   if (close_pending_) CloseEnded();
   for (;;) {
-    if (begin_ == end_ && !Fill()) return Stop();
+    if (begin_ == end_ && !Fill()) return Finish();
     char* const p = buffer_.data() + begin_;
     const auto available = end_ - begin_;
     if (*p != '<') {
@@ -523,8 +550,10 @@ TXmlEvent TXmlTokenizer::Next() {
       }
       if (lt == limit) {
         // Text runs to the next tag; without one the document is cut off (or has trailing text).
-        if (available < kMaxToken && Fill()) continue;
-        return Stop();
+        if (available >= kMaxToken) TooLong();
+        if (Fill()) continue;
+        begin_ = end_;
+        return Finish();
       }
       const auto size = static_cast<std::size_t>(lt - p);
       begin_ += size;
@@ -537,9 +566,10 @@ TXmlEvent TXmlTokenizer::Next() {
     TXmlEvent event = TXmlEvent::End;
     bool has_event = false;
     const Scan scan = ParseMarkup(event, has_event);
-    if (scan == Scan::Bad) return Stop();
+    if (scan == Scan::Bad) Damaged("the XML is not well formed", p);
     if (scan == Scan::More) {
-      if (available >= kMaxToken || !Fill()) return Stop();
+      if (available >= kMaxToken) TooLong();
+      if (!Fill()) Cut();
       continue;
     }
     if (has_event) return event;

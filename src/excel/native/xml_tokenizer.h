@@ -7,8 +7,11 @@
 //
 // What it does not do, on purpose: no DTD processing (a DOCTYPE is skipped whole), no entity
 // other than the five predefined ones and numeric character references, no encoding other than
-// UTF-8. Depth, attribute count and token size are bounded; input past a bound, or input that is
-// not well formed enough to go on, ends the document quietly (Next returns End).
+// UTF-8. Depth, attribute count and token size are bounded. Input past a bound, input that is not
+// well formed (a tag it cannot read, an end tag that does not close the open element) and input
+// that ends before its elements are closed raise Error naming the part (the source's Name) and
+// what is wrong; reading never just stops early. References it does not know are kept as
+// written.
 
 #include <array>
 #include <cstddef>
@@ -26,7 +29,13 @@ class TXmlSource {
  public:
   virtual ~TXmlSource() = default;
   virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+  // The part the bytes come from, for messages; empty when they are not a named part.
+  virtual std::string_view Name() const { return {}; }
 };
+
+// Raises Error "The part <part> is damaged: <what>" ("The XML is damaged: <what>" without a
+// part name).
+[[noreturn]] void RaiseDamagedPart(std::string_view part, std::string_view what);
 
 // A source over bytes already in memory.
 class TXmlMemorySource : public TXmlSource {
@@ -108,13 +117,17 @@ class TXmlTokenizer {
   // Consumes `size` bytes of what Unread returned. They must hold whole elements (or blanks), none
   // of them declaring a namespace: depth and scopes stay as they are.
   void Skip(std::size_t size) { begin_ += size; }
-  // Consumes `size` bytes of what Unread returned that hold the start tag of an element that is
-  // not empty and declares no namespace, as if its StartElement had been read (Depth grows by
-  // one). False, consuming nothing, when the element would go past the depth bound.
-  bool SkipStartTag(std::size_t size);
+  // Consumes `size` bytes of what Unread returned that hold the start tag, named `name` as
+  // written, of an element that is not empty and declares no namespace, as if its StartElement
+  // had been read (Depth grows by one). False, consuming nothing, when the element would go past
+  // the depth bound.
+  bool SkipStartTag(std::size_t size, std::string_view name);
   // Consumes `size` bytes of what Unread returned that hold the end tag of the current element,
-  // as if its EndElement had been read and the next event begun.
+  // as if its EndElement had been read and the next event begun. The caller checks with
+  // IsOpenElement that the tag closes it.
   void SkipEndTag(std::size_t size);
+  // Between events: true when the innermost open element's name as written is `name`.
+  bool IsOpenElement(std::string_view name) const { return OpenName() == name; }
 
  private:
   struct Attr {
@@ -142,16 +155,33 @@ class TXmlTokenizer {
   static TXmlNs NamespaceOf(std::string_view uri);
   static std::size_t DecodeInPlace(char* p, std::size_t size);
   TXmlEvent Stop();
+  // The end of the source: Stop after a complete document, else raises Error.
+  TXmlEvent Finish();
+  std::string_view OpenName() const {
+    return std::string_view(open_names_).substr(name_starts_[depth_]);
+  }
+  void OpenElement(std::string_view name);
+  // Raises Error: `what` happened at byte `at` of the buffer.
+  [[noreturn]] void Damaged(const std::string& what, const char* at) const;
+  [[noreturn]] void Cut() const;      // the source ended inside markup or an element
+  [[noreturn]] void TooLong() const;  // a token would not fit the buffer
 
   TXmlSource* source_;
   std::vector<char> buffer_;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // one past the last byte read
+  std::size_t begin_ = 0;      // first unread byte
+  std::size_t end_ = 0;        // one past the last byte read
+  std::uint64_t shifted_ = 0;  // bytes moved out of the buffer before begin_, for positions
   bool source_done_ = false;
   bool stopped_ = false;
+  bool saw_root_ = false;
   bool pending_end_ = false;    // an empty element owes its EndElement
   bool close_pending_ = false;  // the element just ended still counts in depth_ and scopes_
   std::size_t depth_ = 0;
+
+  // The names of the open elements as written, one after another; name_starts_[d] is where the
+  // name of the element at depth d begins (index 0 stands for the document: nothing open).
+  std::string open_names_;
+  std::array<std::uint32_t, kMaxDepth + 1> name_starts_{};
 
   std::string_view local_;
   std::string_view qualified_;  // the name of the last start tag as written

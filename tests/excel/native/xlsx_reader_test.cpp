@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "support/zip_bytes.h"
 #include "workbook_fixture.h"
 
 namespace vellutab {
@@ -80,14 +82,16 @@ Parts Package(const std::string& rows) {
   return parts;
 }
 
-std::string WriteZip(const Parts& parts) {
+// The package as a ZIP file; the parts named in `stored` are kept uncompressed.
+std::string WriteZip(const Parts& parts, const std::set<std::string>& stored = {}) {
   const std::string path = WriteTempFile("package.xlsx", {});
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(archive, nullptr);
   for (const auto& [name, content] : parts) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (stored.contains(name)) zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
   }
   EXPECT_EQ(zip_close(archive), 0);
   return path;
@@ -165,6 +169,109 @@ TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
   }
 }
 
+// Excel's _xHHHH_ escapes, in every place a workbook carries text. Each case is written raw into
+// the XML of each place and must read back as `text`.
+TEST(XlsxReader, DecodesExcelsEscapesWhereverTextIsStored) {
+  struct Case {
+    const char* xml;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a_x000D_b", "a\rb"},
+      {"a_x000D_\nb", "a\r\nb"},  // CR LF: the line feed is written as it is
+      {"_x0009_tab", "\ttab"},
+      {"_x0001__x001F_", "\x01\x1F"},
+      {"_x000d_ _x00e9_ _x00E9_", "\r \xC3\xA9 \xC3\xA9"},  // hex digits of either case
+      {"_x005F_x000D_", "_x000D_"},                         // a literal "_x000D_", protected
+      {"_x005f_", "_"},
+      {"__x000D__", "_\r_"},
+      {"end_x000A_", "end\n"},
+      {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},  // a surrogate pair written as two escapes
+      {"_xD83D_x", "\xEF\xBF\xBDx"},           // a high surrogate alone
+      {"_xD83D__x0041_",
+       "\xEF\xBF\xBD"
+       "A"},                        // followed by no low one
+      {"_xDE00_", "\xEF\xBF\xBD"},  // a low surrogate alone
+      {"_x0000_", "\xEF\xBF\xBD"},
+      // only what looks similar: left as written
+      {"_x00D_", "_x00D_"},
+      {"_x0000D_", "_x0000D_"},
+      {"_x000G_", "_x000G_"},
+      {"_X000D_", "_X000D_"},
+      {"_x000D", "_x000D"},
+      {"x000D_", "x000D_"},
+      {"a_b_x_", "a_b_x_"},
+      {"plain", "plain"},
+  };
+  // Where the text goes: the shared string, a run of a rich one, an inline string and a run of a
+  // rich one, a formula's cached text, a text value, the sheet's name.
+  struct Place {
+    const char* what;
+    std::function<void(Parts&, const std::string&)> write;
+    std::function<std::string(const Loaded&)> read;
+  };
+  const auto shared = [](Parts& parts, const std::string& si) {
+    parts["xl/sharedStrings.xml"] = std::string("<sst xmlns=\"") + kMainNs + "\">" + si + "</sst>";
+    parts["xl/worksheets/sheet1.xml"] =
+        Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  };
+  const auto cell = [](Parts& parts, const std::string& c) {
+    parts["xl/worksheets/sheet1.xml"] = Sheet("<row r=\"1\"><c r=\"A1\" " + c + "</c></row>");
+  };
+  const auto a1 = [](const Loaded& loaded) { return Display(loaded, "A1"); };
+  const Place places[] = {
+      {"shared string",
+       [&](Parts& p, const std::string& x) { shared(p, "<si><t>" + x + "</t></si>"); }, a1},
+      {"rich shared string",
+       [&](Parts& p, const std::string& x) {
+         shared(p, "<si><r><t>[</t></r><r><rPr><b/></rPr><t>" + x + "</t></r><r><t>]</t></r></si>");
+       },
+       [](const Loaded& l) {
+         const std::string text = Display(l, "A1");
+         return text.size() >= 2 ? text.substr(1, text.size() - 2) : "(" + text + ")";
+       }},
+      {"inline string",
+       [&](Parts& p, const std::string& x) {
+         cell(p, "t=\"inlineStr\"><is><t>" + x + "</t></is>");
+       },
+       a1},
+      {"rich inline string",
+       [&](Parts& p, const std::string& x) {
+         cell(p, "t=\"inlineStr\"><is><r><t>" + x + "</t></r><r><t>]</t></r></is>");
+       },
+       [](const Loaded& l) {
+         const std::string text = Display(l, "A1");
+         return text.empty() ? "()" : text.substr(0, text.size() - 1);
+       }},
+      {"formula text",
+       [&](Parts& p, const std::string& x) { cell(p, "t=\"str\"><f>B1</f><v>" + x + "</v>"); }, a1},
+      {"text value", [&](Parts& p, const std::string& x) { cell(p, "t=\"str\"><v>" + x + "</v>"); },
+       a1},
+      {"sheet name",
+       [](Parts& p, const std::string& x) {
+         const std::string quoted = "name=\"Data\"";
+         std::string& book = p["xl/workbook.xml"];
+         book.replace(book.find(quoted), quoted.size(), "name=\"" + x + "\"");
+       },
+       [](const Loaded& l) { return l.book.Sheet(0).Name(); }},
+  };
+  for (const Place& place : places) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(place.what) + ": " + c.xml);
+      Parts parts = Package("");
+      place.write(parts, c.xml);
+      const auto loaded = Load(parts);
+      ASSERT_EQ(loaded->error, "");
+      EXPECT_EQ(place.read(*loaded), c.text);
+    }
+  }
+  // Runs are decoded one by one: two of them never join into an escape.
+  Parts parts = Package("");
+  shared(parts, "<si><r><t>_x00</t></r><r><t>0D_</t></r></si>");
+  const auto loaded = Load(parts);
+  EXPECT_EQ(Display(*loaded, "A1"), "_x000D_");
+}
+
 TEST(XlsxReader, PlacesCellsWithoutReferencesAfterThePreviousOne) {
   const auto loaded = Load(Package(
       "<row r=\"3\"><c><v>1</v></c><c><v>2</v></c><c r=\"E3\"><v>5</v></c><c><v>6</v></c></row>"
@@ -178,8 +285,8 @@ TEST(XlsxReader, PlacesCellsWithoutReferencesAfterThePreviousOne) {
     cells.push_back(std::to_string(cell.Column) + "," + std::to_string(cell.Row) + "=" +
                     sheet.CellDisplayText(cell.Column, cell.Row));
   });
-  EXPECT_THAT(cells, testing::ElementsAre("0,2=1", "1,2=2", "4,2=5", "5,2=6", "0,3=7", "1,8=8",
-                                          "16383,1048575=9"));
+  EXPECT_THAT(cells, ::testing::ElementsAre("0,2=1", "1,2=2", "4,2=5", "5,2=6", "0,3=7", "1,8=8",
+                                            "16383,1048575=9"));
 }
 
 // A source handing out at most `step` bytes per read, so cells straddle the reader's buffer.
@@ -229,7 +336,7 @@ TEST(XlsxReader, ReadsTheSameCellsHoweverTheBytesArrive) {
     return cells;
   };
   const std::vector<std::string> whole = cells_of(xml.size());
-  EXPECT_THAT(whole, testing::ElementsAre(
+  EXPECT_THAT(whole, ::testing::ElementsAre(
                          "0,0=1.25", "1,0=one", "2,0=1/1/2020", "3,0=", "4,0=", "5,0=TRUE",
                          "6,0=a&b", "7,0=x\ny", "8,0=-0.5", "9,0=#N/A", "10,0=2", "11,0=zero",
                          "13,0=7", "14,0=in", "15,0=1.23456789012346E17", "0,2=0.333333333333",
@@ -446,19 +553,127 @@ TEST(XlsxReader, ReportsPackageFaults) {
        "Can not find file xl/workbook.xml in ZIP"},
       {"content types missing", [](Parts& p) { p.erase("[Content_Types].xml"); },
        "Can not find file [Content_Types].xml in ZIP"},
-      {"malformed worksheet keeps what came before the fault",
-       [](Parts& p) {
-         p["xl/worksheets/sheet1.xml"] =
-             std::string("<worksheet xmlns=\"") + kMainNs +
-             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=B1><v>2</v></c>";
-       },
-       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Parts parts = good;
     c.damage(parts);
     EXPECT_EQ(Load(parts)->error, c.error);
+  }
+}
+
+// Damage of every kind a part of a workbook can suffer fails the whole load with a message that
+// names the part and what is wrong; nothing of the damaged workbook is kept.
+TEST(XlsxReader, RefusesADamagedPartNamingItAndTheDamage) {
+  std::string rows;
+  for (int row = 1; row <= 30; ++row) {
+    const std::string r = std::to_string(row);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r +
+            "\" t=\"s\"><v>0</v></c></row>";
+  }
+  const std::string row21 = "<row r=\"21\">";
+  const std::string worksheet = "xl/worksheets/sheet1.xml";
+  const std::string strings = "xl/sharedStrings.xml";
+  struct Case {
+    const char* what;
+    std::function<void(Parts&)> damage_parts;      // applied to the XML
+    std::set<std::string> stored;                  // parts kept uncompressed
+    std::function<void(std::string&)> damage_zip;  // applied to the ZIP file's bytes
+    std::string error;
+  };
+  const auto sheet_xml = [&](Parts& p) -> std::string& { return p[worksheet]; };
+  const Case cases[] = {
+      {"worksheet XML cut after 20 rows",
+       [&](Parts& p) {
+         std::string& xml = sheet_xml(p);
+         xml.resize(xml.find(row21) + row21.size());
+       },
+       {},
+       nullptr,
+       "The part xl/worksheets/sheet1.xml is damaged: the XML ends before the element <row> is "
+       "closed"},
+      {"a cell whose value is not closed",
+       [&](Parts& p) {
+         std::string& xml = sheet_xml(p);
+         xml.replace(xml.find("<c r=\"A2\"><v>2</v></c>"), 22, "<c r=\"A2\"><v>2</c>");
+       },
+       {},
+       nullptr,
+       "The part xl/worksheets/sheet1.xml is damaged: the end tag </c> does not close <v>"},
+      {"a run of blanks past the size bound in the worksheet",
+       [&](Parts& p) {
+         std::string& xml = sheet_xml(p);
+         xml.insert(xml.find(row21) + row21.size(), TXmlTokenizer::kMaxToken + 1, ' ');
+       },
+       {},
+       nullptr,
+       "The part xl/worksheets/sheet1.xml is damaged: a tag or text runs past 8 MB"},
+      {"a shared string past the size bound",
+       [&](Parts& p) {
+         p[strings] = std::string("<sst xmlns=\"") + kMainNs + "\"><si><t>" +
+                      std::string(TXmlTokenizer::kMaxToken + 1, 'x') + "</t></si></sst>";
+       },
+       {},
+       nullptr,
+       "The part xl/sharedStrings.xml is damaged: a tag or text runs past 8 MB"},
+      {"shared strings not well formed",
+       [&](Parts& p) {
+         p[strings] = std::string("<sst xmlns=\"") + kMainNs + "\"><si><t>a</si></sst>";
+       },
+       {},
+       nullptr,
+       "The part xl/sharedStrings.xml is damaged: the end tag </si> does not close <t>"},
+      {"one letter of the stored shared strings changed",
+       nullptr,
+       {strings},
+       [&](std::string& zip) {
+         const auto entry = testing::FindZipEntry(zip, strings);
+         zip[zip.find("<t>first</t>", entry.data) + 3] = 'F';
+       },
+       "The part xl/sharedStrings.xml is damaged: its CRC does not match the one the ZIP directory "
+       "records"},
+      {"the CRC recorded for the compressed worksheet changed",
+       nullptr,
+       {},
+       [&](std::string& zip) { testing::ChangeRecordedCrc(zip, worksheet); },
+       "The part xl/worksheets/sheet1.xml is damaged: its CRC does not match the one the ZIP "
+       "directory records"},
+      {"one byte of the compressed worksheet changed",
+       nullptr,
+       {},
+       [&](std::string& zip) {
+         const auto entry = testing::FindZipEntry(zip, worksheet);
+         zip[entry.data + entry.compressed_size / 2] ^= 0x10;
+       },
+       "The part xl/worksheets/sheet1.xml is damaged: "},
+      {"the compressed worksheet cut short",
+       nullptr,
+       {},
+       [&](std::string& zip) { testing::CutEntryData(zip, worksheet); },
+       "The part xl/worksheets/sheet1.xml is damaged: its compressed data ends early"},
+      {"the stored worksheet cut short",
+       nullptr,
+       {worksheet},
+       [&](std::string& zip) { testing::CutEntryData(zip, worksheet); },
+       "The part xl/worksheets/sheet1.xml is damaged: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parts parts = Package(rows);
+    if (c.damage_parts) c.damage_parts(parts);
+    const TempFileRemover written{WriteZip(parts, c.stored)};
+    std::string zip = files::ReadWholeFile(written.path);
+    if (c.damage_zip) c.damage_zip(zip);
+    const TempFileRemover damaged{
+        WriteTempFile("damaged.xlsx", std::vector<std::uint8_t>(zip.begin(), zip.end()))};
+    TNativeWorkbook book(Us());
+    try {
+      book.LoadFromFile(damaged.path);
+      ADD_FAILURE() << "loaded " << book.SheetCount() << " sheets";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.error));
+    }
+    EXPECT_EQ(book.SheetCount(), 0u);  // no sheet read before the damage is left behind
   }
 }
 

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error.h"
+
 namespace vellutab {
 namespace {
 
 // Hands out the document a few bytes at a time, so tokens straddle the reads.
 class TrickleSource : public TXmlSource {
  public:
-  TrickleSource(std::string data, std::size_t step) : data_(std::move(data)), step_(step) {}
+  TrickleSource(std::string data, std::size_t step, std::string name = "")
+      : data_(std::move(data)), step_(step), name_(std::move(name)) {}
+  std::string_view Name() const override { return name_; }
   std::size_t Read(char* buffer, std::size_t capacity) override {
     const std::size_t size = std::min({capacity, step_, data_.size() - at_});
     std::memcpy(buffer, data_.data() + at_, size);
@@ -23,6 +27,7 @@ class TrickleSource : public TXmlSource {
  private:
   std::string data_;
   std::size_t step_;
+  std::string name_;
   std::size_t at_ = 0;
 };
 
@@ -102,11 +107,8 @@ TEST(XmlTokenizer, ReadsWhatWorkbookPartsUse) {
       {with_ns, "<main:a><main:b r:id=rId1></b><c></c></a>"},
       {std::string("<a xmlns=\"") + kMain + "\"><b xmlns=\"urn:x\"/><c/></a>",
        "<main:a><other:b></b><main:c></c></a>"},
-      // malformed input ends the document where it breaks
-      {"<r><e a=1/><f/></r>", "<r>"},
-      {"<r><e>cut", "<r><e>"},
-      {"<r><e a=\"never closed", "<r>"},
-      {"<r><e a=\"x<y\"/><f/></r>", "<r>"},
+      // blanks in end tags and after the document
+      {"<r><e></e ></r>\r\n  ", "<r><e></e></r>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -222,25 +224,56 @@ TEST(XmlTokenizer, TakesAnElementWithOnlyAPlainChildInOneStep) {
   }
 }
 
-TEST(XmlTokenizer, StopsQuietlyPastTheDepthBound) {
-  std::string xml;
-  for (std::size_t i = 0; i < TXmlTokenizer::kMaxDepth + 10; ++i)
-    xml += "<d>";
-  TXmlMemorySource source(xml);
+// Reads every event of `xml`, `step` bytes at a time, from a source named `name`; returns the
+// message of the Error that ends it, empty when none does.
+std::string ErrorOf(const std::string& xml, std::size_t step, const std::string& name = "") {
+  TrickleSource source(xml, step, name);
   TXmlTokenizer tokenizer(source);
-  std::size_t starts = 0;
-  while (tokenizer.Next() == TXmlEvent::StartElement)
-    ++starts;
-  EXPECT_EQ(starts, TXmlTokenizer::kMaxDepth);
-  EXPECT_EQ(tokenizer.Next(), TXmlEvent::End);
+  try {
+    while (tokenizer.Next() != TXmlEvent::End) {
+    }
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
 }
 
-TEST(XmlTokenizer, StopsQuietlyOnATokenPastTheSizeBound) {
-  const std::string xml = "<r>" + std::string(TXmlTokenizer::kMaxToken + 1, 'x') + "</r>";
-  TXmlMemorySource source(xml);
-  TXmlTokenizer tokenizer(source);
-  EXPECT_EQ(tokenizer.Next(), TXmlEvent::StartElement);
-  EXPECT_EQ(tokenizer.Next(), TXmlEvent::End);
+TEST(XmlTokenizer, RefusesDamagedXmlSayingWhatAndWhere) {
+  std::string deep;
+  for (std::size_t i = 0; i <= TXmlTokenizer::kMaxDepth; ++i)
+    deep += "<d>";
+  const std::string long_text = "<r>" + std::string(TXmlTokenizer::kMaxToken + 1, 'x') + "</r>";
+  struct Case {
+    std::string xml;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"<r><e a=1/><f/></r>", "the XML is not well formed (at byte 3)"},
+      {"<r><e a=\"x<y\"/><f/></r>", "the XML is not well formed (at byte 3)"},
+      {"<r><!WHAT></r>", "the XML is not well formed (at byte 3)"},
+      {"<r><e>cut", "the XML ends before the element <e> is closed (at byte 9)"},
+      {"<r><e a=\"never closed", "the XML ends before the element <r> is closed (at byte 21)"},
+      {"<r", "the XML ends inside a tag (at byte 2)"},
+      {"<r><c><v>1</c></r>", "the end tag </c> does not close <v> (at byte 10)"},
+      {"<x:r></y:r>", "the end tag </y:r> does not close <x:r> (at byte 5)"},
+      {"<r/></r>", "the end tag </r> does not close any element (at byte 4)"},
+      {"</></>", "the end tag </> does not close any element (at byte 0)"},
+      {"", "it holds no XML element (at byte 0)"},
+      {"<?xml version=\"1.0\"?>\n", "it holds no XML element (at byte 22)"},
+      {deep, "elements are nested deeper than 256 (at byte 768)"},
+      {long_text, "a tag or text runs past 8 MB (at byte 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml.substr(0, 40));
+    EXPECT_EQ(ErrorOf(c.xml, c.xml.size() + 1), "The XML is damaged: " + c.error);
+    // the same when the bytes arrive one at a time (the long cases would take too many reads)
+    if (c.xml.size() < 1000) {
+      EXPECT_EQ(ErrorOf(c.xml, 1), "The XML is damaged: " + c.error);
+    }
+  }
+  EXPECT_EQ(ErrorOf("<r>", 4, "xl/worksheets/sheet1.xml"),
+            "The part xl/worksheets/sheet1.xml is damaged: the XML ends before the element <r> is "
+            "closed (at byte 3)");
 }
 
 }  // namespace
