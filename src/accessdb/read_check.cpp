@@ -7,6 +7,7 @@
 namespace vellutab::accessdb {
 
 std::size_t ReadEverything(Database& database) {
+  database.Pages().CheckWholePages();
   std::size_t rows = 0;
   for (const auto& entry : database.Catalog()) {
     if (entry.BaseType() != static_cast<std::int16_t>(ObjectType::kTable)) continue;

@@ -1,6 +1,7 @@
 // Damaged files end in vellutab::Error, never in a crash, a hang or another exception. Run these
 // under the sanitizer build to catch reads that the bounds checks miss.
 
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -8,6 +9,7 @@
 
 #include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sample_files.h"
@@ -119,6 +121,66 @@ TEST(DamagedFiles, TruncatedAndBrokenStructuresGiveTheDamagedMessage) {
           << error.what();
     }
   }
+}
+
+// A database of ours with 3,001 rows whose memo values live on long-value pages; returns its path
+// and the page of the last row.
+std::pair<std::string, PageNumber> MemoTable(const testing::TempFolder& folder) {
+  const std::string path = folder.Path() + "/memo.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  auto database = Database::OpenForWriting(path);
+  database->CreateTable({"Notes", {{"Id", ColumnType::kLong}, {"Note", ColumnType::kMemo}}, {}});
+  RowPointer last;
+  for (int i = 0; i < 3001; ++i) {
+    Value id;
+    id.kind = ValueKind::kInteger;
+    id.integer = i;
+    Value note;
+    note.kind = ValueKind::kText;
+    note.bytes = std::string(200, static_cast<char>('a' + i % 26)) + std::to_string(i);
+    last = database->InsertRow("Notes", std::vector<Value>{id, note});
+  }
+  database->Commit();
+  return {path, last.page};
+}
+
+// Writes into a damaged copy stop at the damage with the damaged-file error and leave every byte
+// as it was: a file cut inside a page (new pages would take the cut one's place, under rows that
+// still point into it) and a data page of the table zeroed.
+TEST(DamagedFiles, WritesIntoACutOrZeroedCopyFailAsDamagedAndChangeNothing) {
+  testing::TempFolder folder;
+  const auto [path, last_row_page] = MemoTable(folder);
+  const std::string original = files::ReadWholeFile(path);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string cut = original.substr(0, original.size() - 4096 / 2);
+  std::string zeroed = original;
+  std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(last_row_page) * 4096, 4096, '\0');
+  std::ofstream(path + "-cut", std::ios::binary) << cut;
+  for (const Case& c : {Case{"cut", cut}, Case{"zeroed", zeroed}}) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
+    try {
+      auto database = Database::OpenForWriting(path);
+      Value id;
+      id.kind = ValueKind::kInteger;
+      id.integer = 5000;
+      Value note;
+      note.kind = ValueKind::kText;
+      note.bytes = std::string(300, 'z');
+      database->InsertRow("Notes", std::vector<Value>{id, note});
+      database->Commit();
+      ADD_FAILURE() << "the insert went through";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(files::ReadWholeFile(path) == c.bytes);
+  }
+  // The check reads a cut file as damaged too (a zeroed page holds no rows to read).
+  auto reader = Database::Open(path + "-cut");
+  EXPECT_THROW(ReadEverything(*reader), Error);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ std::unique_ptr<Database> Database::OpenForWriting(std::unique_ptr<RandomAccessF
                                                    const OpenOptions& options) {
   RecoverFromJournal(journal, *file);
   auto database = Open(std::move(file), options);
+  database->Pages().CheckWholePages();
   database->journal_ = &journal;
   return database;
 }

@@ -33,6 +33,12 @@ void Jet4PageEncoding::Encode(PageNumber number, std::span<std::uint8_t> bytes) 
 PageCache::PageCache(RandomAccessFile& file, std::size_t page_size, std::size_t capacity)
     : file_(file), page_size_(page_size), capacity_(capacity == 0 ? 1 : capacity) {}
 
+void PageCache::CheckWholePages() const {
+  if (appended_end_ == 0 && file_.Size() % page_size_ != 0) {
+    ThrowDamaged("the file ends inside a page", static_cast<PageNumber>(file_.Size() / page_size_));
+  }
+}
+
 PageNumber PageCache::PageCount() const {
   if (appended_end_ != 0) return appended_end_;
   std::uint64_t count = file_.Size() / page_size_;

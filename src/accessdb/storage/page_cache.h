@@ -71,6 +71,9 @@ class PageCache {
   Page& Append();
 
   bool HasChanges() const { return !dirty_.empty(); }
+  // Raises the damaged-file error when the file ends inside a page (cut short): pages appended
+  // after it would take the place of the cut one, which rows may still point into.
+  void CheckWholePages() const;
 
   // Statement atomicity inside a transaction: between BeginStatement and EndStatement the cache
   // remembers how each page looked before the statement first changed it, so that

@@ -77,6 +77,11 @@ RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
     last = file_last;
   } else {
     last = LastPageInUsageMap(cache, table.owned_pages);
+    // A page the map lists that is no data page (zeroed, overwritten) is damage to stop at, not
+    // a full page to pass over.
+    if (last && cache.Get(*last)->Type() != static_cast<std::uint8_t>(PageType::kData)) {
+      ThrowDamaged("the table's page map lists a page that is not a data page", *last);
+    }
   }
   if (last && RowFits(*cache.Get(*last), owner, row.size())) {
     target = *last;
