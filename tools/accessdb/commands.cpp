@@ -127,7 +127,8 @@ void PrintInfo(const std::string& path, const OpenOptions& options, std::ostream
   out << "Code page: " << header.code_page << '\n';
   out << "Sort order: " << SortOrderText(header.sort_order, header.sort_version) << '\n';
   out << "Created: " << DateText(header.creation_date) << '\n';
-  out << "Password set: " << (header.password.empty() && !header.Encrypted() ? "no" : "yes")
+  out << "Password set: "
+      << (header.Encrypted() || (!header.is_ace && !header.password.empty()) ? "yes" : "no")
       << '\n';
   out << "Pages encoded: " << (header.PagesEncoded() ? "yes" : "no") << '\n';
   out << "Encrypted: " << (header.Encrypted() ? "yes" : "no") << '\n';

@@ -268,7 +268,9 @@ DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {
 std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
                                          const OpenOptions& options) {
   DatabaseHeader header = ReadHeader(*file);
-  if (!header.password.empty() && header.password != options.password) {
+  // The slot of an unencrypted .accdb is not a password Access asks for (older files of ours
+  // left it unmasked, which reads as one).
+  if (!header.is_ace && !header.password.empty() && header.password != options.password) {
     throw Error("Not a valid password.");
   }
   std::unique_ptr<PageTransform> transform;
