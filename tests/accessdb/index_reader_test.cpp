@@ -146,5 +146,43 @@ TEST(IndexReader, TextKeysFollowTheColumnSortOrder) {
       (std::vector<std::uint8_t>{0x80, 0xF1, 0xFD, 0xF1, 0xF6, 0xF1, 0xF5, 0xFE, 0xFF, 0x00}));
 }
 
+TEST(IndexReader, BinaryKeysAsAccessWritesThem) {
+  // Bytes from the Binary indexes of an Access 2010 file; the empty value has no group at all.
+  struct Case {
+    std::string value;
+    bool ascending;
+    std::vector<std::uint8_t> key;
+  };
+  const Case cases[] = {
+      {"", true, {0x7F}},
+      {"", false, {0x80}},
+      {"a", true, {0x7F, 0x61, 0, 0, 0, 0, 0, 0, 0, 0x01}},
+      {"a", false, {0x80, 0x9E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"abcdefgh", true, {0x7F, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x08}},
+      {"abcdefghi",
+       false,
+       {0x80, 0x9E, 0x9D, 0x9C, 0x9B, 0x9A, 0x99, 0x98, 0x97, 0x09, 0x96, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFE}},
+  };
+  TableDefinition table;
+  ColumnDefinition binary;
+  binary.type = ColumnType::kBinary;
+  binary.number = 0;
+  table.columns = {binary};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value + (c.ascending ? " asc" : " desc"));
+    RealIndexDefinition index;
+    index.columns = {{0, c.ascending}};
+    Value value;
+    value.kind = ValueKind::kBinary;
+    value.bytes = c.value;
+    EXPECT_EQ(EncodeIndexKey(table, index, {value}, true), c.key);
+    auto decoded = DecodeIndexKey(table, index, c.key, true);
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].kind, ValueKind::kBinary);
+    EXPECT_EQ(decoded[0].bytes, c.value);
+  }
+}
+
 }  // namespace
 }  // namespace vellutab::accessdb
