@@ -43,6 +43,10 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
       SCOPED_TRACE(name);
       auto table = database->OpenTable(name);
       const auto& definition = table->Definition();
+      // Counted, not taken from the definition: one Access-made sample holds 3 for its 4 rows.
+      std::size_t rows = 0;
+      for (TableCursor cursor = table->Scan(); cursor.Next();)
+        ++rows;
       for (const auto& index : definition.real_indexes) {
         SCOPED_TRACE(index.number);
         std::size_t entries = 0;
@@ -104,9 +108,9 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
           }
         }
         if (index.IgnoresNulls()) {
-          EXPECT_LE(entries, definition.row_count);
+          EXPECT_LE(entries, rows);
         } else {
-          EXPECT_EQ(entries, definition.row_count);
+          EXPECT_EQ(entries, rows);
         }
       }
     }

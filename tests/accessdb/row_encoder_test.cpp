@@ -149,6 +149,20 @@ TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
+  // A calculated column refuses the row even when left null: Access would hold its result.
+  TableDefinition calculated = table;
+  calculated.columns[1].extra_flags = kColumnCalculated;
+  for (const Value& value : {Value{}, Make(ValueKind::kInteger, 3)}) {
+    std::vector<Value> row(calculated.columns.size());
+    row[1] = value;
+    try {
+      EncodeRow(calculated, row);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Column \"Integer\": calculated columns cannot be written yet.");
+    }
+  }
 }
 
 }  // namespace

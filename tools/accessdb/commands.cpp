@@ -40,7 +40,10 @@ std::string ColumnText(const ColumnDefinition& column) {
     text += "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
   }
   if (column.IsAutoNumber()) text += " autonumber";
-  if (column.IsCalculated()) text += " calculated";
+  if (column.IsCalculated()) {
+    text += " calculated";
+    if (column.result_type) text += ", result " + ColumnTypeName(*column.result_type);
+  }
   if (column.type == ColumnType::kComplex) text += " (attachment/multi-value, not read)";
   if (!column.IsFixed() && FixedValueSize(column.type) > 0) text += " variable";
   return text;

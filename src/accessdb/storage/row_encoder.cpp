@@ -212,6 +212,8 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
   for (std::size_t i = 0; i < values.size(); ++i) {
     const ColumnDefinition& column = table.columns[i];
     const Value& value = values[i];
+    // Access stores the computed result; neither a given value nor a silent null would do.
+    if (column.IsCalculated()) Refuse(column, "calculated columns cannot be written yet.");
     bool present = !value.IsNull();
     if (column.type == ColumnType::kBoolean) {
       present = present && value.integer != 0;
