@@ -107,13 +107,20 @@ TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
       // nulls (Yes/No has no null: it reads back as false)
       std::vector<Value>(14),
   };
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    SCOPED_TRACE(r);
-    std::vector<Value> expected = rows[r];
-    if (expected[7].IsNull()) expected[7] = Make(ValueKind::kBoolean, 0);
-    std::vector<Value> read = DecodeAll(table, EncodeRow(table, rows[r]));
-    for (std::size_t c = 0; c < expected.size(); ++c)
-      EXPECT_TRUE(read[c] == expected[c]) << table.columns[c].name;
+  // Text and Memo as they come, then with the columns allowing compressed text.
+  TableDefinition compressing = table;
+  compressing.columns[9].extra_flags = kColumnCompressedUnicode;
+  compressing.columns[12].extra_flags = kColumnCompressedUnicode;
+  for (const TableDefinition* written :
+       {&table, static_cast<const TableDefinition*>(&compressing)}) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      SCOPED_TRACE(r);
+      std::vector<Value> expected = rows[r];
+      if (expected[7].IsNull()) expected[7] = Make(ValueKind::kBoolean, 0);
+      std::vector<Value> read = DecodeAll(*written, EncodeRow(*written, rows[r]));
+      for (std::size_t c = 0; c < expected.size(); ++c)
+        EXPECT_TRUE(read[c] == expected[c]) << written->columns[c].name;
+    }
   }
 }
 
@@ -133,7 +140,7 @@ TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
       {9, Make(ValueKind::kText, 0, 0, std::string(11, 'x')),
        "Column \"Text\": the value is longer than the column allows."},
       {9, Make(ValueKind::kText, 0, 0, "\xff"), "Column \"Text\": the text is not valid UTF-8."},
-      {12, Make(ValueKind::kText, 0, 0, std::string(33, 'm')),
+      {12, Make(ValueKind::kText, 0, 0, std::string(65, 'm')),
        "Column \"Memo\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},
       {13, Make(ValueKind::kBinary, 0, 0, std::string(65, 'o')),
        "Column \"Ole\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "accessdb/storage/text_codec.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {
@@ -160,11 +161,29 @@ std::vector<std::uint8_t> InlineLongValue(const ColumnDefinition& column,
   return bytes;
 }
 
+bool AllowsCompression(const ColumnDefinition& column) {
+  return (column.extra_flags & kColumnCompressedUnicode) != 0;
+}
+
+// Memo text as Access stores it: compressed when that is shorter and the value then stays in the
+// row (whatever the column says), or goes to one long-value row and the column allows it; plain
+// on a chain.
+std::vector<std::uint8_t> MemoPayload(const ColumnDefinition& column,
+                                      std::vector<std::uint8_t> plain) {
+  auto compressed = CompressText(plain);
+  if (!compressed) return plain;
+  if (compressed->size() <= kMaxInlineLongValue) return *compressed;
+  if (AllowsCompression(column) && compressed->size() <= kMaxSingleLongValue) return *compressed;
+  return plain;
+}
+
 std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value,
                                          const LongValueWriter& long_values) {
   std::vector<std::uint8_t> bytes;
-  if (column.type == ColumnType::kMemo)
-    return InlineLongValue(column, Utf8ToUtf16(column, value.bytes), long_values);
+  if (column.type == ColumnType::kMemo) {
+    return InlineLongValue(column, MemoPayload(column, Utf8ToUtf16(column, value.bytes)),
+                           long_values);
+  }
   if (column.type == ColumnType::kOle) {
     return InlineLongValue(
         column, std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()), long_values);
@@ -178,6 +197,9 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
   }
   if (bytes.size() > column.length) {
     Refuse(column, "the value is longer than the column allows.");
+  }
+  if (column.type == ColumnType::kText && AllowsCompression(column)) {
+    if (auto compressed = CompressText(bytes)) return *compressed;
   }
   return bytes;
 }
