@@ -312,8 +312,10 @@ void ExpectAgreesWithMdbTools(const std::string& path, const std::string& passwo
     auto exported =
         RunCommand("mdb-export " + ShellQuote(path) + " " + ShellQuote(name) + " 2>/dev/null");
     ASSERT_TRUE(exported.has_value());
-    if (auto printed =
-            RunCommand("mdb-prop " + ShellQuote(path) + " " + ShellQuote(name) + " 2>/dev/null")) {
+    // For a table without properties (MSysCompactError) mdb-prop prints another table's.
+    auto printed =
+        RunCommand("mdb-prop " + ShellQuote(path) + " " + ShellQuote(name) + " 2>/dev/null");
+    if (printed && !table->Properties().empty()) {
       EXPECT_EQ(OurPropertyBlocks(*table), MdbPropBlocks(*printed));
     }
 
