@@ -171,6 +171,8 @@ void PrintQueries(Database& database, std::ostream& out) {
 
 void PrintCheck(Database& database, std::ostream& out) {
   std::size_t rows = ReadEverything(database);
+  for (const auto& line : UnknownColumns(database))
+    out << line << '\n';
   std::vector<std::string> problems = CheckIndexes(database);
   for (const auto& problem : problems)
     out << problem << '\n';
