@@ -124,6 +124,68 @@ TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
   }
 }
 
+// Columns as Access 2007-2019 lay them out beyond the plain types: a fixed-length text, a Decimal
+// and a Long kept among the variable columns, a Date/Time Extended.
+TableDefinition LaterLayouts() {
+  TableDefinition table;
+  table.max_columns = 5;
+  table.variable_columns = 2;
+  auto column = [](const char* name, ColumnType type, std::uint16_t number, std::uint16_t length) {
+    ColumnDefinition c;
+    c.name = name;
+    c.type = type;
+    c.number = number;
+    c.length = length;
+    return c;
+  };
+  ColumnDefinition fixed_text = column("Code", ColumnType::kText, 0, 8);
+  fixed_text.flags = kColumnFixed;
+  ColumnDefinition extended = column("Stamp", ColumnType::kDateTimeExtended, 1, 42);
+  extended.flags = kColumnFixed;
+  extended.fixed_offset = 8;
+  ColumnDefinition decimal = column("Amount", ColumnType::kDecimal, 2, 17);
+  decimal.precision = 28;
+  decimal.scale = 4;
+  ColumnDefinition whole = column("Count", ColumnType::kLong, 4, 4);
+  whole.var_index = 1;
+  table.columns = {fixed_text, extended, decimal, whole};
+  return table;
+}
+
+TEST(RowEncoder, FixedTextVariableNumbersAndExtendedDatesReadBack) {
+  const TableDefinition table = LaterLayouts();
+  Value decimal = Make(ValueKind::kDecimal);
+  decimal.decimal = {true, 5, 42, 28, 4};
+  Value stamp =
+      Make(ValueKind::kDateTimeExtended, 0, 0, "0000000000000738000:0000000456780000000:7");
+  struct Case {
+    std::vector<Value> row;
+    std::vector<Value> read;  // where it differs from `row`
+  };
+  const Case cases[] = {
+      {{Make(ValueKind::kText, 0, 0, "AB"), stamp, decimal, Make(ValueKind::kInteger, -7)},
+       {Make(ValueKind::kText, 0, 0, "AB  "), stamp, decimal, Make(ValueKind::kInteger, -7)}},
+      {{Make(ValueKind::kText, 0, 0, "ABCD"), Value{}, Value{}, Value{}}, {}},
+      {{Value{}, Value{}, Value{}, Make(ValueKind::kInteger, INT32_MAX)}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Value>& expected = c.read.empty() ? c.row : c.read;
+    std::vector<Value> read = DecodeAll(table, EncodeRow(table, c.row));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(read[i] == expected[i]) << table.columns[i].name << " " << read[i].bytes;
+  }
+  const std::pair<std::size_t, Value> refused[] = {
+      {0, Make(ValueKind::kText, 0, 0, "ABCDE")},
+      {1, Make(ValueKind::kDateTimeExtended, 0, 0, "2021-06-14")},
+      {2, Make(ValueKind::kDouble, 0, 1.5)},
+  };
+  for (const auto& [at, value] : refused) {
+    std::vector<Value> row(table.columns.size());
+    row[at] = value;
+    EXPECT_THROW(EncodeRow(table, row), Error) << table.columns[at].name;
+  }
+}
+
 TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
   const TableDefinition table = EveryType();
   struct Case {

@@ -12,6 +12,8 @@ namespace vellutab::accessdb {
 
 namespace {
 
+constexpr std::size_t kExtendedDateSize = 42;
+
 constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::uint8_t kLongValueInlineFlag = 0x80;
 
@@ -132,9 +134,33 @@ void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector
     case ColumnType::kDecimal:
       EncodeDecimal(column, value, row, at);
       break;
+    case ColumnType::kText: {
+      // A fixed-length text is padded with blanks to the column's length.
+      std::vector<std::uint8_t> text = Utf8ToUtf16(column, value.bytes);
+      if (text.size() > column.length) {
+        Refuse(column, "the value is longer than the column allows.");
+      }
+      for (std::size_t i = 0; i < column.length; ++i)
+        row[at + i] = i < text.size() ? text[i] : (i % 2 == 0 ? ' ' : 0);
+      break;
+    }
+    case ColumnType::kDateTimeExtended:
+      // The 41 characters "DDDDDDDDDDDDDDDDDDD:TTTTTTTTTTTTTTTTTTT:7" as read, then a NUL.
+      if (value.kind != ValueKind::kDateTimeExtended ||
+          value.bytes.size() != kExtendedDateSize - 1) {
+        Refuse(column, "an extended date/time value is needed.");
+      }
+      std::memcpy(row.data() + at, value.bytes.data(), value.bytes.size());
+      row[at + value.bytes.size()] = 0;
+      break;
     default:
       Refuse(column, "values of this type cannot be written yet.");
   }
+}
+
+// The size EncodeFixed writes for `column`.
+std::size_t FixedSize(const ColumnDefinition& column) {
+  return column.type == ColumnType::kText ? column.length : FixedValueSize(column.type);
 }
 
 // The inline form of a long value (long_value.h): total length with flag 0x80 in the top byte, a
@@ -192,6 +218,12 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
     bytes = Utf8ToUtf16(column, value.bytes);
   } else if (column.type == ColumnType::kBinary) {
     bytes.assign(value.bytes.begin(), value.bytes.end());
+  } else if (FixedValueSize(column.type) > 0 && column.type != ColumnType::kComplex) {
+    // Types of a fixed size that ACE keeps among the variable columns (Decimal in Access 2010+
+    // tables, Large Number, some Long and GUID columns): the same bytes, in the variable area.
+    bytes.resize(FixedValueSize(column.type));
+    EncodeFixed(column, value, bytes, 0);
+    return bytes;
   } else {
     Refuse(column, "values of this type cannot be written yet.");
   }
@@ -240,6 +272,9 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
     if (column.type == ColumnType::kBoolean) {
       present = present && value.integer != 0;
     } else if (present && column.IsFixed()) {
+      if (column.fixed_offset + FixedSize(column) > fixed_end) {
+        Refuse(column, "its stored size does not fit the fixed area.");
+      }
       EncodeFixed(column, value, row, 2 + column.fixed_offset);
     } else if (present) {
       variable[column.var_index] = EncodeVariable(column, value, long_values);
