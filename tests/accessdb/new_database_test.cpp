@@ -222,12 +222,6 @@ TEST(NewTable, AutoNumbersCountOnAndGivenValuesMoveTheCounter) {
   EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 10, 11}));
 }
 
-}  // namespace
-}  // namespace vellutab::accessdb
-
-namespace vellutab::accessdb {
-namespace {
-
 TEST(NewTable, ColumnsOfUnknownTypeReadAsRawBytesAndAreNamed) {
   // A table made here, then its second column's type code changed to one this engine does not
   // know (0x46): the other columns still read, the odd one as its stored bytes.

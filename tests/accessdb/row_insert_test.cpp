@@ -490,12 +490,6 @@ TEST(RowInsert, FailedCommitOfRowsLeavesTheTableAsItWas) {
   }
 }
 
-}  // namespace
-}  // namespace vellutab::accessdb
-
-namespace vellutab::accessdb {
-namespace {
-
 // Rows copied within tables Access made, with keys moved, and one updated in place: fixed-length
 // text and fixed Decimal columns are written back as Access stores them, the indexes follow, and
 // all three readers agree.
