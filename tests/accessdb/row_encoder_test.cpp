@@ -186,6 +186,43 @@ TEST(RowEncoder, FixedTextVariableNumbersAndExtendedDatesReadBack) {
   }
 }
 
+TEST(RowEncoder, CalculatedResultsReadBackAsTheirResultType) {
+  // Variable columns of a stored type that differs from the result's, as Access leaves them when
+  // an expression changes.
+  struct Case {
+    ColumnType result;
+    Value value;
+  };
+  Value decimal = Make(ValueKind::kDecimal);
+  decimal.decimal = {true, 7, 123456789, 28, 10};
+  const Case cases[] = {
+      {ColumnType::kText, Make(ValueKind::kText, 0, 0, "Wayne, Bruce")},
+      {ColumnType::kText, Make(ValueKind::kText, 0, 0, "")},
+      {ColumnType::kMemo, Make(ValueKind::kText, 0, 0, "short memo")},
+      {ColumnType::kBoolean, Make(ValueKind::kBoolean, 1)},
+      {ColumnType::kBoolean, Make(ValueKind::kBoolean, 0)},
+      {ColumnType::kCurrency, Make(ValueKind::kCurrency, 833333333)},
+      {ColumnType::kLong, Make(ValueKind::kInteger, -12)},
+      {ColumnType::kDecimal, decimal},
+      {ColumnType::kDouble, Value{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ColumnTypeName(c.result));
+    TableDefinition table;
+    table.max_columns = 1;
+    table.variable_columns = 1;
+    ColumnDefinition column;
+    column.name = "Calc";
+    column.type = ColumnType::kDouble;
+    column.extra_flags = kColumnCalculated;
+    column.length = 39;
+    column.result_type = c.result;
+    table.columns = {column};
+    std::vector<Value> read = DecodeAll(table, EncodeRow(table, std::vector<Value>{c.value}));
+    EXPECT_TRUE(read[0] == c.value) << read[0].bytes;
+  }
+}
+
 TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
   const TableDefinition table = EveryType();
   struct Case {
@@ -216,20 +253,6 @@ TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
       ADD_FAILURE() << "accepted";
     } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
-    }
-  }
-  // A calculated column refuses the row even when left null: Access would hold its result.
-  TableDefinition calculated = table;
-  calculated.columns[1].extra_flags = kColumnCalculated;
-  for (const Value& value : {Value{}, Make(ValueKind::kInteger, 3)}) {
-    std::vector<Value> row(calculated.columns.size());
-    row[1] = value;
-    try {
-      EncodeRow(calculated, row);
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "Column \"Integer\": calculated columns cannot be written yet.");
     }
   }
 }

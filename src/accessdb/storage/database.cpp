@@ -76,9 +76,9 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
     CheckRequired(entry, values);
-    where =
-        accessdb::InsertRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()),
-                            values, header_.is_ace);
+    where = accessdb::InsertRow(*cache_, entry.name,
+                                definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties),
+                                values, header_.is_ace);
   });
   return where;
 }
@@ -86,7 +86,8 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
 void Database::DeleteRow(std::string_view table, RowPointer row) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
-    accessdb::DeleteRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()), row,
+    accessdb::DeleteRow(*cache_, entry.name,
+                        definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties), row,
                         header_.is_ace);
   });
 }
@@ -95,7 +96,8 @@ void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
     CheckRequired(entry, values);
-    accessdb::UpdateRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()), row,
+    accessdb::UpdateRow(*cache_, entry.name,
+                        definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties), row,
                         values, header_.is_ace);
   });
 }

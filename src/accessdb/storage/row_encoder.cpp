@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accessdb/storage/text_codec.h"
+#include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {
@@ -13,6 +14,7 @@ namespace vellutab::accessdb {
 namespace {
 
 constexpr std::size_t kExtendedDateSize = 42;
+constexpr std::size_t kMaxTextBytes = 510;
 
 constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::uint8_t kLongValueInlineFlag = 0x80;
@@ -187,6 +189,66 @@ std::vector<std::uint8_t> InlineLongValue(const ColumnDefinition& column,
   return bytes;
 }
 
+// A calculated column's value behind its wrapper (value_decoder.h): 16 zero bytes, the length,
+// the value, 3 zero bytes.
+std::vector<std::uint8_t> WrapCalculated(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kPadding = 3;
+  std::vector<std::uint8_t> out(kCalculatedDataOffset + data.size() + kPadding, 0);
+  PutAt(out, kCalculatedLengthOffset, static_cast<std::uint32_t>(data.size()));
+  std::copy(data.begin(), data.end(),
+            out.begin() + static_cast<std::ptrdiff_t>(kCalculatedDataOffset));
+  return out;
+}
+
+// A Decimal result in the calculated form: 2 bytes (the length that follows), the scale, the
+// sign, then the 96-bit magnitude as its high 32-bit word and its low 64 bits, each little-endian.
+std::vector<std::uint8_t> CalculatedDecimal(const ColumnDefinition& column, const Value& value) {
+  if (value.kind != ValueKind::kDecimal) Refuse(column, "a decimal value is needed.");
+  const DecimalValue& decimal = value.decimal;
+  if ((decimal.high >> 32) != 0) Refuse(column, "the value has more than 28 digits.");
+  std::vector<std::uint8_t> out(16, 0);
+  PutAt(out, 0, static_cast<std::uint16_t>(out.size() - 2));
+  out[2] = decimal.scale;
+  out[3] = decimal.negative && (decimal.high | decimal.low) != 0 ? 0x80 : 0x00;
+  PutAt(out, 4, static_cast<std::uint32_t>(decimal.high));
+  PutAt(out, 8, decimal.low);
+  return out;
+}
+
+// The stored form of calculated column `column`'s result `value`, of the column's result type.
+std::vector<std::uint8_t> EncodeCalculated(const ColumnDefinition& column, const Value& value,
+                                           const LongValueWriter& long_values) {
+  ColumnDefinition result = column;
+  result.type = column.result_type.value_or(column.type);
+  result.extra_flags = static_cast<std::uint8_t>(column.extra_flags & ~kColumnCalculated);
+  std::vector<std::uint8_t> data;
+  switch (result.type) {
+    case ColumnType::kBoolean:
+      data.push_back(value.integer != 0 ? 0xFF : 0x00);
+      break;
+    case ColumnType::kText: {
+      // Access compresses the text inside the wrapper whatever the column's flag says.
+      data = Utf8ToUtf16(result, value.bytes);
+      if (data.size() > kMaxTextBytes) Refuse(column, "the value is longer than 255 characters.");
+      if (auto compressed = CompressText(data)) data = std::move(*compressed);
+      break;
+    }
+    case ColumnType::kMemo:
+      return InlineLongValue(result, WrapCalculated(Utf8ToUtf16(result, value.bytes)), long_values);
+    case ColumnType::kDecimal:
+      data = CalculatedDecimal(result, value);
+      break;
+    default:
+      if (FixedValueSize(result.type) == 0) {
+        Refuse(column, "results of this type cannot be written yet.");
+      }
+      data.resize(FixedValueSize(result.type));
+      EncodeFixed(result, value, data, 0);
+      break;
+  }
+  return WrapCalculated(data);
+}
+
 bool AllowsCompression(const ColumnDefinition& column) {
   return (column.extra_flags & kColumnCompressedUnicode) != 0;
 }
@@ -249,7 +311,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
   std::uint16_t variable_count = 0;
   for (const auto& column : table.columns) {
     column_count = std::max<std::uint16_t>(column_count, column.number + 1);
-    if (column.type == ColumnType::kBoolean) continue;
+    if (column.type == ColumnType::kBoolean && !column.IsCalculated()) continue;
     if (column.IsFixed()) {
       fixed_end = std::max<std::size_t>(fixed_end, column.fixed_offset + column.length);
     } else {
@@ -266,10 +328,13 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
   for (std::size_t i = 0; i < values.size(); ++i) {
     const ColumnDefinition& column = table.columns[i];
     const Value& value = values[i];
-    // Access stores the computed result; neither a given value nor a silent null would do.
-    if (column.IsCalculated()) Refuse(column, "calculated columns cannot be written yet.");
     bool present = !value.IsNull();
-    if (column.type == ColumnType::kBoolean) {
+    if (column.IsCalculated()) {
+      // The caller computes the result (the SQL layer does); it is kept among the variable
+      // columns, a Yes/No result too.
+      if (column.IsFixed()) Refuse(column, "fixed-length calculated columns cannot be written.");
+      if (present) variable[column.var_index] = EncodeCalculated(column, value, long_values);
+    } else if (column.type == ColumnType::kBoolean) {
       present = present && value.integer != 0;
     } else if (present && column.IsFixed()) {
       if (column.fixed_offset + FixedSize(column) > fixed_end) {

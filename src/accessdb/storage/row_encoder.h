@@ -30,9 +30,10 @@ inline constexpr std::size_t kMaxSingleLongValue = 3816;
 // likewise, and compressed whenever it then fits in the row. Memo and OLE Object values of up to
 // 64 bytes are stored inline, longer ones through `long_values`. Raises Error naming the column
 // when a value does not fit its column, and for what cannot be written yet (longer Memo and OLE
-// Object values without a writer, Decimal, complex and extended date/time, and any row of a table
-// with calculated columns). A row shorter than `min_size` is padded to it with zeros between its
-// data and its trailer, where readers never look.
+// Object values without a writer, complex values). Calculated columns take the result their
+// caller computed, of the column's result type, in Access's wrapper (value_decoder.h). A row
+// shorter than `min_size` is padded to it with zeros between its data and its trailer, where
+// readers never look.
 std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<const Value> values,
                                     std::size_t min_size = 0,
                                     const LongValueWriter& long_values = nullptr);

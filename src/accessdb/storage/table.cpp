@@ -12,23 +12,7 @@ Table::Table(PageCache& cache, TableDefinition definition, std::string name, std
       definition_(std::move(definition)),
       name_(std::move(name)),
       properties_(std::move(properties)) {
-  bool calculated = false;
-  for (const auto& column : definition_.columns)
-    calculated = calculated || column.IsCalculated();
-  if (!calculated) return;
-  // A calculated column's values are of its result type, which only the properties name.
-  const std::vector<PropertyBlock> blocks = Properties();
-  for (auto& column : definition_.columns) {
-    if (!column.IsCalculated()) continue;
-    for (const auto& block : blocks) {
-      if (!text::SameText(block.name, column.name)) continue;
-      const Property* result = block.Find("ResultType");
-      if (result != nullptr && result->value.kind == ValueKind::kInteger &&
-          IsKnownColumnType(static_cast<std::uint8_t>(result->value.integer))) {
-        column.result_type = static_cast<ColumnType>(result->value.integer);
-      }
-    }
-  }
+  SetCalculatedResultTypes(definition_, properties_);
 }
 
 std::vector<PropertyBlock> Table::Properties() const {
