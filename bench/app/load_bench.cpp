@@ -1,6 +1,7 @@
 // The main job at size: a generated workbook of N rows x 10 mixed columns (made once, kept under
 // the build folder) loaded by the built program through a session file into a new table of a new
-// database. Reports wall time, rows per second and the program's peak resident memory.
+// database. Reports wall time, rows per second, the program's peak resident memory and the size of
+// the database file it leaves.
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,6 +102,7 @@ double RunProgram(const std::string& session) {
 void TimeLoads(benchmark::State& state, const std::string& db, const std::string& session, int rows,
                bool keyed = false, const std::string& before = "") {
   double peak_mb = 0;
+  double file_mb = 0;
   for (auto _ : state) {
     state.PauseTiming();
     NewLoadDatabase(db, keyed);
@@ -109,11 +111,15 @@ void TimeLoads(benchmark::State& state, const std::string& db, const std::string
     const double peak = RunProgram(session);
     if (peak < 0) state.SkipWithError("the load failed");
     peak_mb = std::max(peak_mb, peak);
+    state.PauseTiming();
+    file_mb = static_cast<double>(fs::file_size(db)) / (1024.0 * 1024.0);
+    state.ResumeTiming();
   }
   state.counters["rows_per_second"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
   state.counters["program_peak_rss_mb"] = peak_mb;
+  state.counters["database_mb"] = file_mb;
 }
 
 void BM_LoadWorkbookThroughSession(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "accessdb/read_check.h"
 
+#include <cstdio>
+
 #include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/relationships.h"
@@ -28,6 +30,23 @@ std::size_t ReadEverything(Database& database) {
   ReadRelationships(database);
   ReadSavedQueries(database);
   return rows;
+}
+
+std::vector<std::string> UnknownColumns(Database& database) {
+  std::vector<std::string> lines;
+  for (const auto& entry : database.Catalog()) {
+    if (entry.BaseType() != static_cast<std::int16_t>(ObjectType::kTable)) continue;
+    auto table = database.OpenTable(entry.name);
+    for (const auto& column : table->Definition().columns) {
+      const auto code = static_cast<std::uint8_t>(column.type);
+      if (IsKnownColumnType(code)) continue;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code));
+      lines.push_back("Table \"" + entry.name + "\": column \"" + column.name +
+                      "\" has the unknown type code " + hex + "; its values read as raw bytes.");
+    }
+  }
+  return lines;
 }
 
 }  // namespace vellutab::accessdb

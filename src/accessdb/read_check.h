@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "accessdb/storage/database.h"
 
 namespace vellutab::accessdb {
@@ -10,5 +13,9 @@ namespace vellutab::accessdb {
 // of rows read; raises vellutab::Error at the first problem. Used by the `check` command, the
 // damaged-file tests and the fuzz target.
 std::size_t ReadEverything(Database& database);
+
+// One line per column of a type code this engine does not know, in every table: 'Table "T":
+// column "C" has the unknown type code 0x46; its values read as raw bytes.'
+std::vector<std::string> UnknownColumns(Database& database);
 
 }  // namespace vellutab::accessdb

@@ -112,8 +112,8 @@ void AllTypes(Database& database) {
        Real(ValueKind::kDateTime, -657434.0), Boolean(false), Text("", ValueKind::kBinary),
        Text(std::string(1, '\0'), ValueKind::kBinary),
        Text(std::string(16, '\0'), ValueKind::kGuid), Decimal(true, 0, largest)},
-      {Null(), Text("Zürich – 日本語 😀 " + Letters(30, 'a')), Text(Letters(64, 'A')), Integer(255),
-       Integer(32767), Integer(INT32_MAX), Real(ValueKind::kSingle, FLT_MAX),
+      {Null(), Text("Zürich – 日本語 😀 " + Letters(30, 'a')), Text("Ωmega – " + Letters(64, 'A')),
+       Integer(255), Integer(32767), Integer(INT32_MAX), Real(ValueKind::kSingle, FLT_MAX),
        Real(ValueKind::kDouble, DBL_MAX), Currency(INT64_MAX),
        Real(ValueKind::kDateTime, 2958465.999988426), Boolean(true),
        Text(Bytes(64, 7), ValueKind::kBinary), Text(std::string(16, '\xFF'), ValueKind::kBinary),
@@ -137,7 +137,8 @@ void LongValues(Database& database) {
                     {}};
   database.CreateTable(request);
   // OLE sizes straddle the thresholds: inline up to 64 bytes, one LVAL row up to 3816, chains
-  // beyond. Memo text is stored as UTF-16, two bytes per character.
+  // beyond. Memo text of one-byte characters is stored compressed (one byte each) up to one LVAL
+  // row, as UTF-16 (two bytes each) on a chain.
   const std::size_t sizes[] = {0, 1, 64, 65, 3816, 3817, 8149, 100000};
   int id = 0;
   for (std::size_t size : sizes) {

@@ -82,6 +82,15 @@ std::vector<std::string> KeyColumnNames(const accessdb::TableDefinition& definit
   return names;
 }
 
+// The tables listed as type TABLE: the engine's user tables less those named like system tables
+// ("MSys..."), which the provider reports as system tables.
+std::vector<std::string> ListedTables(accessdb::Database& database) {
+  std::vector<std::string> names = database.UserTableNames();
+  std::erase_if(
+      names, [](const std::string& name) { return text::LowerCase(name.substr(0, 4)) == "msys"; });
+  return names;
+}
+
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
   return std::any_of(names.begin(), names.end(),
                      [&](const std::string& item) { return text::SameText(item, name); });
@@ -150,7 +159,7 @@ void TUniMetaData::Open() {
       visit(*table);
       return;
     }
-    for (const std::string& name : database.UserTableNames()) {
+    for (const std::string& name : ListedTables(database)) {
       std::unique_ptr<accessdb::Table> table = OpenTable(database, name);
       visit(*table);
     }
@@ -161,7 +170,7 @@ void TUniMetaData::Open() {
     std::string type = restrictions_.Value("TABLE_TYPE");
     std::vector<std::pair<std::string, std::string>> objects;  // name, type
     if (type.empty() || text::SameText(type, "TABLE")) {
-      for (const std::string& name : database.UserTableNames())
+      for (const std::string& name : ListedTables(database))
         objects.emplace_back(name, "TABLE");
     }
     if (type.empty() || text::SameText(type, "VIEW")) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
 #include "platform/error.h"
+#include "platform/files.h"
+#include "sample_files.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -138,6 +141,43 @@ TEST(DatabaseHeader, OpensOnlyWithTheRightPasswordAndRefusesABareEncryptionKey) 
     } catch (const Error& error) {
       EXPECT_STREQ(error.what(), c.error);
     }
+  }
+}
+
+// The password slot as a reader finds it: page 0 straight from the file, unmasked by the decoder.
+std::string StoredPassword(const std::string& path) {
+  std::string bytes = files::ReadWholeFile(path);
+  return DecodeDatabaseHeader(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).password;
+}
+
+TEST(DatabaseHeader, PasswordSlotOfNewFilesAndWrittenSampleCopiesUnmasksToTheirPassword) {
+  testing::TempFolder folder;
+  struct Case {
+    std::string label;
+    std::string path;
+    std::string password;
+  };
+  std::vector<Case> cases;
+  for (const auto& [name, password] : {std::pair<std::string, std::string>{"new.mdb", ""},
+                                       {"new-pw.mdb", "Ärger 2"},
+                                       {"new.accdb", ""}}) {
+    std::string path = folder.Path() + "/" + name;
+    CreateDatabaseFile(path, {FormatForPath(path), password});
+    cases.push_back({name, path, password});
+  }
+  // A copy of every real file, written to, keeps the slot Access left.
+  for (const auto& sample : testing::SampleFiles()) {
+    std::string path = folder.Copy(sample.path);
+    OpenOptions options;
+    options.password = sample.password;
+    auto database = Database::OpenForWriting(path, options);
+    database->CreateTable({"Added", {{"Id", ColumnType::kLong}}, {}});
+    database->Commit();
+    cases.push_back({sample.name, path, sample.password});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(StoredPassword(c.path), c.password);
   }
 }
 

@@ -43,6 +43,10 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
       SCOPED_TRACE(name);
       auto table = database->OpenTable(name);
       const auto& definition = table->Definition();
+      // Counted, not taken from the definition: one Access-made sample holds 3 for its 4 rows.
+      std::size_t rows = 0;
+      for (TableCursor cursor = table->Scan(); cursor.Next();)
+        ++rows;
       for (const auto& index : definition.real_indexes) {
         SCOPED_TRACE(index.number);
         std::size_t entries = 0;
@@ -104,9 +108,9 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
           }
         }
         if (index.IgnoresNulls()) {
-          EXPECT_LE(entries, definition.row_count);
+          EXPECT_LE(entries, rows);
         } else {
-          EXPECT_EQ(entries, definition.row_count);
+          EXPECT_EQ(entries, rows);
         }
       }
     }
@@ -144,6 +148,44 @@ TEST(IndexReader, TextKeysFollowTheColumnSortOrder) {
   EXPECT_EQ(
       EncodeIndexKey(table, index, {value}, true),
       (std::vector<std::uint8_t>{0x80, 0xF1, 0xFD, 0xF1, 0xF6, 0xF1, 0xF5, 0xFE, 0xFF, 0x00}));
+}
+
+TEST(IndexReader, BinaryKeysAsAccessWritesThem) {
+  // Bytes from the Binary indexes of an Access 2010 file; the empty value has no group at all.
+  struct Case {
+    std::string value;
+    bool ascending;
+    std::vector<std::uint8_t> key;
+  };
+  const Case cases[] = {
+      {"", true, {0x7F}},
+      {"", false, {0x80}},
+      {"a", true, {0x7F, 0x61, 0, 0, 0, 0, 0, 0, 0, 0x01}},
+      {"a", false, {0x80, 0x9E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"abcdefgh", true, {0x7F, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x08}},
+      {"abcdefghi",
+       false,
+       {0x80, 0x9E, 0x9D, 0x9C, 0x9B, 0x9A, 0x99, 0x98, 0x97, 0x09, 0x96, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFE}},
+  };
+  TableDefinition table;
+  ColumnDefinition binary;
+  binary.type = ColumnType::kBinary;
+  binary.number = 0;
+  table.columns = {binary};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value + (c.ascending ? " asc" : " desc"));
+    RealIndexDefinition index;
+    index.columns = {{0, c.ascending}};
+    Value value;
+    value.kind = ValueKind::kBinary;
+    value.bytes = c.value;
+    EXPECT_EQ(EncodeIndexKey(table, index, {value}, true), c.key);
+    auto decoded = DecodeIndexKey(table, index, c.key, true);
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].kind, ValueKind::kBinary);
+    EXPECT_EQ(decoded[0].bytes, c.value);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "accessdb/storage/new_database.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "accessdb/index_check.h"
@@ -218,6 +220,58 @@ TEST(NewTable, AutoNumbersCountOnAndGivenValuesMoveTheCounter) {
   for (auto cursor = table->Scan(); cursor.Next();)
     ids.push_back(cursor.Get(0).integer);
   EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 10, 11}));
+}
+
+TEST(NewTable, ColumnsOfUnknownTypeReadAsRawBytesAndAreNamed) {
+  // A table made here, then its second column's type code changed to one this engine does not
+  // know (0x46): the other columns still read, the odd one as its stored bytes.
+  testing::TempFolder folder;
+  std::string path = folder.Path() + "/u.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  PageNumber definition_page = 0;
+  {
+    auto database = Database::OpenForWriting(path);
+    database->CreateTable({"Odd",
+                           {{"Id", ColumnType::kLong},
+                            {"Strange", ColumnType::kBinary, 8},
+                            {"Name", ColumnType::kText, 20}},
+                           {}});
+    Value id;
+    id.kind = ValueKind::kInteger;
+    id.integer = 7;
+    Value raw;
+    raw.kind = ValueKind::kBinary;
+    raw.bytes = "\x01\x02\x03";
+    Value name;
+    name.kind = ValueKind::kText;
+    name.bytes = "seven";
+    database->InsertRow("Odd", std::vector<Value>{id, raw, name});
+    database->Commit();
+    for (const auto& entry : database->Catalog()) {
+      if (entry.name == "Odd") definition_page = entry.DefinitionPage();
+    }
+  }
+  ASSERT_NE(definition_page, 0u);
+  {
+    // No indexes: the descriptors follow the table header directly, in column-number order.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(definition_page) * 4096 + kTdefBodyOffset +
+               kColumnDescriptorSize);
+    file.put(static_cast<char>(0x46));
+  }
+  auto database = Database::Open(path);
+  auto table = database->OpenTable("Odd");
+  EXPECT_EQ(static_cast<unsigned>(table->Definition().columns[1].type), 0x46u);
+  TableCursor cursor = table->Scan();
+  ASSERT_TRUE(cursor.Next());
+  EXPECT_EQ(cursor.Get(0).integer, 7);
+  EXPECT_EQ(cursor.Get(1).kind, ValueKind::kBinary);
+  EXPECT_EQ(cursor.Get(1).bytes, "\x01\x02\x03");
+  EXPECT_EQ(cursor.Get(2).bytes, "seven");
+  EXPECT_NO_THROW(ReadEverything(*database));
+  EXPECT_EQ(UnknownColumns(*database),
+            std::vector<std::string>{"Table \"Odd\": column \"Strange\" has the unknown type code "
+                                     "0x46; its values read as raw bytes."});
 }
 
 }  // namespace

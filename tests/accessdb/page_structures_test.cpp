@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accessdb/storage/catalog.h"
 #include "accessdb/storage/long_value.h"
 #include "accessdb/storage/usage_map.h"
 #include "platform/error.h"
@@ -60,6 +61,35 @@ std::vector<std::uint8_t> Pointer(PageNumber page, std::uint8_t row) {
 std::vector<std::uint8_t> Concat(std::vector<std::uint8_t> a, const std::string& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+TEST(Catalog, TablesListedAsAccessNavigationListsThem) {
+  struct Case {
+    const char* name;
+    std::int16_t type;
+    std::int32_t parent;
+    std::uint32_t flags;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"Orders", 1, kTablesContainerId, 0, true},
+      {"Secret", 1, kTablesContainerId, kObjectHidden, true},
+      {"MSysCompactError", 1, kTablesContainerId, 0, true},  // made without the system flags
+      {"MSysObjects", 1, kTablesContainerId, kObjectSystem, false},
+      {"MSysNavPaneGroups", 1, kTablesContainerId, kObjectSystemToo, false},
+      {"~TMPCLP12345", 1, kTablesContainerId, 0, false},
+      {"Linked", 6, kTablesContainerId, 0, false},
+      {"Query1", 5, kTablesContainerId, 0, false},
+      {"Elsewhere", 1, 0x0F000002, 0, false},
+  };
+  for (const auto& c : cases) {
+    CatalogEntry entry;
+    entry.name = c.name;
+    entry.type = c.type;
+    entry.parent_id = c.parent;
+    entry.flags = c.flags;
+    EXPECT_EQ(IsUserTable(entry), c.listed) << c.name;
+  }
 }
 
 TEST(UsageMap, ReadsInlineAndReferenceMaps) {

@@ -107,13 +107,119 @@ TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
       // nulls (Yes/No has no null: it reads back as false)
       std::vector<Value>(14),
   };
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    SCOPED_TRACE(r);
-    std::vector<Value> expected = rows[r];
-    if (expected[7].IsNull()) expected[7] = Make(ValueKind::kBoolean, 0);
-    std::vector<Value> read = DecodeAll(table, EncodeRow(table, rows[r]));
-    for (std::size_t c = 0; c < expected.size(); ++c)
-      EXPECT_TRUE(read[c] == expected[c]) << table.columns[c].name;
+  // Text and Memo as they come, then with the columns allowing compressed text.
+  TableDefinition compressing = table;
+  compressing.columns[9].extra_flags = kColumnCompressedUnicode;
+  compressing.columns[12].extra_flags = kColumnCompressedUnicode;
+  for (const TableDefinition* written :
+       {&table, static_cast<const TableDefinition*>(&compressing)}) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      SCOPED_TRACE(r);
+      std::vector<Value> expected = rows[r];
+      if (expected[7].IsNull()) expected[7] = Make(ValueKind::kBoolean, 0);
+      std::vector<Value> read = DecodeAll(*written, EncodeRow(*written, rows[r]));
+      for (std::size_t c = 0; c < expected.size(); ++c)
+        EXPECT_TRUE(read[c] == expected[c]) << written->columns[c].name;
+    }
+  }
+}
+
+// Columns as Access 2007-2019 lay them out beyond the plain types: a fixed-length text, a Decimal
+// and a Long kept among the variable columns, a Date/Time Extended.
+TableDefinition LaterLayouts() {
+  TableDefinition table;
+  table.max_columns = 5;
+  table.variable_columns = 2;
+  auto column = [](const char* name, ColumnType type, std::uint16_t number, std::uint16_t length) {
+    ColumnDefinition c;
+    c.name = name;
+    c.type = type;
+    c.number = number;
+    c.length = length;
+    return c;
+  };
+  ColumnDefinition fixed_text = column("Code", ColumnType::kText, 0, 8);
+  fixed_text.flags = kColumnFixed;
+  ColumnDefinition extended = column("Stamp", ColumnType::kDateTimeExtended, 1, 42);
+  extended.flags = kColumnFixed;
+  extended.fixed_offset = 8;
+  ColumnDefinition decimal = column("Amount", ColumnType::kDecimal, 2, 17);
+  decimal.precision = 28;
+  decimal.scale = 4;
+  ColumnDefinition whole = column("Count", ColumnType::kLong, 4, 4);
+  whole.var_index = 1;
+  table.columns = {fixed_text, extended, decimal, whole};
+  return table;
+}
+
+TEST(RowEncoder, FixedTextVariableNumbersAndExtendedDatesReadBack) {
+  const TableDefinition table = LaterLayouts();
+  Value decimal = Make(ValueKind::kDecimal);
+  decimal.decimal = {true, 5, 42, 28, 4};
+  Value stamp =
+      Make(ValueKind::kDateTimeExtended, 0, 0, "0000000000000738000:0000000456780000000:7");
+  struct Case {
+    std::vector<Value> row;
+    std::vector<Value> read;  // where it differs from `row`
+  };
+  const Case cases[] = {
+      {{Make(ValueKind::kText, 0, 0, "AB"), stamp, decimal, Make(ValueKind::kInteger, -7)},
+       {Make(ValueKind::kText, 0, 0, "AB  "), stamp, decimal, Make(ValueKind::kInteger, -7)}},
+      {{Make(ValueKind::kText, 0, 0, "ABCD"), Value{}, Value{}, Value{}}, {}},
+      {{Value{}, Value{}, Value{}, Make(ValueKind::kInteger, INT32_MAX)}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Value>& expected = c.read.empty() ? c.row : c.read;
+    std::vector<Value> read = DecodeAll(table, EncodeRow(table, c.row));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(read[i] == expected[i]) << table.columns[i].name << " " << read[i].bytes;
+  }
+  const std::pair<std::size_t, Value> refused[] = {
+      {0, Make(ValueKind::kText, 0, 0, "ABCDE")},
+      {1, Make(ValueKind::kDateTimeExtended, 0, 0, "2021-06-14")},
+      {2, Make(ValueKind::kDouble, 0, 1.5)},
+  };
+  for (const auto& [at, value] : refused) {
+    std::vector<Value> row(table.columns.size());
+    row[at] = value;
+    EXPECT_THROW(EncodeRow(table, row), Error) << table.columns[at].name;
+  }
+}
+
+TEST(RowEncoder, CalculatedResultsReadBackAsTheirResultType) {
+  // Variable columns of a stored type that differs from the result's, as Access leaves them when
+  // an expression changes.
+  struct Case {
+    ColumnType result;
+    Value value;
+  };
+  Value decimal = Make(ValueKind::kDecimal);
+  decimal.decimal = {true, 7, 123456789, 28, 10};
+  const Case cases[] = {
+      {ColumnType::kText, Make(ValueKind::kText, 0, 0, "Wayne, Bruce")},
+      {ColumnType::kText, Make(ValueKind::kText, 0, 0, "")},
+      {ColumnType::kMemo, Make(ValueKind::kText, 0, 0, "short memo")},
+      {ColumnType::kBoolean, Make(ValueKind::kBoolean, 1)},
+      {ColumnType::kBoolean, Make(ValueKind::kBoolean, 0)},
+      {ColumnType::kCurrency, Make(ValueKind::kCurrency, 833333333)},
+      {ColumnType::kLong, Make(ValueKind::kInteger, -12)},
+      {ColumnType::kDecimal, decimal},
+      {ColumnType::kDouble, Value{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ColumnTypeName(c.result));
+    TableDefinition table;
+    table.max_columns = 1;
+    table.variable_columns = 1;
+    ColumnDefinition column;
+    column.name = "Calc";
+    column.type = ColumnType::kDouble;
+    column.extra_flags = kColumnCalculated;
+    column.length = 39;
+    column.result_type = c.result;
+    table.columns = {column};
+    std::vector<Value> read = DecodeAll(table, EncodeRow(table, std::vector<Value>{c.value}));
+    EXPECT_TRUE(read[0] == c.value) << read[0].bytes;
   }
 }
 
@@ -133,7 +239,7 @@ TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
       {9, Make(ValueKind::kText, 0, 0, std::string(11, 'x')),
        "Column \"Text\": the value is longer than the column allows."},
       {9, Make(ValueKind::kText, 0, 0, "\xff"), "Column \"Text\": the text is not valid UTF-8."},
-      {12, Make(ValueKind::kText, 0, 0, std::string(33, 'm')),
+      {12, Make(ValueKind::kText, 0, 0, std::string(65, 'm')),
        "Column \"Memo\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},
       {13, Make(ValueKind::kBinary, 0, 0, std::string(65, 'o')),
        "Column \"Ole\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "accessdb/csv_export.h"
+#include "accessdb/index_check.h"
 #include "accessdb/read_check.h"
 #include "accessdb/storage/data_page.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/usage_map.h"
+#include "mdb_reader_check.h"
+#include "mdbtools_check.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sample_files.h"
@@ -484,6 +487,59 @@ TEST(RowInsert, FailedCommitOfRowsLeavesTheTableAsItWas) {
       ADD_FAILURE() << "commit never succeeded";
       break;
     }
+  }
+}
+
+// Rows copied within tables Access made, with keys moved, and one updated in place: fixed-length
+// text and fixed Decimal columns are written back as Access stores them, the indexes follow, and
+// all three readers agree.
+TEST(RowInsert, FixedTextAndDecimalRowsInAccessFilesReadBackThroughEveryReader) {
+  struct Case {
+    const char* file;
+    const char* table;
+    int changed_column;  // shifted in the copies to keep unique keys unique; -1 none
+    int updated_column;  // set to "Y" in the first original row; -1 none
+  };
+  const Case cases[] = {{"fixedTextTestV2007.accdb", "users", 0, 8},
+                        {"fixedNumericTestV2010.accdb", "test", -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string sample = testing::SamplePath(c.file);
+    if (sample.empty()) GTEST_SKIP() << "sample files absent";
+    testing::TempFolder folder;
+    std::string path = folder.Copy(sample);
+    std::vector<std::vector<Value>> expected;
+    {
+      auto database = Database::OpenForWriting(path);
+      auto table = database->OpenTable(c.table);
+      std::vector<std::pair<RowPointer, std::vector<Value>>> originals;
+      for (auto cursor = table->Scan(); cursor.Next();)
+        originals.emplace_back(cursor.Position(), cursor.Row());
+      ASSERT_FALSE(originals.empty());
+      for (auto& [where, row] : originals)
+        expected.push_back(row);
+      if (c.updated_column >= 0) {
+        expected[0][static_cast<std::size_t>(c.updated_column)].bytes = "Y";
+        database->UpdateRow(c.table, originals[0].first, expected[0]);
+      }
+      for (auto& [where, row] : originals) {
+        if (c.changed_column >= 0) row[static_cast<std::size_t>(c.changed_column)].integer += 1000;
+        database->InsertRow(c.table, row);
+        expected.push_back(row);
+      }
+      database->Commit();
+    }
+    auto database = Database::Open(path);
+    auto table = database->OpenTable(c.table);
+    std::vector<std::vector<Value>> read;
+    for (auto cursor = table->Scan(); cursor.Next();)
+      read.push_back(cursor.Row());
+    EXPECT_TRUE(read == expected) << "rows differ from what was written";
+    table.reset();
+    EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+    database.reset();
+    testing::ExpectAgreesWithMdbTools(path);
+    testing::ExpectAgreesWithMdbReader(path);
   }
 }
 

@@ -54,5 +54,64 @@ TEST(SampleValues, ExtendedDatesAndCalculatedColumnsMatchTheirTwins) {
   EXPECT_EQ(rows, 9u);
 }
 
+TEST(SampleValues, CalculatedColumnsReadAsTheirResultType) {
+  const std::string path =
+      std::string(VELLUTAB_SHARED_DIR) + "/testdata/access/calcFieldTestV2010.accdb";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "sample absent";
+  auto database = Database::Open(path);
+  auto table = database->OpenTable("Table1");
+  // The first row ("Bruce", "Wayne", Salary 1000000, Popularity 50.325): one column of each result
+  // type, several stored under a descriptor type that differs from the result's.
+  struct Case {
+    const char* column;
+    ValueKind kind;
+    std::string shown;  // text, number, or the decimal's digits
+  };
+  const Case cases[] = {
+      {"LastFirst", ValueKind::kText, "Wayne, Bruce"},              // Text
+      {"AllNames", ValueKind::kText, "Wayne, Bruce=Wayne, Bruce"},  // Memo, in a long value
+      {"LastFirstLen", ValueKind::kInteger, "12"},                  // Long
+      {"MonthlySalary", ValueKind::kCurrency, "833333333"},         // Currency in a Double column
+      {"IsRich", ValueKind::kBoolean, "1"},                         // Yes/No in an Integer column
+      {"BoolTest", ValueKind::kBoolean, "1"},
+      {"WeeklySalary", ValueKind::kDecimal, "19230.7692307692"},  // Decimal in a Double column
+      {"DecimalTest", ValueKind::kDecimal, "50.325000"},
+      {"BigNumTest", ValueKind::kDecimal, "56505085819.424791296572280180"},  // 12 bytes
+      {"FloatTest", ValueKind::kSingle, "2583.21"},  // Single in a Decimal column
+  };
+  TableCursor cursor = table->Scan();
+  ASSERT_TRUE(cursor.Next());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    Value value = cursor.Get(*table->ColumnIndex(c.column));
+    ASSERT_EQ(value.kind, c.kind);
+    std::string shown;
+    char number[32];
+    switch (value.kind) {
+      case ValueKind::kText:
+        shown = value.bytes;
+        break;
+      case ValueKind::kDecimal:
+        shown = DecimalToText(value.decimal);
+        break;
+      case ValueKind::kSingle:
+        std::snprintf(number, sizeof number, "%.6g", value.real);
+        shown = number;
+        break;
+      default:
+        shown = std::to_string(value.integer);
+        break;
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+  // A zero-length text result is an empty text, not a null.
+  TableDefinition definition = table->Definition();
+  ColumnDefinition text = definition.columns[*table->ColumnIndex("LastFirst")];
+  std::vector<std::uint8_t> empty(23, 0);
+  Value value = DecodeValue(database->Pages(), text, {true, empty}, 0);
+  EXPECT_EQ(value.kind, ValueKind::kText);
+  EXPECT_EQ(value.bytes, "");
+}
+
 }  // namespace
 }  // namespace vellutab::accessdb

@@ -28,15 +28,15 @@ TEST(TableDefinitionCache, FollowsEveryChangeOfTheDefinitionPages) {
   const PageNumber page = database->OpenTable("T")->Definition().page;
   PageCache& pages = database->Pages();
   TableDefinitionCache definitions;
-  EXPECT_EQ(definitions.Get(pages, page).row_count, 1u);
+  EXPECT_EQ(definitions.Get(pages, page, {}).row_count, 1u);
 
   database->InsertRow("T", Row(2, "b"));
-  EXPECT_EQ(definitions.Get(pages, page).row_count, 2u);
+  EXPECT_EQ(definitions.Get(pages, page, {}).row_count, 2u);
   database->CreateIndex("T", {"ByName", {"Name"}, {}, true, false});
-  ASSERT_EQ(definitions.Get(pages, page).real_indexes.size(), 1u);
-  EXPECT_EQ(definitions.Get(pages, page).real_indexes[0].unique_entry_count, 2u);
+  ASSERT_EQ(definitions.Get(pages, page, {}).real_indexes.size(), 1u);
+  EXPECT_EQ(definitions.Get(pages, page, {}).real_indexes[0].unique_entry_count, 2u);
   database->InsertRow("T", Row(3, "c"));
-  EXPECT_EQ(definitions.Get(pages, page).real_indexes[0].unique_entry_count, 3u);
+  EXPECT_EQ(definitions.Get(pages, page, {}).real_indexes[0].unique_entry_count, 3u);
   try {
     database->InsertRow("T", Row(4, "a"));
     ADD_FAILURE() << "a duplicate went into the new unique index";
@@ -45,8 +45,8 @@ TEST(TableDefinitionCache, FollowsEveryChangeOfTheDefinitionPages) {
   }
 
   database->Rollback();
-  EXPECT_TRUE(definitions.Get(pages, page).real_indexes.empty());
-  EXPECT_EQ(definitions.Get(pages, page).row_count, 1u);
+  EXPECT_TRUE(definitions.Get(pages, page, {}).real_indexes.empty());
+  EXPECT_EQ(definitions.Get(pages, page, {}).row_count, 1u);
 }
 
 }  // namespace

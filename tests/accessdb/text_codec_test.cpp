@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/unicode.h"
+
 namespace vellutab::accessdb {
 namespace {
 
@@ -30,6 +32,58 @@ TEST(TextCodec, DecodesPlainAndCompressedText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(DecodeStoredText(c.stored), c.expected);
+  }
+}
+
+std::vector<std::uint8_t> Utf16(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return bytes;
+}
+
+TEST(TextCodec, CompressesWhenShorterAndReadsBackTheSame) {
+  struct Case {
+    const char* label;
+    std::u16string text;
+    std::vector<std::uint8_t> compressed;  // empty: stays plain
+  };
+  const Case cases[] = {
+      {"one character gains nothing", u"a", {}},
+      {"two characters gain nothing", u"ab", {}},
+      {"three Latin-1 characters", u"Doe", {0xFF, 0xFE, 'D', 'o', 'e'}},
+      {"accented Latin-1 in one-byte mode",
+       u"Gr\u00f6\u00dfe",
+       {0xFF, 0xFE, 'G', 'r', 0xF6, 0xDF, 'e'}},
+      {"a two-byte run after a one-byte run",
+       u"Gr\u00f6\u00dfe \u03a9\u03a9",
+       {0xFF, 0xFE, 'G', 'r', 0xF6, 0xDF, 'e', ' ', 0x00, 0xA9, 0x03, 0xA9, 0x03}},
+      {"short one-byte runs between wide ones stay wide", u"\u03a9 \u03a9 \u03a9", {}},
+      {"a one-byte run inside wide text, too short to pay for three toggles",
+       u"\u03a9\u03a9abcd\u03a9\u03a9",
+       {}},
+      {"a long one-byte run inside wide text",
+       u"\u03a9\u03a9abcdef\u03a9\u03a9",
+       {0xFF, 0xFE, 0x00, 0xA9, 0x03, 0xA9, 0x03, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 0x00, 0xA9,
+        0x03, 0xA9, 0x03}},
+      {"a unit with a zero low byte cannot be compressed", u"abc\u4e00def", {}},
+      {"nor can NUL", std::u16string(u"abc\0def", 7), {}},
+      {"nor a surrogate pair whose low unit ends in 00", u"abc\U0001F600def", {}},
+      {"other pairs are wide units",
+       u"abcdef\U0001F601",
+       {0xFF, 0xFE, 'a', 'b', 'c', 'd', 'e', 'f', 0x00, 0x3D, 0xD8, 0x01, 0xDE}},
+      {"a leading U+FEFF is always marked, to keep FF FE from reading as the mark",
+       u"\ufeffa",
+       {0xFF, 0xFE, 0x00, 0xFF, 0xFE, 0x00, 'a'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<std::uint8_t> plain = Utf16(c.text);
+    auto compressed = CompressText(plain);
+    EXPECT_EQ(compressed.value_or(std::vector<std::uint8_t>{}), c.compressed);
+    EXPECT_EQ(DecodeStoredText(compressed.value_or(plain)), unicode::Utf16LeToUtf8(plain));
   }
 }
 

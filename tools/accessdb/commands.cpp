@@ -40,7 +40,10 @@ std::string ColumnText(const ColumnDefinition& column) {
     text += "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
   }
   if (column.IsAutoNumber()) text += " autonumber";
-  if (column.IsCalculated()) text += " calculated";
+  if (column.IsCalculated()) {
+    text += " calculated";
+    if (column.result_type) text += ", result " + ColumnTypeName(*column.result_type);
+  }
   if (column.type == ColumnType::kComplex) text += " (attachment/multi-value, not read)";
   if (!column.IsFixed() && FixedValueSize(column.type) > 0) text += " variable";
   return text;
@@ -127,7 +130,8 @@ void PrintInfo(const std::string& path, const OpenOptions& options, std::ostream
   out << "Code page: " << header.code_page << '\n';
   out << "Sort order: " << SortOrderText(header.sort_order, header.sort_version) << '\n';
   out << "Created: " << DateText(header.creation_date) << '\n';
-  out << "Password set: " << (header.password.empty() && !header.Encrypted() ? "no" : "yes")
+  out << "Password set: "
+      << (header.Encrypted() || (!header.is_ace && !header.password.empty()) ? "yes" : "no")
       << '\n';
   out << "Pages encoded: " << (header.PagesEncoded() ? "yes" : "no") << '\n';
   out << "Encrypted: " << (header.Encrypted() ? "yes" : "no") << '\n';
@@ -167,6 +171,8 @@ void PrintQueries(Database& database, std::ostream& out) {
 
 void PrintCheck(Database& database, std::ostream& out) {
   std::size_t rows = ReadEverything(database);
+  for (const auto& line : UnknownColumns(database))
+    out << line << '\n';
   std::vector<std::string> problems = CheckIndexes(database);
   for (const auto& problem : problems)
     out << problem << '\n';

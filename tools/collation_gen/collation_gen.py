@@ -21,8 +21,15 @@ A hex field of odd length has an implied leading zero ("803" is 08 03).
 
 Consecutive code units whose lines share the class, the extra bytes and the flag, and whose
 inline bytes (read as one big-endian number of the same width) grow by a constant step, become
-one run. Surrogate code units are not listed; each gets two inline bytes, the big-endian value
-of the unit minus 10238, which is one run of step 1.
+one run.
+
+Surrogate code units are not listed. Access weighs each unit of a pair on its own, as an
+international character: two inline bytes and the extra byte 3F. The inline bytes count through
+a block of nine lead bytes B0-B8 (the gap the General table leaves between the private use area
+and Hangul), trail bytes 02-FF only: high surrogates from B0 02 upwards, low surrogates so that
+the last one, DFFF, ends the block at B8 FF. Checked against the keys Access 2010 wrote for
+U+D83D followed by U+DE00-U+DE4F; the General Legacy order is given the same weights, for want of
+a file that shows otherwise.
 """
 
 import os
@@ -47,8 +54,13 @@ CLASS_NAMES = {
 CLASS_ALIASES = ["S", "I", "U", "P", "Z", "X"]
 
 SURROGATE_FIRST = 0xD800
+LOW_SURROGATE_FIRST = 0xDC00
 SURROGATE_LAST = 0xDFFF
-SURROGATE_BIAS = 10238
+SURROGATE_LEAD = 0xB0
+SURROGATE_LEADS = 9
+TRAIL_FIRST = 0x02
+TRAILS_PER_LEAD = 0x100 - TRAIL_FIRST
+SURROGATE_EXTRA = b"\x3f"
 
 
 def hex_bytes(field):
@@ -90,6 +102,16 @@ def read_lines(path, count):
     return lines
 
 
+def surrogate_weight(unit):
+    """The two inline bytes of a surrogate code unit (see the module notes)."""
+    if unit < LOW_SURROGATE_FIRST:
+        ordinal = unit - SURROGATE_FIRST
+    else:
+        ordinal = SURROGATE_LEADS * TRAILS_PER_LEAD - (SURROGATE_LAST + 1 - unit)
+    return bytes([SURROGATE_LEAD + ordinal // TRAILS_PER_LEAD,
+                  TRAIL_FIRST + ordinal % TRAILS_PER_LEAD])
+
+
 def code_units(folder, small, ext):
     """(class letter, main, extra, flag) for each of the 65536 code units."""
     lines = read_lines(os.path.join(folder, small), 0x100)
@@ -99,8 +121,7 @@ def code_units(folder, small, ext):
     listed = iter(lines)
     for unit in range(0x10000):
         if SURROGATE_FIRST <= unit <= SURROGATE_LAST:
-            value = unit - SURROGATE_BIAS
-            units.append(("S", bytes([value >> 8, value & 0xFF]), b"", 0))
+            units.append(("I", surrogate_weight(unit), SURROGATE_EXTRA, 0))
         else:
             units.append(parse_line(next(listed)))
     return units

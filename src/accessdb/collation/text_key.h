@@ -8,8 +8,8 @@
 //   part                 bytes
 //   inline weights       per code unit of the first 255, trailing spaces dropped: its weights
 //                        (1 byte per letter in General Legacy, 2 in General); none for ignored
-//                        and unprintable units; a surrogate unit gets the two big-endian bytes
-//                        of (unit - 10238)
+//                        and unprintable units; each surrogate unit weighs as an accented
+//                        letter of its own (two bytes in the B0-B8 block, accent byte 3F)
 //   end of weights       0x01
 //   extra weights        only when a unit has accent weights: one or more bytes per weighted
 //                        position, 0x02 where a position has none, trailing 0x02/0x00 dropped

@@ -97,47 +97,7 @@ void Statement::BindAt(std::size_t index, const Value& value) {
     sqlite3_reset(statement_);
     open_ = false;
   }
-  int at = static_cast<int>(index) + 1;
-  switch (value.kind) {
-    case ValueKind::kNull:
-      sqlite3_bind_null(statement_, at);
-      break;
-    case ValueKind::kBoolean:
-      sqlite3_bind_int(statement_, at, value.integer != 0 ? -1 : 0);
-      break;
-    case ValueKind::kInteger:
-      sqlite3_bind_int64(statement_, at, value.integer);
-      break;
-    case ValueKind::kCurrency:
-      sqlite3_bind_double(statement_, at, static_cast<double>(value.integer) / 10000);
-      break;
-    case ValueKind::kSingle:
-    case ValueKind::kDouble:
-    case ValueKind::kDateTime:
-      sqlite3_bind_double(statement_, at, value.real);
-      break;
-    case ValueKind::kText:
-    case ValueKind::kDateTimeExtended:
-      sqlite3_bind_text(statement_, at, value.bytes.data(), static_cast<int>(value.bytes.size()),
-                        SQLITE_TRANSIENT);
-      break;
-    case ValueKind::kGuid: {
-      std::string guid = GuidToText(value.bytes);
-      sqlite3_bind_text(statement_, at, guid.data(), static_cast<int>(guid.size()),
-                        SQLITE_TRANSIENT);
-      break;
-    }
-    case ValueKind::kDecimal: {
-      std::string digits = DecimalToText(value.decimal);
-      sqlite3_bind_text(statement_, at, digits.data(), static_cast<int>(digits.size()),
-                        SQLITE_TRANSIENT);
-      break;
-    }
-    case ValueKind::kBinary:
-      sqlite3_bind_blob(statement_, at, value.bytes.data(), static_cast<int>(value.bytes.size()),
-                        SQLITE_TRANSIENT);
-      break;
-  }
+  BindValue(statement_, static_cast<int>(index) + 1, value);
 }
 
 void Statement::ClearBindings() {

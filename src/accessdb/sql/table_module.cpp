@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include "accessdb/sql/dialect.h"
 #include "accessdb/sql/messages.h"
 #include "accessdb/storage/index_reader.h"
 #include "platform/text.h"
@@ -38,6 +39,8 @@ struct AccessTable {
   std::vector<bool> required;
   std::vector<Seekable> seekable;
   bool system = false;  // a system table: read, never written
+  sqlite3* db = nullptr;
+  std::vector<std::string> expressions;  // per column: a calculated column's Expression, else ""
 };
 
 // Walks either the whole table (rows) or the rows an index lookup found (found, by pointer).
@@ -163,6 +166,26 @@ std::vector<Seekable> SeekableIndexes(const TableDefinition& definition) {
 
 Value FromSqlite(sqlite3_value* value);
 
+std::vector<std::string> CalculatedExpressions(const Table& table) {
+  const auto& columns = table.Definition().columns;
+  std::vector<std::string> expressions(columns.size());
+  if (std::none_of(columns.begin(), columns.end(),
+                   [](const ColumnDefinition& c) { return c.IsCalculated(); })) {
+    return expressions;
+  }
+  const std::vector<PropertyBlock> blocks = table.Properties();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].IsCalculated()) continue;
+    for (const auto& block : blocks) {
+      if (!text::SameText(block.name, columns[i].name)) continue;
+      if (const Property* expression = block.Find("Expression")) {
+        expressions[i] = expression->value.bytes;
+      }
+    }
+  }
+  return expressions;
+}
+
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
             char** error) {
   auto* context = static_cast<ModuleContext*>(aux);
@@ -177,6 +200,8 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     vtab->required = RequiredColumns(*table);
     vtab->seekable = SeekableIndexes(table->Definition());
     vtab->system = argc > 4 && std::string_view(argv[4]) == "system";
+    vtab->db = db;
+    vtab->expressions = CalculatedExpressions(*table);
     std::string declaration = "CREATE TABLE x(";
     for (std::size_t i = 0; i < vtab->columns.size(); ++i) {
       if (i > 0) declaration += ", ";
@@ -584,13 +609,108 @@ Value FromSqlite(sqlite3_value* value) {
   return out;
 }
 
-// The values of a new or changed row, coerced to the columns.
-std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** argv) {
+// How many decimal places a computed number shows: none for whole numbers, those of its shortest
+// 15-digit form for reals, those written for text; at most 28.
+int DecimalPlaces(const Value& value) {
+  std::string shown;
+  if (value.kind == ValueKind::kDouble) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value.real);
+    shown = text;
+    if (shown.find('e') != std::string::npos) {
+      int exponent = std::atoi(shown.c_str() + shown.find('e') + 1);
+      std::size_t point = shown.find('.');
+      int mantissa_places =
+          point == std::string::npos ? 0 : static_cast<int>(shown.find('e') - point - 1);
+      return std::clamp(mantissa_places - exponent, 0, 28);
+    }
+  } else if (value.kind == ValueKind::kText) {
+    shown = value.bytes;
+  }
+  std::size_t point = shown.find('.');
+  if (point == std::string::npos) return 0;
+  std::size_t end = shown.find_first_not_of("0123456789", point + 1);
+  return std::min(28,
+                  static_cast<int>((end == std::string::npos ? shown.size() : end) - point - 1));
+}
+
+// Calculated column `at`'s result for the row `values`: its expression, translated from the
+// Access dialect, run by SQLite over one row that names every column, then coerced to the result
+// type. Raises DatabaseError naming the column and the expression when SQLite cannot run it.
+Value ComputeCalculated(const AccessTable& vtab, std::size_t at, const std::vector<Value>& values) {
+  const ColumnDefinition& column = vtab.columns[at];
+  const std::string& expression = vtab.expressions[at];
+  auto refuse = [&](const std::string& why) {
+    return DatabaseError("The calculated column \"" + column.name + "\" cannot be computed from " +
+                         (expression.empty() ? std::string("its missing expression")
+                                             : "the expression " + expression) +
+                         (why.empty() ? "" : ": " + why) + ".");
+  };
+  if (expression.empty()) throw refuse("");
+  TranslatedSql translated;
+  try {
+    translated = TranslateToSqlite("SELECT " + expression);
+  } catch (const Error& error) {
+    throw refuse(error.what());
+  }
+  if (!translated.parameters.empty()) throw refuse("it names something that is not a column");
+  std::string sql = "WITH \"row\" AS (SELECT ";
+  for (std::size_t i = 0; i < vtab.columns.size(); ++i)
+    sql += (i > 0 ? ", ?" : "?") + std::string(" AS ") + QuoteIdentifier(vtab.columns[i].name);
+  sql += ") " + translated.sql + " FROM \"row\"";
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(vtab.db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    throw refuse(sqlite3_errmsg(vtab.db));
+  }
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    BindValue(statement.get(), static_cast<int>(i) + 1, values[i]);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW || sqlite3_column_count(statement.get()) != 1) {
+    throw refuse(sqlite3_errmsg(vtab.db));
+  }
+  Value result = FromSqlite(sqlite3_column_value(statement.get(), 0));
+  ColumnDefinition target = column;
+  target.type = column.result_type.value_or(column.type);
+  target.extra_flags = static_cast<std::uint8_t>(column.extra_flags & ~kColumnCalculated);
+  if (target.type == ColumnType::kDecimal) {
+    // A Decimal result keeps the scale its value has (up to 28 digits in all).
+    target.precision = 28;
+    target.scale = static_cast<std::uint8_t>(DecimalPlaces(result));
+  }
+  return CoerceToColumn(target, std::move(result), vtab.context->coercion);
+}
+
+// True when `given` is what this module showed SQLite for `stored` and that form loses digits
+// (Decimal and Currency are shown as reals): an update that leaves such a column alone must not
+// store the rounded real.
+bool ShownFormOf(const Value& given, const Value& stored) {
+  if (given.kind != ValueKind::kDouble) return false;
+  if (stored.kind == ValueKind::kDecimal) {
+    return given.real == std::strtod(DecimalToText(stored.decimal).c_str(), nullptr);
+  }
+  if (stored.kind == ValueKind::kCurrency) {
+    return given.real == static_cast<double>(stored.integer) / 10000;
+  }
+  return false;
+}
+
+// The values of a new or changed row (`before`: the row's stored values, for an update),
+// coerced to the columns; calculated columns computed.
+std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** argv,
+                             const std::vector<Value>* before) {
   std::vector<Value> values;
   values.reserve(vtab.columns.size());
   for (std::size_t i = 0; i < vtab.columns.size(); ++i) {
     const ColumnDefinition& column = vtab.columns[i];
+    if (column.IsCalculated()) {
+      values.emplace_back();  // computed below, from the other columns
+      continue;
+    }
     Value value = static_cast<int>(i) + 2 < argc ? FromSqlite(argv[i + 2]) : Value{};
+    if (before != nullptr && i < before->size() && ShownFormOf(value, (*before)[i])) {
+      values.push_back((*before)[i]);
+      continue;
+    }
     value = CoerceToColumn(column, std::move(value), vtab.context->coercion);
     if (value.IsNull() && !column.IsAutoNumber()) {
       if (column.type == ColumnType::kBoolean) {
@@ -600,6 +720,12 @@ std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** 
       }
     }
     values.push_back(std::move(value));
+  }
+  // In column order, then once more, so that a result built on a later calculated column settles.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < vtab.columns.size(); ++i) {
+      if (vtab.columns[i].IsCalculated()) values[i] = ComputeCalculated(vtab, i, values);
+    }
   }
   return values;
 }
@@ -616,8 +742,8 @@ int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ro
       context.log.removals.push_back({vtab->name, PointerOf(argv[0])});
       return SQLITE_OK;
     }
-    std::vector<Value> values = RowValues(*vtab, argc, argv);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+      std::vector<Value> values = RowValues(*vtab, argc, argv, nullptr);
       RowPointer where = context.database->InsertRow(vtab->name, values);
       context.log.changes.push_back({vtab->name, where, true, {}});
       *rowid = (static_cast<sqlite3_int64>(where.page) << 8) | where.row;
@@ -629,6 +755,7 @@ int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ro
     RowPointer where = PointerOf(argv[0]);
     auto before = context.database->OpenTable(vtab->name)->ReadRow(where);
     if (!before) throw DatabaseError("The row to update is gone.");
+    std::vector<Value> values = RowValues(*vtab, argc, argv, &*before);
     context.database->UpdateRow(vtab->name, where, values);
     context.log.changes.push_back({vtab->name, where, false, std::move(*before)});
     return SQLITE_OK;
@@ -674,13 +801,56 @@ std::string QuoteIdentifier(std::string_view name) {
   return out + "\"";
 }
 
+void BindValue(sqlite3_stmt* statement, int at, const Value& value) {
+  switch (value.kind) {
+    case ValueKind::kNull:
+      sqlite3_bind_null(statement, at);
+      break;
+    case ValueKind::kBoolean:
+      sqlite3_bind_int(statement, at, value.integer != 0 ? -1 : 0);
+      break;
+    case ValueKind::kInteger:
+      sqlite3_bind_int64(statement, at, value.integer);
+      break;
+    case ValueKind::kCurrency:
+      sqlite3_bind_double(statement, at, static_cast<double>(value.integer) / 10000);
+      break;
+    case ValueKind::kSingle:
+    case ValueKind::kDouble:
+    case ValueKind::kDateTime:
+      sqlite3_bind_double(statement, at, value.real);
+      break;
+    case ValueKind::kText:
+    case ValueKind::kDateTimeExtended:
+      sqlite3_bind_text(statement, at, value.bytes.data(), static_cast<int>(value.bytes.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    case ValueKind::kGuid: {
+      std::string guid = GuidToText(value.bytes);
+      sqlite3_bind_text(statement, at, guid.data(), static_cast<int>(guid.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    }
+    case ValueKind::kDecimal: {
+      std::string digits = DecimalToText(value.decimal);
+      sqlite3_bind_text(statement, at, digits.data(), static_cast<int>(digits.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    }
+    case ValueKind::kBinary:
+      sqlite3_bind_blob(statement, at, value.bytes.data(), static_cast<int>(value.bytes.size()),
+                        SQLITE_TRANSIENT);
+      break;
+  }
+}
+
 std::string CreateVirtualTableSql(const std::string& name, bool system) {
   return "CREATE VIRTUAL TABLE " + QuoteIdentifier(name) + " USING access(" + HexName(name) +
          (system ? ", system)" : ")");
 }
 
 std::string DeclaredType(const ColumnDefinition& column) {
-  switch (column.type) {
+  switch (column.result_type.value_or(column.type)) {
     case ColumnType::kBoolean:
       return "BIT";
     case ColumnType::kByte:

@@ -16,7 +16,10 @@
 //
 // Writes go to the Database's open transaction, values coerced as coercion.h says. Inserts and
 // updates are applied at once and logged so that a failing statement can be undone; deletes are
-// collected and applied when the statement has run (see WriteLog).
+// collected and applied when the statement has run (see WriteLog). Calculated columns are computed
+// from their Expression property by SQLite over the row's values (after the Access dialect's
+// translation), whatever the statement gives them; an expression SQLite cannot run refuses the
+// row, naming the column and the expression.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,7 @@
 #include "accessdb/storage/database.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vellutab::accessdb::sql {
 
@@ -69,6 +73,10 @@ std::string CreateVirtualTableSql(const std::string& name, bool system = false);
 // The type a column is declared with: VARCHAR(n), LONGCHAR, BYTE, SMALLINT, INTEGER, COUNTER,
 // REAL, DOUBLE, CURRENCY, DATETIME, BIT, LONGBINARY, VARBINARY(n), GUID, DECIMAL(p,s), BIGINT.
 std::string DeclaredType(const ColumnDefinition& column);
+
+// Binds `value` to parameter `at` (1-based) of `statement` in the form this module gives SQLite
+// (see above); Decimal as its digits.
+void BindValue(sqlite3_stmt* statement, int at, const Value& value);
 
 // `name` as a double-quoted SQLite identifier.
 std::string QuoteIdentifier(std::string_view name);

@@ -1,7 +1,6 @@
 #include "accessdb/storage/catalog.h"
 
 #include "accessdb/storage/table.h"
-#include "platform/text.h"
 
 namespace vellutab::accessdb {
 
@@ -37,10 +36,10 @@ std::vector<CatalogEntry> ReadCatalog(PageCache& cache) {
 bool IsUserTable(const CatalogEntry& entry) {
   if (entry.BaseType() != static_cast<std::int16_t>(ObjectType::kTable)) return false;
   if (entry.parent_id != kTablesContainerId) return false;
-  if (entry.IsSystem() || entry.IsHidden()) return false;
-  std::string_view name = entry.name;
-  return !(name.size() >= 4 && text::SameText(name.substr(0, 4), "MSys")) &&
-         !(name.size() >= 1 && name[0] == '~');
+  // The system flags decide, not the name: Access shows MSysCompactError, which it makes without
+  // them, and hidden tables (with "show hidden objects"); "~" names are its temporary objects.
+  if (entry.IsSystem()) return false;
+  return entry.name.empty() || entry.name[0] != '~';
 }
 
 }  // namespace vellutab::accessdb

@@ -56,7 +56,9 @@ struct CatalogEntry {
 // Reads every catalog row. Raises the damaged-file error when MSysObjects cannot be read.
 std::vector<CatalogEntry> ReadCatalog(PageCache& cache);
 
-// True for a table a user made: a local table, not system, not hidden, name not "MSys..."/"~...".
+// True for a table Access's navigation lists: a local table without the system flags (hidden
+// ones included, and MSysCompactError, which Access makes without them) whose name does not
+// start with "~" (Access's temporary objects).
 bool IsUserTable(const CatalogEntry& entry);
 
 }  // namespace vellutab::accessdb

@@ -109,9 +109,9 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
     CheckRequired(entry, values);
-    where =
-        accessdb::InsertRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()),
-                            values, header_.is_ace);
+    where = accessdb::InsertRow(*cache_, entry.name,
+                                definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties),
+                                values, header_.is_ace);
   });
   return where;
 }
@@ -119,7 +119,8 @@ RowPointer Database::InsertRow(std::string_view table, std::span<const Value> va
 void Database::DeleteRow(std::string_view table, RowPointer row) {
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
-    accessdb::DeleteRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()), row,
+    accessdb::DeleteRow(*cache_, entry.name,
+                        definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties), row,
                         header_.is_ace);
   });
 }
@@ -128,7 +129,8 @@ void Database::UpdateRow(std::string_view table, RowPointer row, std::span<const
   RunStatement([&] {
     const CatalogEntry& entry = FindTable(table);
     CheckRequired(entry, values);
-    accessdb::UpdateRow(*cache_, entry.name, definitions_.Get(*cache_, entry.DefinitionPage()), row,
+    accessdb::UpdateRow(*cache_, entry.name,
+                        definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties), row,
                         values, header_.is_ace);
   });
 }
@@ -301,7 +303,9 @@ DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {
 std::unique_ptr<Database> Database::Open(std::unique_ptr<RandomAccessFile> file,
                                          const OpenOptions& options) {
   DatabaseHeader header = ReadHeader(*file);
-  if (!header.password.empty() && header.password != options.password) {
+  // The slot of an unencrypted .accdb is not a password Access asks for (older files of ours
+  // left it unmasked, which reads as one).
+  if (!header.is_ace && !header.password.empty() && header.password != options.password) {
     throw Error("Not a valid password.");
   }
   std::unique_ptr<PageTransform> transform;

@@ -65,7 +65,7 @@ DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
   header.sort_version = reader.U8(kSortVersionOffset);
   header.creation_date = reader.F64(kCreationDateOffset);
 
-  if (!header.is_ace) {
+  if (!header.Encrypted()) {
     std::array<std::uint8_t, kPasswordSize> password{};
     auto stored = reader.Bytes(kPasswordOffset, kPasswordSize);
     // The date mask is the creation date's whole-day count as a 32-bit integer; a garbled date
@@ -82,7 +82,7 @@ DatabaseHeader DecodeDatabaseHeader(std::span<const std::uint8_t> page0) {
     }
     header.password =
         unicode::Utf16LeToUtf8(std::span<const std::uint8_t>(password).first(2 * units));
-  } else if (header.database_key != 0) {
+  } else {
     std::size_t length = reader.U16(kEncryptionInfoOffset);
     auto info = reader.Bytes(kEncryptionInfoOffset + 2, length);
     header.encryption_info.assign(info.begin(), info.end());
@@ -140,14 +140,13 @@ std::vector<std::uint8_t> EncodeDatabaseHeader(const DatabaseHeader& header) {
   }
   double date = std::clamp(header.creation_date, -2147483648.0, 2147483647.0);
   auto date_bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(date));
-  if (!header.is_ace || encrypted) {
-    // Access fills the slot of an encrypted file with the key's low byte (observed, meaning
-    // unknown); a Jet 4 file keeps its password text there.
-    const auto filler = static_cast<std::uint8_t>(encrypted ? header.database_key : 0);
-    for (std::size_t i = 0; i < kPasswordSize; ++i) {
-      auto plain = i < password.size() ? static_cast<std::uint8_t>(password[i]) : filler;
-      page[kPasswordOffset + i] = plain ^ static_cast<std::uint8_t>(date_bits >> (8 * (i % 4)));
-    }
+  // The slot is always date-masked, so that "no password" unmasks to zeros in both formats.
+  // Access fills the slot of an encrypted file with the key's low byte (observed, meaning
+  // unknown); a Jet 4 file keeps its password text there.
+  const auto filler = static_cast<std::uint8_t>(encrypted ? header.database_key : 0);
+  for (std::size_t i = 0; i < kPasswordSize; ++i) {
+    auto plain = i < password.size() ? static_cast<std::uint8_t>(password[i]) : filler;
+    page[kPasswordOffset + i] = plain ^ static_cast<std::uint8_t>(date_bits >> (8 * (i % 4)));
   }
   auto mask = HeaderMask();
   for (std::size_t i = 0; i < kMaskedSize; ++i)

@@ -65,7 +65,9 @@ struct DatabaseHeader {
   std::uint16_t sort_order = 0;   // LCID, 1033 = General
   std::uint8_t sort_version = 0;  // 0 General Legacy, 1 General
   double creation_date = 0;       // OLE automation date
-  std::string password;           // Jet 4 only, UTF-8; empty when none is set
+  // UTF-8; empty when none is set. Only Jet 4 enforces it; an unencrypted .accdb made by Access
+  // holds an empty one, an encrypted .accdb none (the slot is left undecoded).
+  std::string password;
   // Encrypted .accdb only: the encryption description stored after its length at 0x299.
   std::vector<std::uint8_t> encryption_info;
 

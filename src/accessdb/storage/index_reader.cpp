@@ -223,8 +223,11 @@ std::uint64_t FloatBits(std::vector<std::uint8_t> bytes) {
   return BigEndianValue(bytes);
 }
 
+// An empty value (no group) can only be told apart at the end of the key; within a key of several
+// columns the next column's flag byte would be read as the start of a group.
 std::string GroupedBytes(KeyReader& key, bool descending) {
   std::string out;
+  if (key.AtEnd()) return out;
   while (true) {
     auto group = key.Take(8, descending);
     std::uint8_t length = key.TakeByte();
@@ -348,16 +351,16 @@ void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, std::s
     out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// An empty value has no group at all: Access writes the flag byte alone.
 void AppendGrouped(std::vector<std::uint8_t>& out, const std::string& bytes) {
-  std::size_t at = 0;
-  do {
+  for (std::size_t at = 0; at < bytes.size();) {
     std::size_t count = std::min<std::size_t>(8, bytes.size() - at);
     for (std::size_t i = 0; i < 8; ++i) {
       out.push_back(i < count ? static_cast<std::uint8_t>(bytes[at + i]) : 0);
     }
     at += count;
     out.push_back(at < bytes.size() ? 9 : static_cast<std::uint8_t>(count));
-  } while (at < bytes.size());
+  }
 }
 
 void EncodeColumnKey(std::vector<std::uint8_t>& out, const ColumnDefinition& column,

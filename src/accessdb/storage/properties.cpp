@@ -1,5 +1,6 @@
 #include "accessdb/storage/properties.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "accessdb/storage/byte_reader.h"
@@ -172,6 +173,26 @@ std::vector<std::uint8_t> EncodeProperties(const std::vector<PropertyBlock>& blo
     out.PutU32At(chunk, static_cast<std::uint32_t>(out.Size() - chunk));
   }
   return out.Take();
+}
+
+void SetCalculatedResultTypes(TableDefinition& table, std::string_view properties_blob) {
+  if (std::none_of(table.columns.begin(), table.columns.end(),
+                   [](const ColumnDefinition& c) { return c.IsCalculated(); })) {
+    return;
+  }
+  const std::vector<PropertyBlock> blocks = DecodeProperties(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(properties_blob.data()), properties_blob.size()));
+  for (auto& column : table.columns) {
+    if (!column.IsCalculated()) continue;
+    for (const auto& block : blocks) {
+      if (!text::SameText(block.name, column.name)) continue;
+      const Property* result = block.Find("ResultType");
+      if (result != nullptr && result->value.kind == ValueKind::kInteger &&
+          IsKnownColumnType(static_cast<std::uint8_t>(result->value.integer))) {
+        column.result_type = static_cast<ColumnType>(result->value.integer);
+      }
+    }
+  }
 }
 
 }  // namespace vellutab::accessdb

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accessdb/storage/column_type.h"
+#include "accessdb/storage/table_definition.h"
 #include "accessdb/storage/value.h"
 
 namespace vellutab::accessdb {
@@ -46,5 +48,10 @@ std::vector<PropertyBlock> DecodeProperties(std::span<const std::uint8_t> blob);
 // column's). Values of types Yes/No (one byte, 1 for true), Text/Memo (UTF-16LE) and Long.
 // Raises Error for a property of any other type.
 std::vector<std::uint8_t> EncodeProperties(const std::vector<PropertyBlock>& blocks);
+
+// Sets the result type of `table`'s calculated columns from their ResultType properties in the
+// table's property blob (the descriptor keeps the type a column was made with). Raises the
+// damaged-file error on a malformed blob when the table has calculated columns.
+void SetCalculatedResultTypes(TableDefinition& table, std::string_view properties_blob);
 
 }  // namespace vellutab::accessdb

@@ -5,11 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "accessdb/storage/text_codec.h"
+#include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {
 
 namespace {
+
+constexpr std::size_t kExtendedDateSize = 42;
+constexpr std::size_t kMaxTextBytes = 510;
 
 constexpr std::size_t kLongValueHeaderSize = 12;
 constexpr std::uint8_t kLongValueInlineFlag = 0x80;
@@ -131,9 +136,33 @@ void EncodeFixed(const ColumnDefinition& column, const Value& value, std::vector
     case ColumnType::kDecimal:
       EncodeDecimal(column, value, row, at);
       break;
+    case ColumnType::kText: {
+      // A fixed-length text is padded with blanks to the column's length.
+      std::vector<std::uint8_t> text = Utf8ToUtf16(column, value.bytes);
+      if (text.size() > column.length) {
+        Refuse(column, "the value is longer than the column allows.");
+      }
+      for (std::size_t i = 0; i < column.length; ++i)
+        row[at + i] = i < text.size() ? text[i] : (i % 2 == 0 ? ' ' : 0);
+      break;
+    }
+    case ColumnType::kDateTimeExtended:
+      // The 41 characters "DDDDDDDDDDDDDDDDDDD:TTTTTTTTTTTTTTTTTTT:7" as read, then a NUL.
+      if (value.kind != ValueKind::kDateTimeExtended ||
+          value.bytes.size() != kExtendedDateSize - 1) {
+        Refuse(column, "an extended date/time value is needed.");
+      }
+      std::memcpy(row.data() + at, value.bytes.data(), value.bytes.size());
+      row[at + value.bytes.size()] = 0;
+      break;
     default:
       Refuse(column, "values of this type cannot be written yet.");
   }
+}
+
+// The size EncodeFixed writes for `column`.
+std::size_t FixedSize(const ColumnDefinition& column) {
+  return column.type == ColumnType::kText ? column.length : FixedValueSize(column.type);
 }
 
 // The inline form of a long value (long_value.h): total length with flag 0x80 in the top byte, a
@@ -160,11 +189,89 @@ std::vector<std::uint8_t> InlineLongValue(const ColumnDefinition& column,
   return bytes;
 }
 
+// A calculated column's value behind its wrapper (value_decoder.h): 16 zero bytes, the length,
+// the value, 3 zero bytes.
+std::vector<std::uint8_t> WrapCalculated(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kPadding = 3;
+  std::vector<std::uint8_t> out(kCalculatedDataOffset + data.size() + kPadding, 0);
+  PutAt(out, kCalculatedLengthOffset, static_cast<std::uint32_t>(data.size()));
+  std::copy(data.begin(), data.end(),
+            out.begin() + static_cast<std::ptrdiff_t>(kCalculatedDataOffset));
+  return out;
+}
+
+// A Decimal result in the calculated form: 2 bytes (the length that follows), the scale, the
+// sign, then the 96-bit magnitude as its high 32-bit word and its low 64 bits, each little-endian.
+std::vector<std::uint8_t> CalculatedDecimal(const ColumnDefinition& column, const Value& value) {
+  if (value.kind != ValueKind::kDecimal) Refuse(column, "a decimal value is needed.");
+  const DecimalValue& decimal = value.decimal;
+  if ((decimal.high >> 32) != 0) Refuse(column, "the value has more than 28 digits.");
+  std::vector<std::uint8_t> out(16, 0);
+  PutAt(out, 0, static_cast<std::uint16_t>(out.size() - 2));
+  out[2] = decimal.scale;
+  out[3] = decimal.negative && (decimal.high | decimal.low) != 0 ? 0x80 : 0x00;
+  PutAt(out, 4, static_cast<std::uint32_t>(decimal.high));
+  PutAt(out, 8, decimal.low);
+  return out;
+}
+
+// The stored form of calculated column `column`'s result `value`, of the column's result type.
+std::vector<std::uint8_t> EncodeCalculated(const ColumnDefinition& column, const Value& value,
+                                           const LongValueWriter& long_values) {
+  ColumnDefinition result = column;
+  result.type = column.result_type.value_or(column.type);
+  result.extra_flags = static_cast<std::uint8_t>(column.extra_flags & ~kColumnCalculated);
+  std::vector<std::uint8_t> data;
+  switch (result.type) {
+    case ColumnType::kBoolean:
+      data.push_back(value.integer != 0 ? 0xFF : 0x00);
+      break;
+    case ColumnType::kText: {
+      // Access compresses the text inside the wrapper whatever the column's flag says.
+      data = Utf8ToUtf16(result, value.bytes);
+      if (data.size() > kMaxTextBytes) Refuse(column, "the value is longer than 255 characters.");
+      if (auto compressed = CompressText(data)) data = std::move(*compressed);
+      break;
+    }
+    case ColumnType::kMemo:
+      return InlineLongValue(result, WrapCalculated(Utf8ToUtf16(result, value.bytes)), long_values);
+    case ColumnType::kDecimal:
+      data = CalculatedDecimal(result, value);
+      break;
+    default:
+      if (FixedValueSize(result.type) == 0) {
+        Refuse(column, "results of this type cannot be written yet.");
+      }
+      data.resize(FixedValueSize(result.type));
+      EncodeFixed(result, value, data, 0);
+      break;
+  }
+  return WrapCalculated(data);
+}
+
+bool AllowsCompression(const ColumnDefinition& column) {
+  return (column.extra_flags & kColumnCompressedUnicode) != 0;
+}
+
+// Memo text as Access stores it: compressed when that is shorter and the value then stays in the
+// row (whatever the column says), or goes to one long-value row and the column allows it; plain
+// on a chain.
+std::vector<std::uint8_t> MemoPayload(const ColumnDefinition& column,
+                                      std::vector<std::uint8_t> plain) {
+  auto compressed = CompressText(plain);
+  if (!compressed) return plain;
+  if (compressed->size() <= kMaxInlineLongValue) return *compressed;
+  if (AllowsCompression(column) && compressed->size() <= kMaxSingleLongValue) return *compressed;
+  return plain;
+}
+
 std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value,
                                          const LongValueWriter& long_values) {
   std::vector<std::uint8_t> bytes;
-  if (column.type == ColumnType::kMemo)
-    return InlineLongValue(column, Utf8ToUtf16(column, value.bytes), long_values);
+  if (column.type == ColumnType::kMemo) {
+    return InlineLongValue(column, MemoPayload(column, Utf8ToUtf16(column, value.bytes)),
+                           long_values);
+  }
   if (column.type == ColumnType::kOle) {
     return InlineLongValue(
         column, std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()), long_values);
@@ -173,11 +280,20 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
     bytes = Utf8ToUtf16(column, value.bytes);
   } else if (column.type == ColumnType::kBinary) {
     bytes.assign(value.bytes.begin(), value.bytes.end());
+  } else if (FixedValueSize(column.type) > 0 && column.type != ColumnType::kComplex) {
+    // Types of a fixed size that ACE keeps among the variable columns (Decimal in Access 2010+
+    // tables, Large Number, some Long and GUID columns): the same bytes, in the variable area.
+    bytes.resize(FixedValueSize(column.type));
+    EncodeFixed(column, value, bytes, 0);
+    return bytes;
   } else {
     Refuse(column, "values of this type cannot be written yet.");
   }
   if (bytes.size() > column.length) {
     Refuse(column, "the value is longer than the column allows.");
+  }
+  if (column.type == ColumnType::kText && AllowsCompression(column)) {
+    if (auto compressed = CompressText(bytes)) return *compressed;
   }
   return bytes;
 }
@@ -195,7 +311,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
   std::uint16_t variable_count = 0;
   for (const auto& column : table.columns) {
     column_count = std::max<std::uint16_t>(column_count, column.number + 1);
-    if (column.type == ColumnType::kBoolean) continue;
+    if (column.type == ColumnType::kBoolean && !column.IsCalculated()) continue;
     if (column.IsFixed()) {
       fixed_end = std::max<std::size_t>(fixed_end, column.fixed_offset + column.length);
     } else {
@@ -213,9 +329,17 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
     const ColumnDefinition& column = table.columns[i];
     const Value& value = values[i];
     bool present = !value.IsNull();
-    if (column.type == ColumnType::kBoolean) {
+    if (column.IsCalculated()) {
+      // The caller computes the result (the SQL layer does); it is kept among the variable
+      // columns, a Yes/No result too.
+      if (column.IsFixed()) Refuse(column, "fixed-length calculated columns cannot be written.");
+      if (present) variable[column.var_index] = EncodeCalculated(column, value, long_values);
+    } else if (column.type == ColumnType::kBoolean) {
       present = present && value.integer != 0;
     } else if (present && column.IsFixed()) {
+      if (column.fixed_offset + FixedSize(column) > fixed_end) {
+        Refuse(column, "its stored size does not fit the fixed area.");
+      }
       EncodeFixed(column, value, row, 2 + column.fixed_offset);
     } else if (present) {
       variable[column.var_index] = EncodeVariable(column, value, long_values);

@@ -33,7 +33,10 @@ ColumnSlice RowLayout::Slice(const ColumnDefinition& column) const {
   if (column.number >= column_count_) return {};
   ColumnSlice slice;
   slice.present = NullMaskBit(column.number);
-  if (!slice.present || column.type == ColumnType::kBoolean) return slice;
+  // A Yes/No is its null-mask bit, unless calculated: those keep their value in the row.
+  if (!slice.present || (column.type == ColumnType::kBoolean && !column.IsCalculated())) {
+    return slice;
+  }
 
   if (column.IsFixed()) {
     std::size_t start = kRowColumnCountSize + column.fixed_offset;

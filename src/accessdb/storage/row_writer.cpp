@@ -101,8 +101,7 @@ RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
   return PlaceRow(cache.Modify(target), row);
 }
 
-constexpr std::size_t kMaxSingleLongValue = 3816;  // one LVAL row up to here, a chain beyond
-constexpr std::size_t kLongValueChunk = 4072;      // payload of one chain link
+constexpr std::size_t kLongValueChunk = 4072;  // payload of one chain link
 constexpr std::uint8_t kLongValueSingleFlag = 0x40;
 
 std::uint32_t StoredPointer(RowPointer pointer) {

@@ -11,7 +11,9 @@ Table::Table(PageCache& cache, TableDefinition definition, std::string name, std
     : cache_(cache),
       definition_(std::move(definition)),
       name_(std::move(name)),
-      properties_(std::move(properties)) {}
+      properties_(std::move(properties)) {
+  SetCalculatedResultTypes(definition_, properties_);
+}
 
 std::vector<PropertyBlock> Table::Properties() const {
   return DecodeProperties(std::span<const std::uint8_t>(

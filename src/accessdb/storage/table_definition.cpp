@@ -93,9 +93,9 @@ TableDefinition ReadTableDefinition(PageCache& cache, PageNumber page) {
   table.columns.resize(column_count);
   for (auto& column : table.columns) {
     ByteReader d = reader.Sub(offset, kColumnDescriptorSize);
-    std::uint8_t type = d.U8(0);
-    if (!IsKnownColumnType(type)) d.Fail("a column has an unknown type code");
-    column.type = static_cast<ColumnType>(type);
+    // A type code this engine does not know stays as it is: its values read as raw bytes, and
+    // the rest of the table stays readable.
+    column.type = static_cast<ColumnType>(d.U8(0));
     column.number = d.U16(5);
     column.var_index = d.U16(7);
     column.flags = d.U8(15);

@@ -34,6 +34,7 @@
 //   21 1 cascade updates   22 1 cascade deletes / set null   23 1 kind (1 primary key, 2 foreign)
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ struct ColumnDefinition {
   std::uint16_t sort_order = 0;  // Text/Memo LCID
   std::uint8_t sort_version = 0;
   std::uint32_t complex_id = 0;  // Complex
+  // Calculated columns: the type of their values, from the column's ResultType property (the
+  // descriptor keeps the type the column was made with). Not stored in the definition.
+  std::optional<ColumnType> result_type;
 
   bool IsFixed() const { return (flags & kColumnFixed) != 0; }
   bool IsAutoNumber() const { return (flags & (kColumnAutoNumber | kColumnGuidAutoNumber)) != 0; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "accessdb/storage/byte_reader.h"
+#include "accessdb/storage/properties.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -25,7 +26,8 @@ bool SameRange(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
 
 }  // namespace
 
-const TableDefinition& TableDefinitionCache::Get(PageCache& cache, PageNumber page) {
+const TableDefinition& TableDefinitionCache::Get(PageCache& cache, PageNumber page,
+                                                 std::string_view properties) {
   if (auto found = entries_.find(page); found != entries_.end()) {
     if (StillHolds(cache, found->second)) {
       ReadCounters(*cache.Get(page), found->second.definition);
@@ -35,6 +37,7 @@ const TableDefinition& TableDefinitionCache::Get(PageCache& cache, PageNumber pa
   }
   Entry entry;
   entry.definition = ReadTableDefinition(cache, page);
+  SetCalculatedResultTypes(entry.definition, properties);
   for (PageNumber number : entry.definition.definition_pages)
     entry.pages.push_back(cache.Get(number)->bytes);
   return entries_.emplace(page, std::move(entry)).first->second.definition;

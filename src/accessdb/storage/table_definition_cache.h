@@ -16,9 +16,10 @@ namespace vellutab::accessdb {
 // the cache safe through rollbacks and any other change made to the pages.
 class TableDefinitionCache {
  public:
-  // The definition starting at TDEF page `page`, as ReadTableDefinition reads it. Valid until
+  // The definition starting at TDEF page `page`, as ReadTableDefinition reads it, with the
+  // result types of calculated columns from the table's property blob `properties`. Valid until
   // the next call or Clear.
-  const TableDefinition& Get(PageCache& cache, PageNumber page);
+  const TableDefinition& Get(PageCache& cache, PageNumber page, std::string_view properties);
   void Clear() { entries_.clear(); }
 
  private:

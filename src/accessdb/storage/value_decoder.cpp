@@ -1,5 +1,6 @@
 #include "accessdb/storage/value_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "accessdb/storage/byte_reader.h"
@@ -17,6 +18,72 @@ std::string AsString(std::span<const std::uint8_t> bytes) {
 std::string DecodeLongText(const std::string& payload) {
   return DecodeStoredText(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+}
+
+// The value inside a calculated column's wrapper (see the header).
+std::span<const std::uint8_t> UnwrapCalculated(std::span<const std::uint8_t> stored,
+                                               PageNumber page) {
+  ByteReader reader(stored, page);
+  std::uint32_t length = reader.U32(kCalculatedLengthOffset);
+  return reader.Bytes(kCalculatedDataOffset, length);
+}
+
+Value DecodeCalculatedDecimal(std::span<const std::uint8_t> data, PageNumber page) {
+  constexpr std::size_t kMagnitudeOffset = 4;
+  constexpr std::uint8_t kMaxPrecision = 28;
+  ByteReader reader(data, page);
+  std::size_t count = std::min<std::size_t>((reader.Size() - kMagnitudeOffset) / 4 * 4, 16);
+  auto stored = reader.Bytes(kMagnitudeOffset, count);
+  std::vector<std::uint8_t> magnitude(stored.begin(), stored.end());
+  std::size_t at = 0;
+  if (count % 8 != 0) {
+    std::reverse(magnitude.begin(), magnitude.begin() + 4);
+    at = 4;
+  }
+  for (; at < count; at += 8)
+    std::reverse(magnitude.begin() + static_cast<std::ptrdiff_t>(at),
+                 magnitude.begin() + static_cast<std::ptrdiff_t>(at + 8));
+  Value value;
+  value.kind = ValueKind::kDecimal;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t& part = count - i > 8 ? value.decimal.high : value.decimal.low;
+    part = (part << 8) | magnitude[i];
+  }
+  value.decimal.scale = reader.U8(2);
+  value.decimal.negative = (reader.U8(3) & 0x80) != 0;
+  value.decimal.precision = kMaxPrecision;
+  return value;
+}
+
+Value DecodeCalculatedValue(PageCache& cache, const ColumnDefinition& column,
+                            std::span<const std::uint8_t> stored, PageNumber page) {
+  const ColumnType type = column.result_type.value_or(column.type);
+  Value value;
+  if (type == ColumnType::kMemo) {
+    std::string payload = ReadLongValue(cache, stored, page);
+    auto data = UnwrapCalculated(
+        {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}, page);
+    value.kind = ValueKind::kText;
+    value.bytes = DecodeStoredText(data);
+    return value;
+  }
+  auto data = UnwrapCalculated(stored, page);
+  if (type == ColumnType::kText) {
+    value.kind = ValueKind::kText;  // an empty result is a zero-length text, not null
+    value.bytes = DecodeStoredText(data);
+    return value;
+  }
+  if (data.empty()) return value;
+  if (type == ColumnType::kBoolean) {
+    value.kind = ValueKind::kBoolean;
+    value.integer = data[0] != 0 ? 1 : 0;
+    return value;
+  }
+  if (type == ColumnType::kDecimal) return DecodeCalculatedDecimal(data, page);
+  ColumnDefinition plain = column;
+  plain.type = type;
+  plain.extra_flags = static_cast<std::uint8_t>(plain.extra_flags & ~kColumnCalculated);
+  return DecodeValue(cache, plain, {true, data}, page);
 }
 
 }  // namespace
@@ -70,6 +137,9 @@ std::optional<Value> DecodeFixedSizeValue(ColumnType type, const ByteReader& rea
 Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const ColumnSlice& slice,
                   PageNumber page) {
   Value value;
+  if (column.IsCalculated()) {
+    return slice.present ? DecodeCalculatedValue(cache, column, slice.bytes, page) : value;
+  }
   if (column.type == ColumnType::kBoolean) {
     value.kind = ValueKind::kBoolean;
     value.integer = slice.present ? 1 : 0;
@@ -78,15 +148,6 @@ Value DecodeValue(PageCache& cache, const ColumnDefinition& column, const Column
   if (!slice.present) return value;
 
   ByteReader reader(slice.bytes, page);
-  if (column.IsCalculated()) {
-    // ACE keeps a calculated column's result behind a 16-byte header and a 4-byte length.
-    std::uint32_t length = reader.U32(kCalculatedLengthOffset);
-    if (length == 0) return value;
-    ColumnSlice inner{true, reader.Bytes(kCalculatedDataOffset, length)};
-    ColumnDefinition plain = column;
-    plain.extra_flags = static_cast<std::uint8_t>(plain.extra_flags & ~kColumnCalculated);
-    return DecodeValue(cache, plain, inner, page);
-  }
   std::size_t needed = FixedValueSize(column.type);
   // Variable-length storage of fixed-size types (ACE does that) may leave a value empty.
   if (needed > 0 && slice.bytes.empty() && !column.IsFixed()) return value;

@@ -10,8 +10,12 @@
 
 namespace vellutab::accessdb {
 
-// Calculated columns (ACE 14+) store their result as: 16 bytes of header, a 4-byte length, then
-// the value in the result type's usual form.
+// Calculated columns (ACE 14+) store their result as: 16 bytes of header, a 4-byte length, the
+// value, 3 bytes of padding. The value has the result type's usual form except for Yes/No (one
+// byte, non-zero true) and Decimal: 2 bytes (a length or 0), the scale, the sign byte (0x80
+// negative), then the magnitude in whole 4-byte words, at most 16 bytes: an odd leading word
+// byte-reversed, then 8-byte groups byte-reversed, together big-endian. A Memo result is a long
+// value whose payload is wrapped the same way.
 inline constexpr std::size_t kCalculatedLengthOffset = 16;
 inline constexpr std::size_t kCalculatedDataOffset = 20;
 

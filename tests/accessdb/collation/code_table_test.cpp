@@ -108,18 +108,27 @@ TEST(CodeTables, EveryUnitAloneGivesTheKeyItsTableLineDescribes) {
     std::ifstream ext(folder / files.ext);
     if (!small || !ext) GTEST_SKIP() << "no index code tables";
     std::size_t differing = 0;
+    std::vector<std::uint8_t> previous_surrogate;
     for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
       std::vector<std::uint8_t> expected;
       if (unit >= 0xD800 && unit <= 0xDFFF) {
-        std::uint32_t weight = unit - 10238;
-        expected = {static_cast<std::uint8_t>(weight >> 8), static_cast<std::uint8_t>(weight), 0x01,
-                    0x00};
-      } else {
-        std::string line;
-        ASSERT_TRUE(std::getline(unit < 0x100 ? small : ext, line)) << unit;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        expected = ExpectedKey(line);
+        // Not in the tables: two inline bytes whose second is never 00 or 01, the accent byte
+        // 3F, and each unit above the one before.
+        std::vector<std::uint8_t> key;
+        AppendTextKey(key, std::u16string(1, static_cast<char16_t>(unit)), files.order, false);
+        ASSERT_EQ(key.size(), 5u) << std::hex << unit;
+        EXPECT_GE(key[1], 0x02) << std::hex << unit;
+        EXPECT_EQ(std::vector<std::uint8_t>(key.begin() + 2, key.end()),
+                  (std::vector<std::uint8_t>{0x01, 0x3F, 0x00}))
+            << std::hex << unit;
+        EXPECT_LT(previous_surrogate, key) << std::hex << unit;
+        previous_surrogate = key;
+        continue;
       }
+      std::string line;
+      ASSERT_TRUE(std::getline(unit < 0x100 ? small : ext, line)) << unit;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      expected = ExpectedKey(line);
       std::vector<std::uint8_t> key;
       AppendTextKey(key, std::u16string(1, static_cast<char16_t>(unit)), files.order, false);
       if (unit == 0x20) expected = {0x01, 0x00};  // a lone space is a trailing one

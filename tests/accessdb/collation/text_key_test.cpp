@@ -65,7 +65,12 @@ TEST(TextKey, BytesOfHandPickedValues) {
        "7F 02 7F 02 7F 02 7F 02 01 01 01 AA A0 FF 02 80 FF 80 00"},
       {"flags then unprintables", u"\u3041'", kLegacy, false,
        "7F 02 01 01 01 A0 FF 02 80 FF 80 FF 01 80 0B 06 80 00"},
-      {"surrogate pair, computed weights", u"\U0001F600", kLegacy, false, "B0 3F B6 02 01 00"},
+      // As Access 2010 wrote them: each unit of a pair weighs on its own, with an accent byte.
+      {"surrogate pair between letters", u"a\U0001F600a", kGeneral, false,
+       "0E 02 B0 3F B6 FC 0E 02 01 02 3F 3F 00"},
+      {"low surrogate weights skip trail bytes 00 and 01", u"a\U0001F604a", kGeneral, false,
+       "0E 02 B0 3F B7 02 0E 02 01 02 3F 3F 00"},
+      {"surrogate pair, descending", u"\U0001F64F", kGeneral, true, "4F C0 48 B2 FE C0 C0 FF 00"},
       {"descending", u"a", kLegacy, true, "B5 FE FF 00"},
       {"descending with extra weight", u"\u00e9", kLegacy, true, "AE FE F1 FF 00"},
   };
@@ -97,6 +102,26 @@ TEST(TextKey, OrdersLikeTheText) {
       EXPECT_GT(Key(ascending[i - 1], order, true), Key(ascending[i], order, true));
     }
   }
+}
+
+TEST(TextKey, CharactersOfEveryPlaneOrderByCodePoint) {
+  // One character of each plane in use, the ends of the surrogate ranges among them; every one
+  // keeps its own key (no two collapse into one unique-index slot).
+  const std::u16string ascending[] = {
+      u"\U00010000", u"\U0001D11E", u"\U0001F1E6\U0001F1EA", u"\U0001F44D\U0001F3FD",
+      u"\U0001F600", u"\U0001F64F", u"\U0002000B",           u"\U0002A6D6",
+      u"\U00030000", u"\U000E0001", u"\U000F0000",           u"\U0010FFFD",
+      u"\U0010FFFF"};
+  for (SortOrder order : {kLegacy, kGeneral}) {
+    for (std::size_t i = 1; i < std::size(ascending); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_LT(Key(ascending[i - 1], order), Key(ascending[i], order));
+      EXPECT_GT(Key(ascending[i - 1], order, true), Key(ascending[i], order, true));
+    }
+  }
+  // In General they fall between the private use area and Hangul, as the table leaves room.
+  EXPECT_LT(Key(u"\uF8FF", kGeneral), Key(u"\U00010000", kGeneral));
+  EXPECT_LT(Key(u"\U0010FFFF", kGeneral), Key(u"\uAC00", kGeneral));
 }
 
 TEST(TextKey, WhichValuesAUniqueIndexTakesForDuplicates) {

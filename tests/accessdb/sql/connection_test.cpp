@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accessdb/index_check.h"
 #include "accessdb/sample_files.h"
 #include "accessdb/sql/date_text.h"
 #include "accessdb/storage/new_database.h"
@@ -423,6 +424,56 @@ TEST(ConnectionTest, SavedSelectQueriesAreViews) {
   EXPECT_EQ(ErrorOf([&] { connection->Query("select * from UpdateQuery"); }),
             "VellutabDB: The saved query \"UpdateQuery\" cannot be run: only select queries can "
             "be selected from.");
+}
+
+// Calculated columns of an Access 2010 file: rows rewritten here get the results Access stored
+// for them, and a new row gets its results computed.
+TEST(ConnectionTest, CalculatedColumnsAreComputedAsAccessComputesThem) {
+  std::string sample = SamplePath("calcFieldTestV2010.accdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  // Results SQLite's arithmetic reproduces (not the Single and the 28-digit Decimal ones).
+  const std::vector<std::string> compared = {"LastFirst",  "LastFirstLen", "MonthlySalary",
+                                             "IsRich",     "AllNames",     "WeeklySalary",
+                                             "SalaryTest", "BoolTest",     "DecimalTest"};
+  auto read = [&] {
+    auto database = Database::Open(path);
+    auto table = database->OpenTable("Table1");
+    std::vector<std::vector<Value>> rows;
+    for (TableCursor cursor = table->Scan(); cursor.Next();) {
+      rows.emplace_back();
+      for (const auto& name : compared)
+        rows.back().push_back(cursor.Get(*table->ColumnIndex(name)));
+    }
+    return rows;
+  };
+  const std::vector<std::vector<Value>> stored = read();
+  {
+    auto connection = Connection::Open(path, UsOptions());
+    EXPECT_EQ(connection->Execute("update Table1 set City = City & ''"), stored.size());
+    connection->Execute(
+        "insert into Table1 (FirstName, LastName, City, Salary, Popularity) values ('Ann', "
+        "'Lee', 'Oslo', 260000, 1.5)");
+    connection->Commit();
+  }
+  std::vector<std::vector<Value>> now = read();
+  ASSERT_EQ(now.size(), stored.size() + 1);
+  for (std::size_t r = 0; r < stored.size(); ++r) {
+    for (std::size_t c = 0; c < compared.size(); ++c) {
+      EXPECT_TRUE(now[r][c] == stored[r][c]) << "row " << r << " " << compared[c];
+    }
+  }
+  const std::vector<Value>& added = now.back();
+  EXPECT_EQ(added[0].bytes, "Lee, Ann");
+  EXPECT_EQ(added[1].integer, 8);
+  EXPECT_EQ(added[2].integer, 216666667);  // Currency 21666.6667
+  EXPECT_EQ(added[3].integer, 1);
+  EXPECT_EQ(added[4].bytes, "Lee, Ann=Lee, Ann");
+  EXPECT_EQ(DecimalToText(added[5].decimal), "5000");
+  EXPECT_EQ(DecimalToText(added[8].decimal), "1.500000");
+  auto database = Database::Open(path);
+  EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
 }
 
 }  // namespace
