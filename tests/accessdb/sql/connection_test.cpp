@@ -1,5 +1,7 @@
 #include "accessdb/sql/connection.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "accessdb/index_check.h"
@@ -7,6 +9,7 @@
 #include "accessdb/sql/date_text.h"
 #include "accessdb/storage/new_database.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace vellutab::accessdb::sql {
 namespace {
@@ -474,6 +477,41 @@ TEST(ConnectionTest, CalculatedColumnsAreComputedAsAccessComputesThem) {
   EXPECT_EQ(DecimalToText(added[8].decimal), "1.500000");
   auto database = Database::Open(path);
   EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+}
+
+TEST(ConnectionTest, CalculatedColumnsSQLiteCannotComputeRefuseTheRow) {
+  std::string sample = SamplePath("calcFieldTestV2010.accdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  {
+    // MonthlySalary's expression "[Salary]/12" (in every copy of the properties) becomes a call
+    // of a function nobody has.
+    std::string bytes = files::ReadWholeFile(path);
+    auto utf16 = [](std::string_view ascii) {
+      std::string out;
+      for (char c : ascii) {
+        out += c;
+        out += '\0';
+      }
+      return out;
+    };
+    const std::string from = utf16("[Salary]/12"), to = utf16("Nope(1)+222");
+    std::size_t replaced = 0;
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+      bytes.replace(at, from.size(), to);
+      ++replaced;
+    }
+    ASSERT_GT(replaced, 0u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  auto connection = Connection::Open(path, UsOptions());
+  EXPECT_EQ(ErrorOf([&] {
+              connection->Execute("insert into Table1 (FirstName, Salary) values ('Ann', 5)");
+            }),
+            "VellutabDB: The calculated column \"MonthlySalary\" cannot be computed from the "
+            "expression Nope(1)+222: no such function: Nope.");
+  EXPECT_EQ(connection->Query("select count(*) from Table1").rows[0][0].integer, 4);
 }
 
 }  // namespace
