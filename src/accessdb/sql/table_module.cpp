@@ -681,9 +681,12 @@ Value ComputeCalculated(const AccessTable& vtab, std::size_t at, const std::vect
 }
 
 // True when `given` is what this module showed SQLite for `stored` and that form loses digits
-// (Decimal and Currency are shown as reals): an update that leaves such a column alone must not
-// store the rounded real.
+// (Decimal and Currency are shown as reals) or does not convert back (Date/Time Extended is shown
+// as its stored text): an update that leaves such a column alone keeps the stored value.
 bool ShownFormOf(const Value& given, const Value& stored) {
+  if (stored.kind == ValueKind::kDateTimeExtended) {
+    return given.kind == ValueKind::kText && given.bytes == stored.bytes;
+  }
   if (given.kind != ValueKind::kDouble) return false;
   if (stored.kind == ValueKind::kDecimal) {
     return given.real == std::strtod(DecimalToText(stored.decimal).c_str(), nullptr);

@@ -8,6 +8,7 @@
 #include "accessdb/sample_files.h"
 #include "accessdb/sql/date_text.h"
 #include "accessdb/storage/new_database.h"
+#include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -475,6 +476,38 @@ TEST(ConnectionTest, CalculatedColumnsAreComputedAsAccessComputesThem) {
   EXPECT_EQ(added[4].bytes, "Lee, Ann=Lee, Ann");
   EXPECT_EQ(DecimalToText(added[5].decimal), "5000");
   EXPECT_EQ(DecimalToText(added[8].decimal), "1.500000");
+  auto database = Database::Open(path);
+  EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+}
+
+// Rows of an Access 2019 table with Date/Time Extended columns (indexed both ways) and a
+// calculated one: updates keep the extended values they leave alone, inserts store new ones.
+TEST(ConnectionTest, ExtendedDatesAreUpdatedAndInserted) {
+  std::string sample = SamplePath("extDateTestV2019.accdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  auto extended = [&] {
+    auto database = Database::Open(path);
+    auto table = database->OpenTable("Table1");
+    std::vector<std::string> shown;
+    for (TableCursor cursor = table->Scan(); cursor.Next();)
+      shown.push_back(ExtendedDateText(cursor.Get(*table->ColumnIndex("DateExt")).bytes));
+    return shown;
+  };
+  std::vector<std::string> expected = extended();
+  {
+    auto connection = Connection::Open(path, UsOptions());
+    EXPECT_EQ(connection->Execute("update Table1 set Field1 = Field1 & '!'"), expected.size());
+    connection->Execute(
+        "insert into Table1 (Field1, DateExt, DateNormal) values ('a', '2021-06-14 12:45:00', "
+        "#2021-06-14 12:45:00#), ('b', -1.25, -1.25), "
+        "('c', '0000000000000000000:0000000000000000000:7', Null)");
+    connection->Commit();
+  }
+  expected.insert(expected.end(), {"2021-06-14 12:45:00.0000000", "1899-12-29 06:00:00.0000000",
+                                   "0001-01-01 00:00:00.0000000"});
+  EXPECT_EQ(extended(), expected);
   auto database = Database::Open(path);
   EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
 }
