@@ -176,11 +176,8 @@ std::vector<std::string> CalculatedExpressions(const Table& table) {
   const std::vector<PropertyBlock> blocks = table.Properties();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!columns[i].IsCalculated()) continue;
-    for (const auto& block : blocks) {
-      if (!text::SameText(block.name, columns[i].name)) continue;
-      if (const Property* expression = block.Find("Expression")) {
-        expressions[i] = expression->value.bytes;
-      }
+    if (const Property* expression = FindProperty(blocks, columns[i].name, "Expression")) {
+      expressions[i] = expression->value.bytes;
     }
   }
   return expressions;
