@@ -1,9 +1,11 @@
 #include "accessdb/sql/coercion.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -223,6 +225,43 @@ Value ToDateTime(const ColumnDefinition& column, const Value& input,
   return out;
 }
 
+// Date/Time Extended, stored as "DDDDDDDDDDDDDDDDDDD:SSSSSSSSSSSSFFFFFFF:7": days since
+// 0001-01-01, seconds and 100-ns units within the day. A text already in that form is taken as
+// it is; anything else goes through Date/Time (a date text or an OLE date), to the 100 ns.
+Value ToExtendedDate(const ColumnDefinition& column, const Value& input,
+                     const CoercionContext& context) {
+  constexpr std::size_t kStoredLength = 41;
+  constexpr double kOleDayOfYearOne = -693593;      // 0001-01-01
+  constexpr long long kUnitsPerDay = 864000000000;  // 100-ns units
+  Value out = Make(ValueKind::kDateTimeExtended);
+  if (input.kind == ValueKind::kText && input.bytes.size() == kStoredLength &&
+      input.bytes[19] == ':' && input.bytes[39] == ':' && input.bytes[40] == '7' &&
+      std::all_of(input.bytes.begin(), input.bytes.begin() + 19,
+                  [](char c) { return c >= '0' && c <= '9'; }) &&
+      std::all_of(input.bytes.begin() + 20, input.bytes.begin() + 39,
+                  [](char c) { return c >= '0' && c <= '9'; })) {
+    out.bytes = input.bytes;
+    return out;
+  }
+  ColumnDefinition as_date = column;
+  as_date.type = ColumnType::kDateTime;
+  const double date = ToDateTime(as_date, input, context).real;
+  // The fraction is the time of day, positive even before 1899-12-30 (-1.25 is 06:00 the day
+  // before).
+  double whole = std::trunc(date);
+  long long units = std::llround(std::fabs(date - whole) * static_cast<double>(kUnitsPerDay));
+  long long days = static_cast<long long>(whole - kOleDayOfYearOne);
+  if (units >= kUnitsPerDay) {
+    units -= kUnitsPerDay;
+    days += 1;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%019lld:%012lld%07lld:7", days, units / 10000000,
+                units % 10000000);
+  out.bytes = text;
+  return out;
+}
+
 Value ToText(const ColumnDefinition& column, Value input, const CoercionContext& context) {
   if (input.kind == ValueKind::kBinary) CannotConvert(column, input, context);
   if (input.kind != ValueKind::kText) {
@@ -424,6 +463,8 @@ Value CoerceToColumn(const ColumnDefinition& column, Value input, const Coercion
       return ToGuid(column, input, context);
     case ColumnType::kDecimal:
       return ToDecimal(column, input, context);
+    case ColumnType::kDateTimeExtended:
+      return ToExtendedDate(column, input, context);
     default:
       throw NotSupportedError("Writing values of type " + ColumnTypeName(column.type) +
                               " (column \"" + column.name + "\")");

@@ -13,6 +13,7 @@
 //   Single, Double    numbers in range; number texts
 //   Date/Time         numbers (OLE dates); texts as date_text.h reads them (ISO always, numeric
 //                     dates in the locale's order)
+//   Date/Time Ext.    what Date/Time takes, kept to the 100 ns; its stored text form as it is
 //   Binary, OLE       blobs and texts (their bytes); Binary(n) refuses more than n bytes
 //   GUID              "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" with or without braces, 16-byte
 //   blobs Decimal           numbers and number texts within the column's precision, rounded to its

@@ -176,11 +176,8 @@ std::vector<std::string> CalculatedExpressions(const Table& table) {
   const std::vector<PropertyBlock> blocks = table.Properties();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!columns[i].IsCalculated()) continue;
-    for (const auto& block : blocks) {
-      if (!text::SameText(block.name, columns[i].name)) continue;
-      if (const Property* expression = block.Find("Expression")) {
-        expressions[i] = expression->value.bytes;
-      }
+    if (const Property* expression = FindProperty(blocks, columns[i].name, "Expression")) {
+      expressions[i] = expression->value.bytes;
     }
   }
   return expressions;
@@ -681,9 +678,12 @@ Value ComputeCalculated(const AccessTable& vtab, std::size_t at, const std::vect
 }
 
 // True when `given` is what this module showed SQLite for `stored` and that form loses digits
-// (Decimal and Currency are shown as reals): an update that leaves such a column alone must not
-// store the rounded real.
+// (Decimal and Currency are shown as reals) or does not convert back (Date/Time Extended is shown
+// as its stored text): an update that leaves such a column alone keeps the stored value.
 bool ShownFormOf(const Value& given, const Value& stored) {
+  if (stored.kind == ValueKind::kDateTimeExtended) {
+    return given.kind == ValueKind::kText && given.bytes == stored.bytes;
+  }
   if (given.kind != ValueKind::kDouble) return false;
   if (stored.kind == ValueKind::kDecimal) {
     return given.real == std::strtod(DecimalToText(stored.decimal).c_str(), nullptr);

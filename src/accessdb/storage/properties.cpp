@@ -184,15 +184,21 @@ void SetCalculatedResultTypes(TableDefinition& table, std::string_view propertie
       reinterpret_cast<const std::uint8_t*>(properties_blob.data()), properties_blob.size()));
   for (auto& column : table.columns) {
     if (!column.IsCalculated()) continue;
-    for (const auto& block : blocks) {
-      if (!text::SameText(block.name, column.name)) continue;
-      const Property* result = block.Find("ResultType");
-      if (result != nullptr && result->value.kind == ValueKind::kInteger &&
-          IsKnownColumnType(static_cast<std::uint8_t>(result->value.integer))) {
-        column.result_type = static_cast<ColumnType>(result->value.integer);
-      }
+    const Property* result = FindProperty(blocks, column.name, "ResultType");
+    if (result != nullptr && result->value.kind == ValueKind::kInteger &&
+        IsKnownColumnType(static_cast<std::uint8_t>(result->value.integer))) {
+      column.result_type = static_cast<ColumnType>(result->value.integer);
     }
   }
+}
+
+const Property* FindProperty(const std::vector<PropertyBlock>& blocks, std::string_view block_name,
+                             std::string_view property_name) {
+  for (const auto& block : blocks) {
+    if (!text::SameText(block.name, block_name)) continue;
+    if (const Property* found = block.Find(property_name)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace vellutab::accessdb

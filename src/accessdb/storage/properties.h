@@ -49,6 +49,11 @@ std::vector<PropertyBlock> DecodeProperties(std::span<const std::uint8_t> blob);
 // Raises Error for a property of any other type.
 std::vector<std::uint8_t> EncodeProperties(const std::vector<PropertyBlock>& blocks);
 
+// The property `property_name` of the column (or, for an empty name, the object) `block_name`
+// in `blocks`, names compared ignoring ASCII case; null when absent.
+const Property* FindProperty(const std::vector<PropertyBlock>& blocks, std::string_view block_name,
+                             std::string_view property_name);
+
 // Sets the result type of `table`'s calculated columns from their ResultType properties in the
 // table's property blob (the descriptor keeps the type a column was made with). Raises the
 // damaged-file error on a malformed blob when the table has calculated columns.

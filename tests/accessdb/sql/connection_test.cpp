@@ -1,12 +1,16 @@
 #include "accessdb/sql/connection.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "accessdb/index_check.h"
 #include "accessdb/sample_files.h"
 #include "accessdb/sql/date_text.h"
 #include "accessdb/storage/new_database.h"
+#include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace vellutab::accessdb::sql {
 namespace {
@@ -474,6 +478,73 @@ TEST(ConnectionTest, CalculatedColumnsAreComputedAsAccessComputesThem) {
   EXPECT_EQ(DecimalToText(added[8].decimal), "1.500000");
   auto database = Database::Open(path);
   EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+}
+
+// Rows of an Access 2019 table with Date/Time Extended columns (indexed both ways) and a
+// calculated one: updates keep the extended values they leave alone, inserts store new ones.
+TEST(ConnectionTest, ExtendedDatesAreUpdatedAndInserted) {
+  std::string sample = SamplePath("extDateTestV2019.accdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  auto extended = [&] {
+    auto database = Database::Open(path);
+    auto table = database->OpenTable("Table1");
+    std::vector<std::string> shown;
+    for (TableCursor cursor = table->Scan(); cursor.Next();)
+      shown.push_back(ExtendedDateText(cursor.Get(*table->ColumnIndex("DateExt")).bytes));
+    return shown;
+  };
+  std::vector<std::string> expected = extended();
+  {
+    auto connection = Connection::Open(path, UsOptions());
+    EXPECT_EQ(connection->Execute("update Table1 set Field1 = Field1 & '!'"), expected.size());
+    connection->Execute(
+        "insert into Table1 (Field1, DateExt, DateNormal) values ('a', '2021-06-14 12:45:00', "
+        "#2021-06-14 12:45:00#), ('b', -1.25, -1.25), "
+        "('c', '0000000000000000000:0000000000000000000:7', Null)");
+    connection->Commit();
+  }
+  expected.insert(expected.end(), {"2021-06-14 12:45:00.0000000", "1899-12-29 06:00:00.0000000",
+                                   "0001-01-01 00:00:00.0000000"});
+  EXPECT_EQ(extended(), expected);
+  auto database = Database::Open(path);
+  EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+}
+
+TEST(ConnectionTest, CalculatedColumnsSQLiteCannotComputeRefuseTheRow) {
+  std::string sample = SamplePath("calcFieldTestV2010.accdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  TempFolder folder;
+  std::string path = folder.Copy(sample);
+  {
+    // MonthlySalary's expression "[Salary]/12" (in every copy of the properties) becomes a call
+    // of a function nobody has.
+    std::string bytes = files::ReadWholeFile(path);
+    auto utf16 = [](std::string_view ascii) {
+      std::string out;
+      for (char c : ascii) {
+        out += c;
+        out += '\0';
+      }
+      return out;
+    };
+    const std::string from = utf16("[Salary]/12"), to = utf16("Nope(1)+222");
+    std::size_t replaced = 0;
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+      bytes.replace(at, from.size(), to);
+      ++replaced;
+    }
+    ASSERT_GT(replaced, 0u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  auto connection = Connection::Open(path, UsOptions());
+  EXPECT_EQ(ErrorOf([&] {
+              connection->Execute("insert into Table1 (FirstName, Salary) values ('Ann', 5)");
+            }),
+            "VellutabDB: The calculated column \"MonthlySalary\" cannot be computed from the "
+            "expression Nope(1)+222: no such function: Nope.");
+  EXPECT_EQ(connection->Query("select count(*) from Table1").rows[0][0].integer, 4);
 }
 
 }  // namespace
