@@ -30,6 +30,7 @@ constexpr std::uint16_t kLabelSst = 0x00FD;
 constexpr std::uint16_t kBlank = 0x0201;
 constexpr std::uint16_t kNumber = 0x0203;
 constexpr std::uint16_t kLabel = 0x0204;
+constexpr std::uint16_t kRString = 0x00D6;  // a label with formatting runs after its text
 constexpr std::uint16_t kBoolErr = 0x0205;
 constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kRk = 0x027E;
@@ -425,7 +426,8 @@ class BiffStreamReader {
         if (index < workbook_.SharedStringCount()) sheet_->Cells().SetString(col, row, xf, index);
         break;
       }
-      case rec::kLabel: {
+      case rec::kLabel:
+      case rec::kRString: {
         const std::uint16_t row = body.U16(), col = body.U16(), xf = body.U16();
         std::string text =
             version_ == 8 ? UnicodeString(body, true) : Latin1(body.Bytes(body.U16()));
@@ -610,10 +612,16 @@ void ReadBinaryWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbo
     return;
   }
   std::optional<std::vector<std::uint8_t>> stream;
+  bool encrypted_package = false;
   {
     const TCompoundFile file(bytes);
     stream = file.ReadRootStream("Workbook");
     if (!stream) stream = file.ReadRootStream("Book");
+    // A password-protected .xlsx or .xlsb is a compound file holding the encrypted package.
+    if (!stream) encrypted_package = file.ReadRootStream("EncryptionInfo").has_value();
+  }
+  if (encrypted_package) {
+    throw Error("The workbook is encrypted with a password; save it without one to load it");
   }
   if (!stream) throw Error("The file is not an Excel workbook");
   bytes.clear();

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "excel/native/opc_package.h"
+#include "excel/native/values_excel_object.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -144,12 +145,17 @@ TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
       {"<c r=\"A1\" t=\"e\"><v>#WHAT?</v></c>", "_ERROR_ERROR_", nullptr},
       {"<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", nullptr},
       {"<c r=\"A1\" t=\"e\"><f>X()</f><v>#WHAT?</v></c>", nullptr, "Invalid error value"},
-      {"<c r=\"A1\" t=\"d\"><v>2020-01-01</v></c>", "", nullptr},
-      {"<c r=\"A1\" t=\"d\"><f>NOW()</f><v>2020-01-01</v></c>", nullptr,
-       "Date cells not supported"},
-      {"<c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c>", nullptr, "Unsupported type of formula cell: 4"},
-      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>x</t></is></c>", nullptr,
-       "Unsupported type of formula cell: 6"},
+      // ISO 8601 date cells hold the day number their format then shows.
+      {"<c r=\"A1\" t=\"d\"><v>2020-01-01</v></c>", "43831", nullptr},
+      {"<c r=\"A1\" t=\"d\" s=\"2\"><v>2020-01-01T18:00:00Z</v></c>", "2020-01-01", nullptr},
+      {"<c r=\"A1\" t=\"d\"><v>2020-01-01T06:00:00</v></c>", "43831.25", nullptr},
+      {"<c r=\"A1\" t=\"d\"><v>06:00</v></c>", "0.25", nullptr},
+      {"<c r=\"A1\" t=\"d\"><v>2019-02-29</v></c>", "", nullptr},  // no such day: no cell
+      {"<c r=\"A1\" t=\"d\"><v>yesterday</v></c>", "", nullptr},
+      {"<c r=\"A1\" t=\"d\"><f>NOW()</f><v>2020-01-01</v></c>", "43831", nullptr},
+      // Formula results some writers keep as a shared string or an inline string.
+      {"<c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c>", "first", nullptr},
+      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>x</t></is></c>", "x", nullptr},
       {"<c r=\"A1\"><v>0.30000000000000004</v></c>", "0.3", nullptr},
       {"<c r=\"A1\" t=\"n\"><v>1.5E-7</v></c>", "1.5E-7", nullptr},
       {"<c r=\"A1\"><v>abc</v></c>", "0", nullptr},
@@ -166,6 +172,80 @@ TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
     }
     ASSERT_EQ(loaded->error, "");
     EXPECT_EQ(Display(*loaded, "A1"), c.display);
+  }
+}
+
+// The values reader types each cell by its kind and number format and gives the value's text,
+// not the display text: the same cells in two locales.
+TEST(ValuesExcelObject, GivesEveryCellKindAsAValue) {
+  struct Case {
+    const char* cell;  // the c element at A2 (row 1 holds a header)
+    const char* us;    // the text in en-US
+    const char* de;    // the text in de-DE
+    TCellVariant variant;
+  };
+  using D = TCellDateTime;
+  const Case cases[] = {
+      {"<c r=\"A2\" s=\"1\"><v>0.7807</v></c>", "0.7807", "0,7807", 0.7807},            // 0.00%
+      {"<c r=\"A2\" s=\"2\"><v>1234.505</v></c>", "1234.505", "1234,505", 1234.505},    // #,##0.00
+      {"<c r=\"A2\" s=\"3\"><v>12345678</v></c>", "12345678", "12345678", 12345678.0},  // 0.00E+00
+      {"<c r=\"A2\" s=\"4\"><v>-19.99</v></c>", "-19.99", "-19,99", -19.99},            // currency
+      {"<c r=\"A2\" s=\"10\"><v>0.75</v></c>", "0.75", "0,75", 0.75},                   // # ?/?
+      {"<c r=\"A2\" s=\"11\"><v>42</v></c>", "42", "42", 42.0},                         // @
+      {"<c r=\"A2\"><v>1E+20</v></c>", "1E20", "1E20", 1e20},
+      {"<c r=\"A2\" s=\"5\"><v>43831</v></c>", "1/1/2020", "01.01.2020", D{43831}},   // m/d/yy
+      {"<c r=\"A2\" s=\"6\"><v>43876</v></c>", "2/15/2020", "15.02.2020", D{43876}},  // [$-409]
+      {"<c r=\"A2\" s=\"7\"><v>43862</v></c>", "2/1/2020", "01.02.2020", D{43862}},   // mmm-yy
+      {"<c r=\"A2\" s=\"8\"><v>0.5</v></c>", "12/30/1899 12:00:00 PM", "30.12.1899 12:00:00",
+       D{0.5}},  // h:mm:ss
+      {"<c r=\"A2\" s=\"9\"><v>43831.75</v></c>", "1/1/2020 6:00:00 PM", "01.01.2020 18:00:00",
+       D{43831.75}},
+      {"<c r=\"A2\" t=\"d\" s=\"5\"><v>2020-03-15T00:00:00</v></c>", "3/15/2020", "15.03.2020",
+       D{43905}},
+      {"<c r=\"A2\" t=\"b\"><v>1</v></c>", "True", "True", true},
+      {"<c r=\"A2\" t=\"b\"><f>1=2</f><v>0</v></c>", "False", "False", false},
+      {"<c r=\"A2\" t=\"e\"><v>#N/A</v></c>", "#N/A", "#N/A", TCellErrorValue{"#N/A"}},
+      {"<c r=\"A2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", "#DIV/0!",
+       TCellErrorValue{"#DIV/0!"}},
+      {"<c r=\"A2\" s=\"1\"/>", "", "", std::monostate{}},
+      {"<c r=\"B2\"><v>1</v></c>", "", "", std::monostate{}},  // A2 absent
+      {"<c r=\"A2\" t=\"s\"><v>2</v></c>", "rich", "rich", std::string("rich")},
+      {"<c r=\"A2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>", "inline",
+       "inline", std::string("inline")},
+      {"<c r=\"A2\" s=\"1\"><f>A1*2</f><v>0.25</v></c>", "0.25", "0,25", 0.25},
+      {"<c r=\"A2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", "ab", "ab", std::string("ab")},
+      {"<c r=\"A2\" t=\"s\"><f>A1</f><v>1</v></c>", "second", "second", std::string("second")},
+      {"<c r=\"A2\" t=\"inlineStr\"><f>A1</f><is><t>x</t></is></c>", "x", "x", std::string("x")},
+  };
+  Parts parts;
+  const auto styles = std::string("<styleSheet xmlns=\"") + kMainNs +
+                      "\"><numFmts count=\"3\"><numFmt numFmtId=\"164\" "
+                      "formatCode=\"&quot;$&quot;#,##0.00\"/><numFmt numFmtId=\"165\" "
+                      "formatCode=\"[$-409]d\\-mmm\\-yy;@\"/></numFmts><cellXfs>"
+                      "<xf numFmtId=\"0\"/><xf numFmtId=\"10\"/><xf numFmtId=\"4\"/>"
+                      "<xf numFmtId=\"11\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+                      "<xf numFmtId=\"165\"/><xf numFmtId=\"17\"/><xf numFmtId=\"21\"/>"
+                      "<xf numFmtId=\"22\"/><xf numFmtId=\"12\"/><xf numFmtId=\"49\"/>"
+                      "</cellXfs></styleSheet>";
+  const LocaleSettings us = *BuiltInLocale("en-US");
+  const LocaleSettings de = *BuiltInLocale("de-DE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    parts = Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Head</t></is>"
+                                "</c></row><row r=\"2\">") +
+                    c.cell + "</row>");
+    parts["xl/styles.xml"] = styles;
+    const TempFileRemover remover{WriteZip(parts)};
+    for (const auto& [locale, expected] :
+         {std::pair<const LocaleSettings*, const char*>{&us, c.us}, {&de, c.de}}) {
+      TValuesExcelObject values(*locale);
+      values.Load(remover.path);
+      values.SelectSheet(0);
+      EXPECT_EQ(values.CellText(2, 1), expected);
+      EXPECT_EQ(values.CellDisplayText(2, 1), expected);
+      EXPECT_EQ(values.CellVariant(2, 1), c.variant);
+      EXPECT_EQ(values.CurrentHeader().front(), "Head");
+    }
   }
 }
 
