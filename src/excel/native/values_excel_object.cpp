@@ -9,15 +9,18 @@ namespace {
 
 constexpr std::uint32_t kDaysFrom1899To1904 = 1462;
 
-// The cell at 1-based (row, column) of the sheet; false when there is none.
-bool FindCell(const TNativeSheet* sheet, std::int32_t row, std::int32_t column, TCell& cell) {
+// The cell at 1-based (row, column) of the sheet; false when there is none. Inlined, as the
+// display path's lookup is: it runs for every cell a load reads.
+[[gnu::always_inline]] inline bool FindCell(const TNativeSheet* sheet, std::int32_t row,
+                                            std::int32_t column, TCell& cell) {
   if (sheet == nullptr || row < 1 || column < 1) return false;
   return sheet->Cells().Find(static_cast<std::uint32_t>(column - 1),
                              static_cast<std::uint32_t>(row - 1), cell);
 }
 
 // The value text of a stored cell; numbers and dates are written into `buffer`.
-std::string_view ValueText(const TNativeWorkbook& book, const TCell& cell, std::string& buffer) {
+[[gnu::always_inline]] inline std::string_view ValueText(const TNativeWorkbook& book,
+                                                         const TCell& cell, std::string& buffer) {
   switch (cell.Kind) {
     case TCellKind::Blank:
       return {};
