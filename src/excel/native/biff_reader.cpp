@@ -67,17 +67,6 @@ bool IsBof(std::uint16_t id) {
   return (id & 0xFF) == 0x09 && id < 0x1000;
 }
 
-double RkValue(std::uint32_t rk) {
-  double value = 0;
-  if (rk & 2) {
-    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-  } else {
-    const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-    std::memcpy(&value, &bits, sizeof value);
-  }
-  return (rk & 1) ? value / 100 : value;
-}
-
 // Bytes as characters 0-255, the way BIFF5 and older texts are taken.
 std::string Latin1(std::span<const std::uint8_t> bytes) {
   std::string out;
@@ -601,6 +590,17 @@ class BiffStreamReader {
 };
 
 }  // namespace
+
+double RkValue(std::uint32_t rk) {
+  double value = 0;
+  if (rk & 2) {
+    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  return (rk & 1) ? value / 100 : value;
+}
 
 void ReadBiffStream(std::vector<std::uint8_t> stream, TNativeWorkbook& workbook) {
   BiffStreamReader(std::move(stream), workbook).Run();

@@ -1,5 +1,6 @@
 #include "excel/native/xlsx_reader.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -778,6 +779,174 @@ TEST(XlsxReader, RefusesPartsAndCellsBeyondTheLimits) {
   TXmlMemorySource too_many(xml);
   budget = 2;
   EXPECT_THROW(ReadWorksheetPart(too_many, book, sheet, budget), Error);
+}
+
+}  // namespace
+}  // namespace vellutab
+
+namespace vellutab {
+namespace {
+
+// Binary workbooks built record by record: a record is its type and size in 7-bit groups, then
+// the payload.
+std::string Record(std::uint32_t type, const std::string& payload) {
+  std::string out;
+  out += static_cast<char>((type & 0x7F) | (type > 0x7F ? 0x80 : 0));
+  if (type > 0x7F) out += static_cast<char>(type >> 7);
+  std::size_t size = payload.size();
+  do {
+    out += static_cast<char>((size & 0x7F) | (size > 0x7F ? 0x80 : 0));
+    size >>= 7;
+  } while (size != 0);
+  return out + payload;
+}
+std::string U16(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+std::string U32(std::uint32_t v) {
+  return U16(v) + U16(v >> 16);
+}
+std::string F64(double v) {
+  std::string out(8, '\0');
+  std::memcpy(out.data(), &v, 8);
+  return out;
+}
+// A text of ASCII characters: its count, then UTF-16LE units.
+std::string Wide(const std::string& text) {
+  std::string out = U32(static_cast<std::uint32_t>(text.size()));
+  for (const char c : text)
+    out += std::string{c, '\0'};
+  return out;
+}
+std::string Cell(std::uint32_t column, std::uint32_t format = 0) {
+  return U32(column) + U32(format);
+}
+const std::string kNoFormula = U16(0) + U32(0) + U32(0);  // flags, no tokens, no extra
+
+// A binary workbook package whose sheet "Data" holds `sheet_data` (records inside sheet data);
+// cell format 1 shows dates, 2 percentages; the shared strings are "shared" and "second".
+Parts BinaryPackage(const std::string& sheet_data) {
+  Parts parts;
+  parts["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  parts["_rels/.rels"] = Relationships(Relationship("rId1", "officeDocument", "xl/workbook.bin"));
+  parts["xl/_rels/workbook.bin.rels"] =
+      Relationships(Relationship("rId1", "worksheet", "worksheets/sheet1.bin") +
+                    Relationship("rId2", "styles", "styles.bin") +
+                    Relationship("rId3", "sharedStrings", "sharedStrings.bin"));
+  parts["xl/workbook.bin"] = Record(0x83, "") + Record(0x99, U32(0) + U32(0)) + Record(0x8F, "") +
+                             Record(0x9C, U32(0) + U32(1) + Wide("rId1") + Wide("Data")) +
+                             Record(0x90, "") + Record(0x84, "");
+  const std::string xf_tail(12, '\0');
+  parts["xl/styles.bin"] =
+      Record(0x116, "") + Record(0x2C, U16(164) + Wide("0.00%")) + Record(0x272, U32(1)) +
+      Record(0x2F, U16(0xFFFF) + U16(14) + xf_tail) + Record(0x273, "") + Record(0x269, U32(3)) +
+      Record(0x2F, U16(0) + U16(0) + xf_tail) + Record(0x2F, U16(0) + U16(14) + xf_tail) +
+      Record(0x2F, U16(0) + U16(164) + xf_tail) + Record(0x26A, "") + Record(0x117, "");
+  parts["xl/sharedStrings.bin"] =
+      Record(0x9F, U32(2) + U32(2)) + Record(0x13, std::string(1, '\0') + Wide("shared")) +
+      Record(0x13, std::string(1, '\x01') + Wide("second") + U32(1) + U16(0) + U16(1)) +
+      Record(0xA0, "");
+  parts["xl/worksheets/sheet1.bin"] =
+      Record(0x81, "") + Record(0x94, U32(0) + U32(0) + U32(0) + U32(0)) + Record(0x91, "") +
+      sheet_data + Record(0x92, "") + Record(0x82, "");
+  return parts;
+}
+
+TEST(XlsbReader, ReadsEveryCellRecord) {
+  struct Case {
+    std::string record;  // the cell, in row 1 after a cell at A1
+    const char* display;
+    const char* value;
+  };
+  const Case cases[] = {
+      {Record(0x01, Cell(1, 1)), "", ""},
+      {Record(0x02, Cell(1) + U32((1200455u << 2) | 3)), "12004.55", "12004.55"},
+      {Record(0x02, Cell(1) + U32(0xFFFFFFFE)), "-1", "-1"},
+      {Record(0x03, Cell(1) + std::string(1, '\x2A')), "#N/A", "#N/A"},
+      {Record(0x04, Cell(1) + std::string(1, '\x01')), "TRUE", "True"},
+      {Record(0x05, Cell(1, 1) + F64(43831.5)), "1/1/2020", "1/1/2020 12:00:00 PM"},
+      {Record(0x05, Cell(1, 2) + F64(0.7807)), "78.07%", "0.7807"},
+      {Record(0x06, Cell(1) + Wide("inline")), "inline", "inline"},
+      {Record(0x07, Cell(1) + U32(1)), "second", "second"},
+      {Record(0x07, Cell(1) + U32(7)), "", ""},  // no such string: left out
+      {Record(0x3E, Cell(1) + std::string(1, '\x01') + Wide("rich") + U32(1) + U16(0) + U16(1)),
+       "rich", "rich"},
+      {Record(0x08, Cell(1) + Wide("result") + kNoFormula), "result", "result"},
+      {Record(0x09, Cell(1, 2) + F64(0.25) + kNoFormula), "25.00%", "0.25"},
+      {Record(0x0A, Cell(1) + std::string(1, '\0') + kNoFormula), "FALSE", "False"},
+      {Record(0x0B, Cell(1) + std::string(1, '\x07') + kNoFormula), "#DIV/0!", "#DIV/0!"},
+      // The short forms carry no column: the cell after the previous one.
+      {Record(0x0D, U32(0) + U32((7u << 2) | 2)), "7", "7"},
+      {Record(0x0E, U32(0) + std::string(1, '\x17')), "#REF!", "#REF!"},
+      {Record(0x0F, U32(0) + std::string(1, '\x01')), "TRUE", "True"},
+      {Record(0x10, U32(1) + F64(43831)), "1/1/2020", "1/1/2020"},
+      {Record(0x11, U32(0) + Wide("short")), "short", "short"},
+      {Record(0x12, U32(0) + U32(0)), "shared", "shared"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    const std::string row =
+        Record(0x00, U32(0) + std::string(21, '\0')) + Record(0x07, Cell(0) + U32(0)) + c.record;
+    const TempFileRemover remover{WriteZip(BinaryPackage(row))};
+    TNativeWorkbook book(Us());
+    book.LoadFromFile(remover.path);
+    ASSERT_EQ(book.SheetCount(), 1u);
+    EXPECT_EQ(book.Sheet(0).Name(), "Data");
+    EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 0), "shared");
+    EXPECT_EQ(book.Sheet(0).CellDisplayText(1, 0), c.display);
+    TValuesExcelObject values(Us());
+    values.Load(remover.path);
+    values.SelectSheet(0);
+    EXPECT_EQ(values.CellText(1, 2), c.value);
+  }
+}
+
+// A damaged part fails the whole load, naming the part; the values reader adds the file.
+TEST(XlsbReader, RefusesADamagedPartNamingIt) {
+  struct Case {
+    const char* part;
+    std::function<void(std::string&)> damage;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"xl/worksheets/sheet1.bin", [](std::string& p) { p.resize(p.size() - 10); },
+       "a record runs past the end of the part"},
+      {"xl/worksheets/sheet1.bin",
+       [](std::string& p) {
+         p += Record(0x91, "") + Record(0x00, U32(1)) + Record(0x05, Cell(0) + U16(1));
+       },
+       "Unexpected end of data"},
+      {"xl/workbook.bin", [](std::string& p) { p += "\x9C"; }, "a record header is cut short"},
+      {"xl/sharedStrings.bin",
+       [](std::string& p) { p = Record(0x13, std::string(1, '\0') + U32(1000) + "ab"); },
+       "a text runs past the end of its record"},
+      {"xl/styles.bin", [](std::string& p) { p = Record(0x2C, U16(164) + U32(5)); },
+       "a text runs past the end of its record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + ": " + c.what);
+    Parts parts = BinaryPackage(Record(0x00, U32(0)) + Record(0x05, Cell(0) + F64(1)));
+    c.damage(parts[c.part]);
+    const TempFileRemover remover{WriteZip(parts)};
+    TNativeWorkbook book(Us());
+    try {
+      book.LoadFromFile(remover.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("The part ") + c.part + " is damaged: " + c.what);
+    }
+    EXPECT_EQ(book.SheetCount(), 0u);  // nothing half-loaded
+    TValuesExcelObject values(Us());
+    try {
+      values.Load(remover.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), ::testing::EndsWith(". Excel file: " + remover.path));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.part));
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "excel/native/native_excel_object.h"
+#include "excel/native/values_excel_object.h"
 #include "platform/files.h"
 
 namespace vellutab {
@@ -16,9 +17,11 @@ const LocaleSettings& Us() {
 
 const std::string kFolder = std::string(VELLUTAB_SHARED_DIR) + "/testdata/workbooks/";
 
-// Every sheet as its name followed by its rows of display texts, as the Excel reader sees them.
+// Every sheet as its name followed by its rows of display texts (or, through the values reader,
+// value texts), as the Excel reader sees them.
+template <typename Book = TNativeExcelObject>
 std::vector<std::string> Dump(const std::string& path) {
-  TNativeExcelObject book(Us());
+  Book book(Us());
   book.Load(path);
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < book.SheetNames().size(); ++i) {
@@ -54,6 +57,30 @@ TEST(RealXmlWorkbooks, ShowTheSameTextsAsTheirBinaryTwins) {
     const std::vector<std::string> xml = Dump(kFolder + pair[1]);
     EXPECT_GT(xml.size(), 1u);
     EXPECT_EQ(xml, binary);
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no test workbooks";
+}
+
+// The binary workbooks read through both readers, each against its twin of another format.
+TEST(RealBinaryWorkbooks, ShowAndGiveWhatTheirTwinsDo) {
+  const char* const twins[][2] = {
+      {"1904_1900.xlsb", "1904_1900.xlsx"},
+      {"1904_1904.xlsb", "1904_1904.xlsx"},
+      {"ErrorTypes.xlsb", "ErrorTypes.xlsx"},
+      {"RkNumber.xlsb", "RkNumber.xlsx"},
+      {"number_format.xlsb", "number_format.xlsm"},
+      {"rich_text_stress.xlsb", "rich_text_stress.xlsx"},
+  };
+  int compared = 0;
+  for (const auto& twin : twins) {
+    SCOPED_TRACE(twin[0]);
+    if (!files::FileExists(kFolder + twin[0]) || !files::FileExists(kFolder + twin[1])) continue;
+    const std::vector<std::string> display = Dump(kFolder + twin[0]);
+    EXPECT_GT(display.size(), 1u);
+    EXPECT_EQ(display, Dump(kFolder + twin[1]));
+    EXPECT_EQ(Dump<TValuesExcelObject>(kFolder + twin[0]),
+              Dump<TValuesExcelObject>(kFolder + twin[1]));
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "no test workbooks";
