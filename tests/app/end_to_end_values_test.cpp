@@ -141,5 +141,24 @@ TEST_F(ValuesEndToEnd, TheConfigKeyPutsTheDisplayTextsFirstAgain) {
   EXPECT_THAT(Log("b.log"), ::testing::HasSubstr("Value: 78.07%"));
 }
 
+// A binary workbook (.xlsb) written by Excel: its RK numbers load exact into Double fields.
+TEST_F(ValuesEndToEnd, AnXlsbWorkbookLoadsThroughTheProgram) {
+  const std::string book = std::string(VELLUTAB_SHARED_DIR) + "/testdata/workbooks/RkNumber.xlsb";
+  if (!std::filesystem::exists(book)) GTEST_SKIP() << "no shared test workbooks";
+  std::filesystem::copy_file(book, dir_.File("rk.xlsb"));
+  std::ofstream(dir_.File("rk.sql"))
+      << "create table [Rk] ([fX100] Double, [fInt] Double, [sample] Double);\r\n";
+  ASSERT_EQ(RunProgram(dir_.path(), {"database=db.mdb", "dest_sql=rk.sql", "logfile=rk.log"}), 0)
+      << Log("rk.log");
+  std::ofstream(dir_.File("rk.xlf"))
+      << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
+      << "SourceFile=rk.xlsb\r\nSheet=RkNumber\r\nHeader=1\r\nDestTable=Rk\r\nLoadType=0\r\n"
+      << "DestFields=fX100*double**|fInt*double**|sample*double**\r\n"
+      << "[TargetDB]\r\nDatabase=db.mdb\r\n";
+  ASSERT_EQ(RunProgram(dir_.path(), {"session=rk.xlf", "logfile=load.log"}), 0) << Log("load.log");
+  EXPECT_THAT(Rows("Rk"),
+              ::testing::ElementsAre("0,0,10000000", "0,1,1200455", "1,0,0.01", "1,1,12004.55"));
+}
+
 }  // namespace
 }  // namespace vellutab::end_to_end

@@ -86,5 +86,40 @@ TEST(RealBinaryWorkbooks, ShowAndGiveWhatTheirTwinsDo) {
   if (compared == 0) GTEST_SKIP() << "no test workbooks";
 }
 
+// Texts and booleans are the same in both readers (booleans in their own letter case); numbers
+// differ only where a number format shows them otherwise.
+TEST(RealWorkbooks, BothReadersAgreeOnTextsAndBooleans) {
+  int compared = 0;
+  for (const char* name : {"ErrorTypes.xls", "ErrorTypes.xlsx", "ErrorTypes.xlsb",
+                           "rich_text_stress.xls", "rich_text_stress.xlsb", "number_format.xlsb"}) {
+    SCOPED_TRACE(name);
+    if (!files::FileExists(kFolder + name)) continue;
+    TNativeExcelObject display(Us());
+    TValuesExcelObject values(Us());
+    display.Load(kFolder + name);
+    values.Load(kFolder + name);
+    ASSERT_EQ(values.SheetNames(), display.SheetNames());
+    for (std::size_t i = 0; i < display.SheetNames().size(); ++i) {
+      display.SelectSheet(static_cast<int>(i));
+      values.SelectSheet(static_cast<int>(i));
+      const auto columns = static_cast<std::int32_t>(display.CurrentHeader().size());
+      for (std::int32_t row = 1; row <= display.CurrentRowCount(); ++row) {
+        for (std::int32_t col = 1; col <= columns; ++col) {
+          const TCellVariant value = values.CellVariant(row, col);
+          const std::string shown = display.CellDisplayText(row, col);
+          if (std::holds_alternative<std::string>(value)) {
+            EXPECT_EQ(std::get<std::string>(value), shown) << row << "," << col;
+          } else if (const bool* flag = std::get_if<bool>(&value)) {
+            EXPECT_EQ(shown, *flag ? "TRUE" : "FALSE") << row << "," << col;
+            EXPECT_EQ(values.CellText(row, col), *flag ? "True" : "False");
+          }
+        }
+      }
+    }
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no test workbooks";
+}
+
 }  // namespace
 }  // namespace vellutab
