@@ -1,7 +1,7 @@
-// The main job at size: a generated workbook of N rows x 10 mixed columns (made once, kept under
-// the build folder) loaded by the built program through a session file into a new table of a new
-// database. Reports wall time, rows per second, the program's peak resident memory and the size of
-// the database file it leaves.
+// The main job at size: a generated workbook of N rows x 10 mixed columns, one of them percentages
+// (made once, kept under the build folder) loaded by the built program through a session file into
+// a new table of a new database. Reports wall time, rows per second, the program's peak resident
+// memory and the size of the database file it leaves.
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 using namespace vellutab;
 
 std::string Workbook(int rows) {
-  const fs::path path = fs::path(VELLUTAB_BENCH_DATA) / ("load-" + std::to_string(rows) + ".xlsx");
+  // "pct": the Ratio column holds percentages, which load as their numbers.
+  const fs::path path =
+      fs::path(VELLUTAB_BENCH_DATA) / ("load-pct-" + std::to_string(rows) + ".xlsx");
   if (fs::exists(path)) return path.string();
   fs::create_directories(path.parent_path());
   // Written by a child process: the rows take gigabytes, and a program spawned later by this
@@ -48,7 +50,8 @@ std::string Workbook(int rows) {
   for (int i = 0; i < rows; ++i) {
     sheet.push_back({static_cast<double>(i), "name " + std::to_string(i), i * 1.25,
                      DateCell{40000.0 + i % 3000}, i * 0.01, std::string(i % 2 ? "Yes" : "No"),
-                     static_cast<double>(i % 30000), "C" + std::to_string(i % 97), 0.5,
+                     static_cast<double>(i % 30000), "C" + std::to_string(i % 97),
+                     XmlCell{"", std::to_string(i % 10000) + "e-4", "", "0.00%"},
                      std::string(static_cast<std::size_t>(i % 60), 'n')});
   }
   WriteXlsx(path.string() + ".part", {{"Data", sheet}});
@@ -71,7 +74,7 @@ void NewLoadDatabase(const std::string& path, bool keyed = false) {
                           {"Paid", accessdb::ColumnType::kBoolean},
                           {"Qty", accessdb::ColumnType::kInteger},
                           {"Code", accessdb::ColumnType::kText, 20},
-                          {"Ratio", accessdb::ColumnType::kSingle},
+                          {"Ratio", accessdb::ColumnType::kDouble},
                           {"Note", accessdb::ColumnType::kText, 100}},
                          keyed
                              ? std::vector<accessdb::IndexSpec>{{"pk_Load", {"Id"}, {}, true, true}}

@@ -1,8 +1,8 @@
 // Opening a generated .xlsx of 1,000,000 rows x 10 columns (numbers, shared-string texts and dates)
-// and reading every display text (through the view call, as the record reader does), measured
-// against merely inflating its worksheet part with zlib in the same process, each the best of
-// three runs. The counters report the inflate time, the ratios to it (CPU and wall-clock seconds)
-// and the process's peak resident memory.
+// and reading every display text or every value text (through the view call, as the record reader
+// does), measured against merely inflating its worksheet part with zlib in the same process, each
+// the best of three runs. The counters report the inflate time, the ratios to it (CPU and
+// wall-clock seconds) and the process's peak resident memory.
 //
 // The workbook is written once into the temporary folder and reused by later runs.
 // VELLUTAB_BENCH_ROWS sets another row count (a smaller workbook suits a profiler run).
@@ -22,6 +22,7 @@
 #include <zlib.h>
 
 #include "excel/native/native_excel_object.h"
+#include "excel/native/values_excel_object.h"
 #include "platform/files.h"
 
 namespace {
@@ -269,7 +270,9 @@ void BM_OpenXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
+// Opens the workbook with `Book` and reads every cell's text as the record reader does.
+template <typename Book>
+void OpenXlsxAndReadTexts(benchmark::State& state) {
   static const vellutab::LocaleSettings locale = *vellutab::BuiltInLocale("en-US");
   const std::string& path = BigWorkbook();
   double inflate = 1e300;
@@ -283,7 +286,7 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
   for (auto _ : state) {
     const double start = CpuSeconds();
     const double start_wall = WallSeconds();
-    vellutab::TNativeExcelObject book(locale);
+    Book book(locale);
     book.Load(path);
     book.SelectSheet(0);
     open_seconds = std::min(open_seconds, CpuSeconds() - start);
@@ -307,6 +310,14 @@ void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
   state.counters["open_and_read_wall_ratio"] = total_wall / inflate;
   state.counters["peak_MB"] = PeakMegabytes();
 }
+// The display texts, and the value texts the program reads first.
+void BM_OpenXlsxAndReadDisplayTexts(benchmark::State& state) {
+  OpenXlsxAndReadTexts<vellutab::TNativeExcelObject>(state);
+}
+void BM_OpenXlsxAndReadValueTexts(benchmark::State& state) {
+  OpenXlsxAndReadTexts<vellutab::TValuesExcelObject>(state);
+}
 BENCHMARK(BM_OpenXlsxAndReadDisplayTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenXlsxAndReadValueTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

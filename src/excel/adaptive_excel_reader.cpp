@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "excel/native/native_excel_object.h"
+#include "excel/native/values_excel_object.h"
 #include "log/log.h"
 #include "platform/paths.h"
+#include "platform/program_config.h"
 #include "platform/program_file.h"
 #include "platform/settings_store.h"
 #include "platform/system_info.h"
@@ -21,18 +23,29 @@ std::string BuildArchitecture() {
 
 TAdaptiveExcelReader::TAdaptiveExcelReader()
     : TExcelReader(nullptr),
-      ado_(std::make_unique<TAdoExcelObject>()),
+      values_(std::make_unique<TValuesExcelObject>()),
       native_(std::make_unique<TNativeExcelObject>()) {
-  SetWorkbook(ado_.get());
+  SetWorkbook(values_.get());
 }
 
 TAdaptiveExcelReader::~TAdaptiveExcelReader() = default;
 
-TOfficeArchitecture ReadOfficeArchitecture(const std::string& path_value) {
-  const std::string key = "Software\\Dunmarra\\" + paths::AppNameFromPath(paths::ExecutablePath());
-  const std::string program = ReadRegString(key, path_value);
+namespace {
+
+TOfficeArchitecture FactsOf(const std::string& program) {
   return {sysinfo::OsArchitecture(), BuildArchitecture(), ProgramBitness(program),
           ProgramVersionText(program)};
+}
+
+}  // namespace
+
+TOfficeArchitecture ReadOfficeArchitecture(const std::string& path_value) {
+  const std::string key = "Software\\Dunmarra\\" + paths::AppNameFromPath(paths::ExecutablePath());
+  return FactsOf(ReadRegString(key, path_value));
+}
+
+TOfficeArchitecture ReadExcelArchitecture() {
+  return FactsOf(paths::ExecutablePath());
 }
 
 bool UseAdoFirst(const TOfficeArchitecture& facts) {
@@ -41,28 +54,24 @@ bool UseAdoFirst(const TOfficeArchitecture& facts) {
 }
 
 void TAdaptiveExcelReader::LoadWorkbook(const std::string& file_name) {
-  const TOfficeArchitecture facts = ReadOfficeArchitecture("ExcelPath");
+  const TOfficeArchitecture facts = ReadExcelArchitecture();
   char line[512];
   std::snprintf(line, sizeof line, "OSArch: %s, AppArch: %s, ExcelArch: %s, ExcelVersion: %s. ",
                 facts.OsArch.c_str(), facts.AppArch.c_str(), facts.ProgramArch.c_str(),
                 facts.ProgramVersion.c_str());
   TLogger& log = GetLogger();
   log.Debug(line);
-  const bool ado_first = UseAdoFirst(facts);
-  TExcelObject* first = ado_first ? static_cast<TExcelObject*>(ado_.get()) : native_.get();
-  TExcelObject* second = ado_first ? static_cast<TExcelObject*>(native_.get()) : ado_.get();
+  const bool values_first = UseAdoFirst(facts) && !ProgramConfig().NativeReaderFirst;
+  TExcelObject* first = values_first ? static_cast<TExcelObject*>(values_.get()) : native_.get();
+  TExcelObject* second = values_first ? static_cast<TExcelObject*>(native_.get()) : values_.get();
   SetWorkbook(first);
-  log.Debug(ado_first ? "Use AdoExcelObject" : "Use NativeExcelObject");
+  log.Debug(values_first ? "Use AdoExcelObject" : "Use NativeExcelObject");
   try {
     first->Load(file_name);
   } catch (const std::exception& error) {
     log.Debug(error.what());
-    log.Debug(ado_first ? "AdoExcelObject failed, try NativeExcelObject."
-                        : "NativeExcelObject failed, try AdoExcelObject.");
-    if (second == ado_.get() && !TAdoExcelObject::IsAvailable()) {
-      SetWorkbook(first);
-      throw;
-    }
+    log.Debug(values_first ? "AdoExcelObject failed, try NativeExcelObject."
+                           : "NativeExcelObject failed, try AdoExcelObject.");
     SetWorkbook(second);
     second->Load(file_name);
   }

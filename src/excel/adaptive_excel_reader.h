@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "excel/ado_excel_object.h"
 #include "excel/excel_reader.h"
 
 namespace vellutab {
 
 class TNativeExcelObject;
+class TValuesExcelObject;
 
-// The Excel reader the source options create: it owns an OLE DB object and a native object,
-// chooses per workbook which to try first and falls back to the other when loading fails. A path
-// that is not available on this system is skipped, so the other path's own message is the one
-// that reaches the caller.
+// The Excel reader the source options create: it owns a values object (the part OLE DB plays
+// where Office is installed) and a display-text object, chooses per workbook which to try first
+// and falls back to the other when loading fails. The values object goes first unless config.ini
+// asks for the display texts first.
 class TAdaptiveExcelReader : public TExcelReader {
  public:
   TAdaptiveExcelReader();
@@ -22,7 +22,7 @@ class TAdaptiveExcelReader : public TExcelReader {
   std::string_view ClassName() const override { return "TAdaptiveExcelReader"; }
 
  private:
-  std::unique_ptr<TAdoExcelObject> ado_;
+  std::unique_ptr<TValuesExcelObject> values_;
   std::unique_ptr<TNativeExcelObject> native_;
 };
 
@@ -37,6 +37,10 @@ struct TOfficeArchitecture {
 // Reads the architecture facts; `path_value` is "ExcelPath" or "AccessPath" under the program's
 // settings key (created empty when missing).
 TOfficeArchitecture ReadOfficeArchitecture(const std::string& path_value);
+
+// The facts for reading workbooks. Here the values reader built into this program stands where an
+// installed Excel would: its program is this executable, with its architecture and version.
+TOfficeArchitecture ReadExcelArchitecture();
 
 // OLE DB goes first when an Excel version is known and either the system is 32-bit or the
 // program and Excel have the same architecture.

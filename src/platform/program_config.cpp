@@ -43,6 +43,7 @@ void ReadConfig(const std::string& file_name) {
   if (config.ReadBuffer == kDefaultReadBuffer) {
     config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer);
   }
+  config.NativeReaderFirst = ini.ReadInteger("Excel", "NativeReaderFirst", 0) != 0;
   config.PasswordKey = ini.ReadString("Security", "PasswordKey", "");
   if (config.PasswordKey.empty()) config.PasswordKey = kBuiltInPasswordKey;
   SetCurrentLocale(

@@ -27,6 +27,9 @@ struct TProgramConfig {
   // in session files and the settings store (keep that config.ini readable by its owner only).
   // Missing or empty: the built-in key text.
   std::string PasswordKey{kBuiltInPasswordKey};
+  // Section "Excel", key "NativeReaderFirst" (1 = on): workbooks are read for their display texts
+  // first, the values reader being the fallback, instead of the other way round.
+  bool NativeReaderFirst = false;
 
   // Rows a database reader fetches at a time: ReadBuffer, or 50 when it is outside 1 ... 65535.
   int ReadBufferRows() const;

@@ -28,7 +28,10 @@ TEST_F(EndToEnd, AppendStoresEveryKindOfValueAndMdbToolsReadsItBack) {
        {SaleRow(1, "Anna", 3, 12.5, 0.25, DateCell{ExcelSerial(2024, 2, 29)}, "Yes",
                 std::string(300, 'm')),
         SaleRow(2, "Zoë", -7, 1e6, 1.0 / 3, std::string("03/04/2020"), "No", std::monostate{})});
-  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("a.xlf", "a.xlsx", 0), "logfile=a.log"}),
+  // Date cells arrive as values, in the regional short date: the session's day-first format is
+  // the British one.
+  EXPECT_EQ(RunProgram(dir_.path(), {"session=" + Session("a.xlf", "a.xlsx", 0), "logfile=a.log"},
+                       "", "en-GB"),
             0)
       << Log("a.log");
   // The log of a clean run, time stamps aside.
@@ -199,15 +202,18 @@ TEST_F(EndToEnd, AnXlsWorkbookLoadsTheSameRowsAsItsXlsxTwin) {
   };
   Book("twin.xls", data);
   Book("twin.xlsx", data);
+  // Date cells arrive in the regional short date, day first as the session's format.
   EXPECT_EQ(
-      RunProgram(dir_.path(), {"session=" + Session("xls.xlf", "twin.xls", 1), "logfile=xls.log"}),
+      RunProgram(dir_.path(), {"session=" + Session("xls.xlf", "twin.xls", 1), "logfile=xls.log"},
+                 "", "en-GB"),
       0)
       << Log("xls.log");
   const std::vector<std::string> from_xls = Rows();
   ASSERT_EQ(from_xls.size(), 4u) << Log("xls.log");
   EXPECT_NE(from_xls[3].find(multi_line_note), std::string::npos) << from_xls[3];
   EXPECT_EQ(RunProgram(dir_.path(),
-                       {"session=" + Session("xlsx.xlf", "twin.xlsx", 1), "logfile=xlsx.log"}),
+                       {"session=" + Session("xlsx.xlf", "twin.xlsx", 1), "logfile=xlsx.log"}, "",
+                       "en-GB"),
             0)
       << Log("xlsx.log");
   EXPECT_EQ(Rows(), from_xls);

@@ -158,6 +158,8 @@ Bytes SheetStream(const Sheet& sheet, bool first,
         PutU16(body, kGeneralXf);
         PutU32(body, it->second);
         Record(out, 0x00FD, body);
+      } else if (std::holds_alternative<XmlCell>(cell)) {
+        throw Error("The .xls writer takes texts, numbers and dates only.");
       } else {
         const auto* date = std::get_if<DateCell>(&cell);
         PutU16(body, date != nullptr ? kDateXf : kGeneralXf);

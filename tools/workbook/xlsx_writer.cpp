@@ -140,6 +140,8 @@ double ExcelSerial(int year, int month, int day) {
 void WriteXlsx(const std::string& path, const std::vector<Sheet>& sheets) {
   std::map<std::string, std::size_t> string_index;
   std::vector<std::string> strings;
+  std::map<std::string, std::size_t> format_index;  // number format text -> cell format
+  std::vector<std::string> formats;
   Archive archive(path);
 
   std::string types = std::string(kXmlHead) +
@@ -180,6 +182,27 @@ void WriteXlsx(const std::string& path, const std::vector<Sheet>& sheets) {
           sheet += "<c r=\"" + ref + "\"><v>" + Number(*value) + "</v></c>";
         } else if (const auto* date = std::get_if<DateCell>(&row[c])) {
           sheet += "<c r=\"" + ref + "\" s=\"1\"><v>" + Number(date->serial) + "</v></c>";
+        } else if (const auto* xml = std::get_if<XmlCell>(&row[c])) {
+          sheet += "<c r=\"" + ref + "\"";
+          if (!xml->format.empty()) {
+            // Cell formats 0 and 1 are General and the date; each further format text adds one.
+            auto [it, added] = format_index.emplace(xml->format, formats.size() + 2);
+            if (added) formats.push_back(xml->format);
+            sheet += " s=\"" + std::to_string(it->second) + "\"";
+          }
+          if (!xml->type.empty()) sheet += " t=\"" + xml->type + "\"";
+          sheet += ">";
+          if (!xml->formula.empty()) sheet += "<f>" + Escaped(xml->formula) + "</f>";
+          if (xml->type == "inlineStr") {
+            sheet += "<is><t>" + Escaped(xml->value) + "</t></is>";
+          } else if (xml->type == "s") {
+            auto [it, added] = string_index.emplace(xml->value, strings.size());
+            if (added) strings.push_back(xml->value);
+            sheet += "<v>" + std::to_string(it->second) + "</v>";
+          } else {
+            sheet += "<v>" + Escaped(xml->value) + "</v>";
+          }
+          sheet += "</c>";
         }
       }
       sheet += "</row>";
@@ -199,12 +222,22 @@ void WriteXlsx(const std::string& path, const std::vector<Sheet>& sheets) {
   for (const auto& text : strings)
     shared += "<si><t xml:space=\"preserve\">" + Escaped(text) + "</t></si>";
   shared += "</sst>";
-  std::string styles = std::string(kXmlHead) + "<styleSheet xmlns=\"" + kMainNs +
-                       "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
-                       "formatCode=\"yyyy-mm-dd\"/></numFmts><fonts count=\"1\"><font/></fonts>"
-                       "<fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
-                       "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"2\"><xf/>"
-                       "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  // Number format 164 is the date's; the formats of XML-level cells follow from 165.
+  std::string number_formats = "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>";
+  std::string cell_formats = "<xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>";
+  for (std::size_t f = 0; f < formats.size(); ++f) {
+    const std::string id = std::to_string(165 + f);
+    number_formats +=
+        "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + Escaped(formats[f]) + "\"/>";
+    cell_formats += "<xf numFmtId=\"" + id + "\" applyNumberFormat=\"1\"/>";
+  }
+  std::string styles =
+      std::string(kXmlHead) + "<styleSheet xmlns=\"" + kMainNs + "\"><numFmts count=\"" +
+      std::to_string(formats.size() + 1) + "\">" + number_formats +
+      "</numFmts><fonts count=\"1\"><font/></fonts>"
+      "<fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
+      "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"" +
+      std::to_string(formats.size() + 2) + "\">" + cell_formats + "</cellXfs></styleSheet>";
 
   archive.Add("[Content_Types].xml", std::move(types));
   archive.Add("_rels/.rels", std::string(kXmlHead) + "<Relationships xmlns=\"" + kRelNs +

@@ -30,6 +30,7 @@ constexpr std::uint16_t kLabelSst = 0x00FD;
 constexpr std::uint16_t kBlank = 0x0201;
 constexpr std::uint16_t kNumber = 0x0203;
 constexpr std::uint16_t kLabel = 0x0204;
+constexpr std::uint16_t kRString = 0x00D6;  // a label with formatting runs after its text
 constexpr std::uint16_t kBoolErr = 0x0205;
 constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kRk = 0x027E;
@@ -64,17 +65,6 @@ class RecordError : public Error {
 
 bool IsBof(std::uint16_t id) {
   return (id & 0xFF) == 0x09 && id < 0x1000;
-}
-
-double RkValue(std::uint32_t rk) {
-  double value = 0;
-  if (rk & 2) {
-    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-  } else {
-    const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-    std::memcpy(&value, &bits, sizeof value);
-  }
-  return (rk & 1) ? value / 100 : value;
 }
 
 // Bytes as characters 0-255, the way BIFF5 and older texts are taken.
@@ -425,7 +415,8 @@ class BiffStreamReader {
         if (index < workbook_.SharedStringCount()) sheet_->Cells().SetString(col, row, xf, index);
         break;
       }
-      case rec::kLabel: {
+      case rec::kLabel:
+      case rec::kRString: {
         const std::uint16_t row = body.U16(), col = body.U16(), xf = body.U16();
         std::string text =
             version_ == 8 ? UnicodeString(body, true) : Latin1(body.Bytes(body.U16()));
@@ -600,6 +591,17 @@ class BiffStreamReader {
 
 }  // namespace
 
+double RkValue(std::uint32_t rk) {
+  double value = 0;
+  if (rk & 2) {
+    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  return (rk & 1) ? value / 100 : value;
+}
+
 void ReadBiffStream(std::vector<std::uint8_t> stream, TNativeWorkbook& workbook) {
   BiffStreamReader(std::move(stream), workbook).Run();
 }
@@ -610,10 +612,16 @@ void ReadBinaryWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbo
     return;
   }
   std::optional<std::vector<std::uint8_t>> stream;
+  bool encrypted_package = false;
   {
     const TCompoundFile file(bytes);
     stream = file.ReadRootStream("Workbook");
     if (!stream) stream = file.ReadRootStream("Book");
+    // A password-protected .xlsx or .xlsb is a compound file holding the encrypted package.
+    if (!stream) encrypted_package = file.ReadRootStream("EncryptionInfo").has_value();
+  }
+  if (encrypted_package) {
+    throw Error("The workbook is encrypted with a password; save it without one to load it");
   }
   if (!stream) throw Error("The file is not an Excel workbook");
   bytes.clear();

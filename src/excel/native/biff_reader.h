@@ -47,4 +47,8 @@ void ReadBinaryWorkbook(std::vector<std::uint8_t> bytes, TNativeWorkbook& workbo
 // Reads a BIFF stream (the workbook stream of a compound file, or a plain single-sheet file).
 void ReadBiffStream(std::vector<std::uint8_t> stream, TNativeWorkbook& workbook);
 
+// The number an RK value stands for (an integer or the high 30 bits of a double, bit 0 asking for
+// a division by 100), as BIFF8 and the binary .xlsb format store them.
+double RkValue(std::uint32_t rk);
+
 }  // namespace vellutab

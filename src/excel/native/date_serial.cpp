@@ -1,5 +1,7 @@
 #include "excel/native/date_serial.h"
 
+#include <cmath>
+
 #include "excel/native/round_half_away.h"
 
 namespace vellutab {
@@ -15,7 +17,86 @@ constexpr double kLastSerial = 2'958'466;  // 10000-01-01
 constexpr std::uint32_t kMarchDaysBeforeYearOne = 306;
 constexpr std::uint32_t kDaysPer400Years = 146'097;
 
+// Reads exactly `count` digits at `at`; false when any is missing.
+bool Digits(std::string_view text, std::size_t& at, std::size_t count, int& value) {
+  if (text.size() - at < count) return false;
+  value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char c = text[at + i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  at += count;
+  return true;
+}
+
+// Days from 1899-12-30 to a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = y / 400;  // years 1..9999 only: never negative
+  const int year_of_era = y - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t since_epoch = std::int64_t{era} * kDaysPer400Years + day_of_era - 719'468;
+  return since_epoch + 25'569;  // 1970-01-01 is day 25569
+}
+
+bool IsLeap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 }  // namespace
+
+std::optional<double> DaySerialFromIso(std::string_view text, bool date1904) {
+  std::size_t at = 0;
+  double days = 0;
+  const bool has_date = text.size() >= 10 && text[4] == '-';
+  if (has_date) {
+    int year = 0, month = 0, day = 0;
+    if (!Digits(text, at, 4, year) || text[at++] != '-' || !Digits(text, at, 2, month) ||
+        text[at++] != '-' || !Digits(text, at, 2, day)) {
+      return std::nullopt;
+    }
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    if (day > kMonthDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0)) return std::nullopt;
+    days = static_cast<double>(DaysFromCivil(year, month, day));
+    if (at == text.size()) return date1904 ? days - static_cast<double>(kDaysFrom1899To1904) : days;
+    if (text[at++] != 'T') return std::nullopt;
+  }
+  int hour = 0, minute = 0, second = 0;
+  if (!Digits(text, at, 2, hour) || at >= text.size() || text[at++] != ':' ||
+      !Digits(text, at, 2, minute)) {
+    return std::nullopt;
+  }
+  if (at < text.size() && text[at] == ':') {
+    ++at;
+    if (!Digits(text, at, 2, second)) return std::nullopt;
+  }
+  double fraction = 0;
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    double place = 0.1;
+    const std::size_t start = ++at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, place /= 10)
+      fraction += (text[at] - '0') * place;
+    if (at == start) return std::nullopt;
+  }
+  if (at < text.size() && text[at] == 'Z') {
+    ++at;
+  } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    int zone_hour = 0, zone_minute = 0;
+    ++at;
+    if (!Digits(text, at, 2, zone_hour)) return std::nullopt;
+    if (at < text.size() && text[at] == ':') ++at;
+    if (at < text.size() && !Digits(text, at, 2, zone_minute)) return std::nullopt;
+  }
+  if (at != text.size() || hour > 24 || minute > 59 || second > 59) return std::nullopt;
+  // Milliseconds are counted whole so that a time written to the second reads back exactly.
+  const double ms = (hour * 3600.0 + minute * 60.0 + second) * 1000.0 + std::round(fraction * 1000);
+  days += ms / static_cast<double>(kMsPerDay);
+  if (has_date && date1904) days -= static_cast<double>(kDaysFrom1899To1904);
+  return days;
+}
 
 bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTimeParts& parts) {
   if (date1904) serial += static_cast<double>(kDaysFrom1899To1904);

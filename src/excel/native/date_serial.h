@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace vellutab {
 
@@ -23,5 +25,11 @@ struct TDateTimeParts {
 // fractions of a second shows). False, leaving `parts` as it was, for values outside the years 1
 // to 9999 or not finite.
 bool DecodeDaySerial(double serial, bool date1904, bool whole_seconds, TDateTimeParts& parts);
+
+// The day number of an ISO 8601 text as date cells of XML workbooks hold it: "2020-03-15",
+// "2020-03-15T10:30:00", "2020-03-15T10:30:00.250Z", or a time alone ("10:30:00", day 0). A zone
+// suffix ("Z", "+02:00") is accepted and not applied. Nothing for any other text or a date
+// outside the years 1 to 9999.
+std::optional<double> DaySerialFromIso(std::string_view text, bool date1904);
 
 }  // namespace vellutab

@@ -21,6 +21,14 @@ TNativeExcelObject::TNativeExcelObject(const LocaleSettings& locale)
 TNativeExcelObject::~TNativeExcelObject() = default;
 
 void TNativeExcelObject::OpenWorkbook() {
+  try {
+    ReadWorkbookFile();
+  } catch (const std::exception& e) {
+    throw Error("Can not read file \"" + FileName() + "\" as Excel file: " + e.what());
+  }
+}
+
+void TNativeExcelObject::ReadWorkbookFile() {
   current_known_ = false;
   // A conversion opens its workbook up to three times (structure when the session is read, again
   // when the conversion is prepared, then for the rows); the file is parsed again only when it
@@ -28,11 +36,7 @@ void TNativeExcelObject::OpenWorkbook() {
   const auto version = files::VersionOf(FileName());
   if (version && version == loaded_version_ && workbook_->FileName() == FileName()) return;
   loaded_version_.reset();
-  try {
-    workbook_->LoadFromFile(FileName());
-  } catch (const std::exception& e) {
-    throw Error("Can not read file \"" + FileName() + "\" as Excel file: " + e.what());
-  }
+  workbook_->LoadFromFile(FileName());
   loaded_version_ = version;
 }
 

@@ -33,12 +33,16 @@ class TNativeExcelObject : public TExcelObject {
 
   const TNativeWorkbook& Workbook() const { return *workbook_; }
 
- private:
+ protected:
+  // Reads the file named by FileName() unless the workbook already holds it unchanged; failures
+  // of the reader pass through with its own message.
+  void ReadWorkbookFile();
   // The workbook sheet behind a listed sheet; null when there is none.
   TNativeSheet* ListedSheet(int sheet) const;
   // The current sheet, looked up once per selection.
   const TNativeSheet* Current();
 
+ private:
   std::unique_ptr<TNativeWorkbook> workbook_;
   const TNativeSheet* current_ = nullptr;
   bool current_known_ = false;

@@ -113,9 +113,11 @@ void AppendBuilt(std::string& out, std::string_view separator, Put put) {
   });
 }
 
-// A number in general form, appended to `out`. Whole numbers, short decimals and other values
-// from 1 to 10^15, most numeric cells, are written from their digits found here; the text is the
-// one FloatToStr gives (no exponent for them, trailing zeros dropped).
+}  // namespace
+
+// Whole numbers, short decimals and other values from 1 to 10^15, most numeric cells, are written
+// from their digits found here; the text is the one FloatToStr gives (no exponent for them,
+// trailing zeros dropped).
 void AppendGeneral(std::string& out, double value, const LocaleSettings& locale) {
   const std::string_view separator = locale.DecimalSeparator;
   const double magnitude = std::fabs(value);
@@ -151,8 +153,6 @@ void AppendGeneral(std::string& out, double value, const LocaleSettings& locale)
   }
   AppendOtherGeneral(out, value, locale);
 }
-
-}  // namespace
 
 std::optional<std::string_view> BuiltInNumberFormat(int id) {
   for (const BuiltIn& entry : kBuiltIns) {
@@ -212,6 +212,37 @@ std::string TNumberFormatTable::DisplayText(double value, int id, const LocaleSe
   return out;
 }
 
+const TNumberFormatTable::Resolved* TNumberFormatTable::Resolve(int id) const {
+  if (id < 0 || id >= kResolvedIds) return nullptr;
+  if (resolved_.empty()) resolved_.resize(kResolvedIds);
+  Resolved& resolved = resolved_[static_cast<std::size_t>(id)];
+  if (!resolved.known) {
+    resolved.text = FormatText(id);
+    if (resolved.text != nullptr) resolved.mask = &Mask(id, *resolved.text);
+    resolved.date_time = IsDateTimeMask(id, resolved.mask);
+    resolved.known = true;
+  }
+  return &resolved;
+}
+
+bool TNumberFormatTable::IsDateTimeMask(int id, const CachedMask* mask) {
+  if (id == kShortDateId || id == kLongTimeId || id == kDateTimeId) return true;
+  // The first section decides: it is the one positive values, dates among them, show through.
+  return mask != nullptr && mask->mask && !mask->mask->Sections().empty() &&
+         mask->mask->Sections().front().IsDateTime;
+}
+
+bool TNumberFormatTable::IsDateTimeFormat(int id) const {
+  if (const Resolved* resolved = Resolve(id)) return resolved->date_time;
+  const std::string* text = FormatText(id);
+  return IsDateTimeMask(id, text == nullptr ? nullptr : &Mask(id, *text));
+}
+
+void TNumberFormatTable::AppendDateTime(std::string& out, double value,
+                                        const LocaleSettings& locale, bool date1904) const {
+  AppendDisplayText(out, value, kDateTimeId, locale, date1904);
+}
+
 void TNumberFormatTable::AppendDisplayText(std::string& out, double value, int id,
                                            const LocaleSettings& locale, bool date1904) const {
   if (id == kShortDateId || id == kLongTimeId || id == kDateTimeId) {
@@ -232,19 +263,12 @@ void TNumberFormatTable::AppendDisplayText(std::string& out, double value, int i
     return;
   }
   const CachedMask* cached = nullptr;
-  if (id >= 0 && id < kResolvedIds) {
-    if (resolved_.empty()) resolved_.resize(kResolvedIds);
-    Resolved& resolved = resolved_[static_cast<std::size_t>(id)];
-    if (!resolved.known) {
-      resolved.text = FormatText(id);
-      if (resolved.text != nullptr) resolved.mask = &Mask(id, *resolved.text);
-      resolved.known = true;
-    }
-    if (resolved.text == nullptr) {
+  if (const Resolved* resolved = Resolve(id)) {
+    if (resolved->text == nullptr) {
       AppendGeneral(out, value, locale);
       return;
     }
-    cached = resolved.mask;
+    cached = resolved->mask;
   } else {
     const std::string* text = FormatText(id);
     if (text == nullptr) {

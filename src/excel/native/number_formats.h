@@ -17,6 +17,10 @@ namespace vellutab {
 // and for the ids that have no built-in text.
 std::optional<std::string_view> BuiltInNumberFormat(int id);
 
+// A number in general form (the shortest text of up to 15 significant digits, exponent form for
+// very small and very large values, the locale's decimal separator), appended to `out`.
+void AppendGeneral(std::string& out, double value, const LocaleSettings& locale);
+
 // A workbook's number-format table (id -> format text) together with the renderer. Each format
 // text is parsed once and its mask kept by id, because rendering runs for every number cell.
 class TNumberFormatTable {
@@ -37,6 +41,13 @@ class TNumberFormatTable {
   // The same, appended to `out`: the per-cell readers keep one buffer for every cell.
   void AppendDisplayText(std::string& out, double value, int id, const LocaleSettings& locale,
                          bool date1904) const;
+  // True when the id's format shows numbers as dates or times (the built-in date ids, and texts
+  // whose first section holds date or time items). Worked out once per id.
+  bool IsDateTimeFormat(int id) const;
+  // A day number as the locale's short date, followed by a blank and its long time unless the
+  // value is a whole day; the general text for days outside the years 1 to 9999.
+  void AppendDateTime(std::string& out, double value, const LocaleSettings& locale,
+                      bool date1904) const;
 
  private:
   struct CachedMask {
@@ -51,8 +62,12 @@ class TNumberFormatTable {
     bool known = false;
     const std::string* text = nullptr;
     const CachedMask* mask = nullptr;
+    bool date_time = false;
   };
   static constexpr int kResolvedIds = 512;
+  // The id's entry, worked out on first use; null for ids past the table.
+  const Resolved* Resolve(int id) const;
+  static bool IsDateTimeMask(int id, const CachedMask* mask);
 
   // The locale pictures of the last date cells, read again only when the locale's text differs.
   const TDatePicture& Picture(TDatePicture& cached, const std::string& text) const;

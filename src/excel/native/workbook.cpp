@@ -150,15 +150,20 @@ void TNativeWorkbook::LoadFromBytes(std::vector<std::uint8_t> bytes) {
   ReadBinaryWorkbook(std::move(bytes), *this);
 }
 
-void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
-  Clear();
+TWorkbookFileKind TNativeWorkbook::FileKind(const std::string& file_name) {
   const std::size_t dot = file_name.find_last_of("./");
   const std::string extension = dot == std::string::npos || file_name[dot] != '.'
                                     ? ""
                                     : text::LowerCase(file_name.substr(dot));
   const bool binary_by_name = extension == ".xls" || extension == ".xlm";
+  return !binary_by_name && StartsLikeZip(file_name) ? TWorkbookFileKind::Package
+                                                     : TWorkbookFileKind::Binary;
+}
+
+void TNativeWorkbook::LoadFromFile(const std::string& file_name) {
+  Clear();
   try {
-    if (!binary_by_name && StartsLikeZip(file_name)) {
+    if (FileKind(file_name) == TWorkbookFileKind::Package) {
       // A package is read part by part from the file, never held whole.
       ReadXmlWorkbookFile(file_name, *this);
     } else {

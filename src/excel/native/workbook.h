@@ -58,6 +58,9 @@ class TNativeSheet {
 
 enum class TDateSystem : std::uint8_t { d1900, d1904 };
 
+// How a workbook file is read: a compound file (or plain BIFF stream), or a ZIP package.
+enum class TWorkbookFileKind : std::uint8_t { Binary, Package };
+
 // A whole workbook in memory: sheets in workbook order, the shared strings, the cell formats (XF)
 // with their number-format ids, the number-format table and the date system. The file readers
 // fill it through the building operations below.
@@ -72,6 +75,9 @@ class TNativeWorkbook {
   // compound file). Raises Error with the reader's message on failure, leaving the workbook empty
   // (nothing read before the failure is kept).
   void LoadFromFile(const std::string& file_name);
+  // How LoadFromFile reads the file: .xls and .xlm always as binary workbooks, any other name by
+  // its first bytes.
+  static TWorkbookFileKind FileKind(const std::string& file_name);
   // Reads a binary workbook from bytes already in memory (compound file or plain BIFF stream).
   void LoadFromBytes(std::vector<std::uint8_t> bytes);
 
@@ -104,6 +110,15 @@ class TNativeWorkbook {
   void AppendDisplayNumber(std::string& out, double value,
                            std::optional<std::uint32_t> cell_format) const;
   const TNumberFormatTable& NumberFormats() const { return number_formats_; }
+  // True when the cell format shows numbers as dates or times.
+  bool IsDateTimeFormat(std::optional<std::uint32_t> cell_format) const {
+    return number_formats_.IsDateTimeFormat(NumberFormatId(cell_format.value_or(0)));
+  }
+  // A day number of this workbook's date system as the locale's short date, plus the long time
+  // unless it is a whole day, appended to `out`.
+  void AppendDateTime(std::string& out, double days) const {
+    number_formats_.AppendDateTime(out, days, *locale_, date_system_ == TDateSystem::d1904);
+  }
 
  private:
   const LocaleSettings* locale_;

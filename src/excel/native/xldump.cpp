@@ -1,11 +1,15 @@
 // Developer tool: loads a workbook through the native reader and prints every listed sheet as
-// "sheet<TAB>name<TAB>rows<TAB>columns" followed by one line of display texts per row.
+// "sheet<TAB>name<TAB>rows<TAB>columns" followed by one line of display texts per row; with
+// --values, through the values reader, one line of value texts per row.
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "excel/native/native_excel_object.h"
+#include "excel/native/values_excel_object.h"
 
 namespace {
 
@@ -26,13 +30,20 @@ std::string Escaped(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: xldump FILE\n");
+  const bool values = argc == 3 && std::strcmp(argv[1], "--values") == 0;
+  if (argc != 2 && !values) {
+    std::fprintf(stderr, "usage: xldump [--values] FILE\n");
     return 1;
   }
   try {
-    vellutab::TNativeExcelObject book;
-    book.Load(argv[1]);
+    std::unique_ptr<vellutab::TNativeExcelObject> reader;
+    if (values) {
+      reader = std::make_unique<vellutab::TValuesExcelObject>();
+    } else {
+      reader = std::make_unique<vellutab::TNativeExcelObject>();
+    }
+    vellutab::TNativeExcelObject& book = *reader;
+    book.Load(argv[argc - 1]);
     for (std::size_t i = 0; i < book.SheetNames().size(); ++i) {
       book.SelectSheet(static_cast<int>(i));
       const std::int32_t rows = book.CurrentRowCount();

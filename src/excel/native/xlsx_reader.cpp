@@ -4,6 +4,7 @@
 
 #include "excel/native/opc_package.h"
 #include "excel/native/read_ahead_source.h"
+#include "excel/native/xlsb_reader.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 
@@ -20,19 +21,28 @@ const TOpcRelationship* FindKind(const std::vector<TOpcRelationship>& relationsh
   return nullptr;
 }
 
-// The content types the package declares for single parts (Override elements), by part name.
-bool IsChartSheetPart(const TOpcPackage& package, std::string_view part) {
+// The content type the package declares for a single part (an Override element); empty when it
+// declares none.
+std::string ContentTypeOf(const TOpcPackage& package, std::string_view part) {
   const std::unique_ptr<TXmlSource> source = package.OpenPart(kContentTypes);
   TXmlTokenizer xml(*source);
   for (TXmlEvent event = xml.Next(); event != TXmlEvent::End; event = xml.Next()) {
     if (event != TXmlEvent::StartElement || xml.LocalName() != "Override") continue;
     const auto name = xml.Attribute("PartName");
     const auto type = xml.Attribute("ContentType");
-    if (name && type && ResolvePartName("", *name) == part) {
-      return type->find("chartsheet") != std::string_view::npos;
-    }
+    if (name && type && ResolvePartName("", *name) == part) return std::string(*type);
   }
-  return false;
+  return {};
+}
+
+bool IsChartSheetPart(const TOpcPackage& package, std::string_view part) {
+  return ContentTypeOf(package, part).find("chartsheet") != std::string::npos;
+}
+
+// A binary workbook (.xlsb) names its workbook part ".bin"; the content types say so as well.
+bool IsBinaryWorkbookPart(const TOpcPackage& package, std::string_view part) {
+  return part.ends_with(".bin") ||
+         ContentTypeOf(package, part).find("sheet.binary") != std::string::npos;
 }
 
 void ReadPackage(const TOpcPackage& package, TNativeWorkbook& workbook) {
@@ -49,14 +59,21 @@ void ReadPackage(const TOpcPackage& package, TNativeWorkbook& workbook) {
   const std::string workbook_part = office_document->Target;
   if (!package.HasPart(workbook_part)) package.OpenPart(workbook_part);  // raises the ZIP error
 
+  // A binary workbook has the same parts and relationships, its parts being records.
+  const bool binary = IsBinaryWorkbookPart(package, workbook_part);
+  const auto read_styles = binary ? ReadBinaryStylesPart : ReadStylesPart;
+  const auto read_strings = binary ? ReadBinarySharedStringsPart : ReadSharedStringsPart;
+  const auto read_workbook = binary ? ReadBinaryWorkbookPart : ReadWorkbookPart;
+  const auto read_worksheet = binary ? ReadBinaryWorksheetPart : ReadWorksheetPart;
+
   const std::vector<TOpcRelationship> relationships = package.Relationships(workbook_part);
   if (const TOpcRelationship* styles = FindKind(relationships, "styles")) {
-    ReadStylesPart(*package.OpenPart(styles->Target), workbook);
+    read_styles(*package.OpenPart(styles->Target), workbook);
   }
   if (const TOpcRelationship* strings = FindKind(relationships, "sharedStrings")) {
-    ReadSharedStringsPart(*package.OpenPart(strings->Target), workbook);
+    read_strings(*package.OpenPart(strings->Target), workbook);
   }
-  const TXlsxWorkbookPart book = ReadWorkbookPart(*package.OpenPart(workbook_part));
+  const TXlsxWorkbookPart book = read_workbook(*package.OpenPart(workbook_part));
   workbook.SetDateSystem(book.Date1904 ? TDateSystem::d1904 : TDateSystem::d1900);
 
   std::uint64_t cell_budget = kMaxWorkbookCells;
@@ -75,7 +92,7 @@ void ReadPackage(const TOpcPackage& package, TNativeWorkbook& workbook) {
     // The worksheet is inflated on a second thread while this one parses it; no other part is
     // opened until the source is gone.
     TReadAheadSource read_ahead(*source);
-    ReadWorksheetPart(read_ahead, workbook, sheet, cell_budget);
+    read_worksheet(read_ahead, workbook, sheet, cell_budget);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "excel/native/date_serial.h"
 #include "excel/native/xlsx_escapes.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
@@ -650,12 +651,6 @@ class TWorksheetReader {
     const bool has_value = value_text != nullptr;
     const bool has_inline = inline_text != nullptr;
     const std::string_view value = has_value ? *value_text : std::string_view();
-    if (formula) {
-      if (type == TCellType::Date) throw Error("Date cells not supported");
-      if (type == TCellType::Shared) throw Error("Unsupported type of formula cell: 4");
-      if (type == TCellType::Inline) throw Error("Unsupported type of formula cell: 6");
-    }
-    if (type == TCellType::Date) return;
     if (column > TCellStore::kMaxColumn || row > TCellStore::kMaxRow) return;
     if (!has_value && !(type == TCellType::Inline && has_inline)) {
       Count();
@@ -680,6 +675,8 @@ class TWorksheetReader {
         }
         if (index >= workbook_.SharedStringCount()) return;  // refers to nothing: ignored
         Count();
+        // A formula whose cached text went to the shared strings (as some writers do) reads as
+        // that text.
         cells_.SetString(column, row, format, index);
         break;
       }
@@ -689,10 +686,11 @@ class TWorksheetReader {
         // Inline runs come decoded; a v text is decoded here, only texts with an underscore
         // being copied.
         const std::string_view decoded = has_value ? DecodeExcelEscapes(value, unescaped_) : "";
+        const std::string_view text = has_value ? decoded : *inline_text;
         if (formula) {
-          cells_.SetFormulaString(column, row, format, decoded);
+          // An inline formula result (t="inlineStr") is cached in the is element.
+          cells_.SetFormulaString(column, row, format, text);
         } else {
-          const std::string_view text = has_value ? decoded : *inline_text;
           cells_.SetString(column, row, format, workbook_.AddSharedString(std::string(text)));
         }
         break;
@@ -717,8 +715,20 @@ class TWorksheetReader {
         }
         break;
       }
-      case TCellType::Date:
+      case TCellType::Date: {
+        // An ISO 8601 date-time, kept as the day number it stands for, so the cell format shows
+        // it as it does any date; a text that is not one leaves no cell.
+        const std::optional<double> days =
+            DaySerialFromIso(value, workbook_.DateSystem() == TDateSystem::d1904);
+        if (!days) return;
+        Count();
+        if (formula) {
+          cells_.SetFormulaNumber(column, row, format, *days);
+        } else {
+          cells_.SetNumber(column, row, format, *days);
+        }
         break;
+      }
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include "excel/native/biff_decrypt.h"
 #include "excel/native/native_excel_object.h"
+#include "excel/native/values_excel_object.h"
 #include "platform/error.h"
 #include "workbook_fixture.h"
 
@@ -150,6 +151,64 @@ TEST(BiffReader, ReadsEveryCellKindOfAWorkbook) {
   EXPECT_EQ(book.CellVariant(2, 1), TCellVariant(1234.5678));
   EXPECT_EQ(book.CellVariant(3, 3), TCellVariant(true));
   EXPECT_EQ(book.CellVariant(9, 9), TCellVariant(std::int32_t{0}));
+}
+
+// The same workbook through the values reader: typed cells and their value texts, in both date
+// systems (date-times count from 1899-12-30 either way).
+TEST(BiffReader, GivesValuesThroughTheValuesReader) {
+  for (const bool date1904 : {false, true}) {
+    SCOPED_TRACE(date1904 ? "1904" : "1900");
+    const std::string path = WriteTempFile("values.xls", CompoundFile(RichWorkbook(date1904)));
+    const TempFileRemover remover{path};
+    TValuesExcelObject book(Us());
+    book.Load(path);
+    book.SelectSheet(0);
+    const double shift = date1904 ? 1462 : 0;
+    struct Case {
+      int row;
+      int col;
+      std::string text;
+      TCellVariant variant;
+    };
+    const Case cases[] = {
+        {2, 1, "1234.5678", 1234.5678},
+        {3, 1, date1904 ? "1/26/2024" : "1/25/2020", TCellDateTime{43855 + shift}},
+        {3, 2, date1904 ? "1/26/2024 12:00:00 PM" : "1/25/2020 12:00:00 PM",
+         TCellDateTime{43855.5 + shift}},
+        {3, 3, "True", true},
+        {3, 4, "#DIV/0!", TCellErrorValue{"#DIV/0!"}},
+        {4, 1, "3", 2.9999999999999996},  // a formula result keeps its double
+        {4, 2, "abc", std::string("abc")},
+        {4, 3, "True", true},
+        {4, 4, "#N/A", TCellErrorValue{"#N/A"}},
+        {5, 3, "label text", std::string("label text")},
+        {7, 8, "", std::monostate{}},
+        {9, 9, "", std::monostate{}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+      EXPECT_EQ(book.CellText(c.row, c.col), c.text);
+      EXPECT_EQ(book.CellVariant(c.row, c.col), c.variant);
+    }
+  }
+}
+
+// A label with formatting runs (RSTRING) reads as its text.
+TEST(BiffReader, ReadsRichLabels) {
+  Bytes body;
+  testing_fixture::PutU16(body, 0);
+  testing_fixture::PutU16(body, 0);
+  testing_fixture::PutU16(body, 0);
+  testing_fixture::PutU16(body, 4);
+  testing_fixture::PutString16(body, "rich");
+  testing_fixture::PutU16(body, 1);  // one run: from character 2, font 1
+  testing_fixture::PutU16(body, 2);
+  testing_fixture::PutU16(body, 1);
+  BiffWriter sheet;
+  sheet.Record(0x00D6, body);
+  TNativeWorkbook book(Us());
+  book.LoadFromBytes(CompoundFile(SimpleWorkbook({{"S", sheet.Data()}})));
+  EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 0), "rich");
 }
 
 // Loading the same workbook again keeps what was read, unless the file changed in between.
@@ -413,6 +472,9 @@ TEST(BiffReader, DamagedFilesFailWithTheirMessages) {
       {"large BOF", LargeGlobalsBof(),
        "Error on reading record # 1, 0809 Offs: 00000000\rInvalid BOF size"},
       {"record id", BadRecordId(), "Bad record in file"},
+      // A password-protected .xlsx or .xlsb file: the encrypted package in a compound file.
+      {"encrypted package", CompoundFile(Bytes(64, 4), "EncryptionInfo"),
+       "The workbook is encrypted with a password; save it without one to load it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "excel/native/xlsx_reader.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include <zip.h>
 
 #include "excel/native/opc_package.h"
+#include "excel/native/values_excel_object.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -144,12 +146,17 @@ TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
       {"<c r=\"A1\" t=\"e\"><v>#WHAT?</v></c>", "_ERROR_ERROR_", nullptr},
       {"<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", nullptr},
       {"<c r=\"A1\" t=\"e\"><f>X()</f><v>#WHAT?</v></c>", nullptr, "Invalid error value"},
-      {"<c r=\"A1\" t=\"d\"><v>2020-01-01</v></c>", "", nullptr},
-      {"<c r=\"A1\" t=\"d\"><f>NOW()</f><v>2020-01-01</v></c>", nullptr,
-       "Date cells not supported"},
-      {"<c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c>", nullptr, "Unsupported type of formula cell: 4"},
-      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>x</t></is></c>", nullptr,
-       "Unsupported type of formula cell: 6"},
+      // ISO 8601 date cells hold the day number their format then shows.
+      {"<c r=\"A1\" t=\"d\"><v>2020-01-01</v></c>", "43831", nullptr},
+      {"<c r=\"A1\" t=\"d\" s=\"2\"><v>2020-01-01T18:00:00Z</v></c>", "2020-01-01", nullptr},
+      {"<c r=\"A1\" t=\"d\"><v>2020-01-01T06:00:00</v></c>", "43831.25", nullptr},
+      {"<c r=\"A1\" t=\"d\"><v>06:00</v></c>", "0.25", nullptr},
+      {"<c r=\"A1\" t=\"d\"><v>2019-02-29</v></c>", "", nullptr},  // no such day: no cell
+      {"<c r=\"A1\" t=\"d\"><v>yesterday</v></c>", "", nullptr},
+      {"<c r=\"A1\" t=\"d\"><f>NOW()</f><v>2020-01-01</v></c>", "43831", nullptr},
+      // Formula results some writers keep as a shared string or an inline string.
+      {"<c r=\"A1\" t=\"s\"><f>A2</f><v>0</v></c>", "first", nullptr},
+      {"<c r=\"A1\" t=\"inlineStr\"><f>A2</f><is><t>x</t></is></c>", "x", nullptr},
       {"<c r=\"A1\"><v>0.30000000000000004</v></c>", "0.3", nullptr},
       {"<c r=\"A1\" t=\"n\"><v>1.5E-7</v></c>", "1.5E-7", nullptr},
       {"<c r=\"A1\"><v>abc</v></c>", "0", nullptr},
@@ -166,6 +173,80 @@ TEST(XlsxReader, ShowsEveryCellTypeAsExcelStoresIt) {
     }
     ASSERT_EQ(loaded->error, "");
     EXPECT_EQ(Display(*loaded, "A1"), c.display);
+  }
+}
+
+// The values reader types each cell by its kind and number format and gives the value's text,
+// not the display text: the same cells in two locales.
+TEST(ValuesExcelObject, GivesEveryCellKindAsAValue) {
+  struct Case {
+    const char* cell;  // the c element at A2 (row 1 holds a header)
+    const char* us;    // the text in en-US
+    const char* de;    // the text in de-DE
+    TCellVariant variant;
+  };
+  using D = TCellDateTime;
+  const Case cases[] = {
+      {"<c r=\"A2\" s=\"1\"><v>0.7807</v></c>", "0.7807", "0,7807", 0.7807},            // 0.00%
+      {"<c r=\"A2\" s=\"2\"><v>1234.505</v></c>", "1234.505", "1234,505", 1234.505},    // #,##0.00
+      {"<c r=\"A2\" s=\"3\"><v>12345678</v></c>", "12345678", "12345678", 12345678.0},  // 0.00E+00
+      {"<c r=\"A2\" s=\"4\"><v>-19.99</v></c>", "-19.99", "-19,99", -19.99},            // currency
+      {"<c r=\"A2\" s=\"10\"><v>0.75</v></c>", "0.75", "0,75", 0.75},                   // # ?/?
+      {"<c r=\"A2\" s=\"11\"><v>42</v></c>", "42", "42", 42.0},                         // @
+      {"<c r=\"A2\"><v>1E+20</v></c>", "1E20", "1E20", 1e20},
+      {"<c r=\"A2\" s=\"5\"><v>43831</v></c>", "1/1/2020", "01.01.2020", D{43831}},   // m/d/yy
+      {"<c r=\"A2\" s=\"6\"><v>43876</v></c>", "2/15/2020", "15.02.2020", D{43876}},  // [$-409]
+      {"<c r=\"A2\" s=\"7\"><v>43862</v></c>", "2/1/2020", "01.02.2020", D{43862}},   // mmm-yy
+      {"<c r=\"A2\" s=\"8\"><v>0.5</v></c>", "12/30/1899 12:00:00 PM", "30.12.1899 12:00:00",
+       D{0.5}},  // h:mm:ss
+      {"<c r=\"A2\" s=\"9\"><v>43831.75</v></c>", "1/1/2020 6:00:00 PM", "01.01.2020 18:00:00",
+       D{43831.75}},
+      {"<c r=\"A2\" t=\"d\" s=\"5\"><v>2020-03-15T00:00:00</v></c>", "3/15/2020", "15.03.2020",
+       D{43905}},
+      {"<c r=\"A2\" t=\"b\"><v>1</v></c>", "True", "True", true},
+      {"<c r=\"A2\" t=\"b\"><f>1=2</f><v>0</v></c>", "False", "False", false},
+      {"<c r=\"A2\" t=\"e\"><v>#N/A</v></c>", "#N/A", "#N/A", TCellErrorValue{"#N/A"}},
+      {"<c r=\"A2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", "#DIV/0!",
+       TCellErrorValue{"#DIV/0!"}},
+      {"<c r=\"A2\" s=\"1\"/>", "", "", std::monostate{}},
+      {"<c r=\"B2\"><v>1</v></c>", "", "", std::monostate{}},  // A2 absent
+      {"<c r=\"A2\" t=\"s\"><v>2</v></c>", "rich", "rich", std::string("rich")},
+      {"<c r=\"A2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>", "inline",
+       "inline", std::string("inline")},
+      {"<c r=\"A2\" s=\"1\"><f>A1*2</f><v>0.25</v></c>", "0.25", "0,25", 0.25},
+      {"<c r=\"A2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", "ab", "ab", std::string("ab")},
+      {"<c r=\"A2\" t=\"s\"><f>A1</f><v>1</v></c>", "second", "second", std::string("second")},
+      {"<c r=\"A2\" t=\"inlineStr\"><f>A1</f><is><t>x</t></is></c>", "x", "x", std::string("x")},
+  };
+  Parts parts;
+  const auto styles = std::string("<styleSheet xmlns=\"") + kMainNs +
+                      "\"><numFmts count=\"3\"><numFmt numFmtId=\"164\" "
+                      "formatCode=\"&quot;$&quot;#,##0.00\"/><numFmt numFmtId=\"165\" "
+                      "formatCode=\"[$-409]d\\-mmm\\-yy;@\"/></numFmts><cellXfs>"
+                      "<xf numFmtId=\"0\"/><xf numFmtId=\"10\"/><xf numFmtId=\"4\"/>"
+                      "<xf numFmtId=\"11\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+                      "<xf numFmtId=\"165\"/><xf numFmtId=\"17\"/><xf numFmtId=\"21\"/>"
+                      "<xf numFmtId=\"22\"/><xf numFmtId=\"12\"/><xf numFmtId=\"49\"/>"
+                      "</cellXfs></styleSheet>";
+  const LocaleSettings us = *BuiltInLocale("en-US");
+  const LocaleSettings de = *BuiltInLocale("de-DE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    parts = Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Head</t></is>"
+                                "</c></row><row r=\"2\">") +
+                    c.cell + "</row>");
+    parts["xl/styles.xml"] = styles;
+    const TempFileRemover remover{WriteZip(parts)};
+    for (const auto& [locale, expected] :
+         {std::pair<const LocaleSettings*, const char*>{&us, c.us}, {&de, c.de}}) {
+      TValuesExcelObject values(*locale);
+      values.Load(remover.path);
+      values.SelectSheet(0);
+      EXPECT_EQ(values.CellText(2, 1), expected);
+      EXPECT_EQ(values.CellDisplayText(2, 1), expected);
+      EXPECT_EQ(values.CellVariant(2, 1), c.variant);
+      EXPECT_EQ(values.CurrentHeader().front(), "Head");
+    }
   }
 }
 
@@ -698,6 +779,174 @@ TEST(XlsxReader, RefusesPartsAndCellsBeyondTheLimits) {
   TXmlMemorySource too_many(xml);
   budget = 2;
   EXPECT_THROW(ReadWorksheetPart(too_many, book, sheet, budget), Error);
+}
+
+}  // namespace
+}  // namespace vellutab
+
+namespace vellutab {
+namespace {
+
+// Binary workbooks built record by record: a record is its type and size in 7-bit groups, then
+// the payload.
+std::string Record(std::uint32_t type, const std::string& payload) {
+  std::string out;
+  out += static_cast<char>((type & 0x7F) | (type > 0x7F ? 0x80 : 0));
+  if (type > 0x7F) out += static_cast<char>(type >> 7);
+  std::size_t size = payload.size();
+  do {
+    out += static_cast<char>((size & 0x7F) | (size > 0x7F ? 0x80 : 0));
+    size >>= 7;
+  } while (size != 0);
+  return out + payload;
+}
+std::string U16(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+std::string U32(std::uint32_t v) {
+  return U16(v) + U16(v >> 16);
+}
+std::string F64(double v) {
+  std::string out(8, '\0');
+  std::memcpy(out.data(), &v, 8);
+  return out;
+}
+// A text of ASCII characters: its count, then UTF-16LE units.
+std::string Wide(const std::string& text) {
+  std::string out = U32(static_cast<std::uint32_t>(text.size()));
+  for (const char c : text)
+    out += std::string{c, '\0'};
+  return out;
+}
+std::string Cell(std::uint32_t column, std::uint32_t format = 0) {
+  return U32(column) + U32(format);
+}
+const std::string kNoFormula = U16(0) + U32(0) + U32(0);  // flags, no tokens, no extra
+
+// A binary workbook package whose sheet "Data" holds `sheet_data` (records inside sheet data);
+// cell format 1 shows dates, 2 percentages; the shared strings are "shared" and "second".
+Parts BinaryPackage(const std::string& sheet_data) {
+  Parts parts;
+  parts["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  parts["_rels/.rels"] = Relationships(Relationship("rId1", "officeDocument", "xl/workbook.bin"));
+  parts["xl/_rels/workbook.bin.rels"] =
+      Relationships(Relationship("rId1", "worksheet", "worksheets/sheet1.bin") +
+                    Relationship("rId2", "styles", "styles.bin") +
+                    Relationship("rId3", "sharedStrings", "sharedStrings.bin"));
+  parts["xl/workbook.bin"] = Record(0x83, "") + Record(0x99, U32(0) + U32(0)) + Record(0x8F, "") +
+                             Record(0x9C, U32(0) + U32(1) + Wide("rId1") + Wide("Data")) +
+                             Record(0x90, "") + Record(0x84, "");
+  const std::string xf_tail(12, '\0');
+  parts["xl/styles.bin"] =
+      Record(0x116, "") + Record(0x2C, U16(164) + Wide("0.00%")) + Record(0x272, U32(1)) +
+      Record(0x2F, U16(0xFFFF) + U16(14) + xf_tail) + Record(0x273, "") + Record(0x269, U32(3)) +
+      Record(0x2F, U16(0) + U16(0) + xf_tail) + Record(0x2F, U16(0) + U16(14) + xf_tail) +
+      Record(0x2F, U16(0) + U16(164) + xf_tail) + Record(0x26A, "") + Record(0x117, "");
+  parts["xl/sharedStrings.bin"] =
+      Record(0x9F, U32(2) + U32(2)) + Record(0x13, std::string(1, '\0') + Wide("shared")) +
+      Record(0x13, std::string(1, '\x01') + Wide("second") + U32(1) + U16(0) + U16(1)) +
+      Record(0xA0, "");
+  parts["xl/worksheets/sheet1.bin"] =
+      Record(0x81, "") + Record(0x94, U32(0) + U32(0) + U32(0) + U32(0)) + Record(0x91, "") +
+      sheet_data + Record(0x92, "") + Record(0x82, "");
+  return parts;
+}
+
+TEST(XlsbReader, ReadsEveryCellRecord) {
+  struct Case {
+    std::string record;  // the cell, in row 1 after a cell at A1
+    const char* display;
+    const char* value;
+  };
+  const Case cases[] = {
+      {Record(0x01, Cell(1, 1)), "", ""},
+      {Record(0x02, Cell(1) + U32((1200455u << 2) | 3)), "12004.55", "12004.55"},
+      {Record(0x02, Cell(1) + U32(0xFFFFFFFE)), "-1", "-1"},
+      {Record(0x03, Cell(1) + std::string(1, '\x2A')), "#N/A", "#N/A"},
+      {Record(0x04, Cell(1) + std::string(1, '\x01')), "TRUE", "True"},
+      {Record(0x05, Cell(1, 1) + F64(43831.5)), "1/1/2020", "1/1/2020 12:00:00 PM"},
+      {Record(0x05, Cell(1, 2) + F64(0.7807)), "78.07%", "0.7807"},
+      {Record(0x06, Cell(1) + Wide("inline")), "inline", "inline"},
+      {Record(0x07, Cell(1) + U32(1)), "second", "second"},
+      {Record(0x07, Cell(1) + U32(7)), "", ""},  // no such string: left out
+      {Record(0x3E, Cell(1) + std::string(1, '\x01') + Wide("rich") + U32(1) + U16(0) + U16(1)),
+       "rich", "rich"},
+      {Record(0x08, Cell(1) + Wide("result") + kNoFormula), "result", "result"},
+      {Record(0x09, Cell(1, 2) + F64(0.25) + kNoFormula), "25.00%", "0.25"},
+      {Record(0x0A, Cell(1) + std::string(1, '\0') + kNoFormula), "FALSE", "False"},
+      {Record(0x0B, Cell(1) + std::string(1, '\x07') + kNoFormula), "#DIV/0!", "#DIV/0!"},
+      // The short forms carry no column: the cell after the previous one.
+      {Record(0x0D, U32(0) + U32((7u << 2) | 2)), "7", "7"},
+      {Record(0x0E, U32(0) + std::string(1, '\x17')), "#REF!", "#REF!"},
+      {Record(0x0F, U32(0) + std::string(1, '\x01')), "TRUE", "True"},
+      {Record(0x10, U32(1) + F64(43831)), "1/1/2020", "1/1/2020"},
+      {Record(0x11, U32(0) + Wide("short")), "short", "short"},
+      {Record(0x12, U32(0) + U32(0)), "shared", "shared"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    const std::string row =
+        Record(0x00, U32(0) + std::string(21, '\0')) + Record(0x07, Cell(0) + U32(0)) + c.record;
+    const TempFileRemover remover{WriteZip(BinaryPackage(row))};
+    TNativeWorkbook book(Us());
+    book.LoadFromFile(remover.path);
+    ASSERT_EQ(book.SheetCount(), 1u);
+    EXPECT_EQ(book.Sheet(0).Name(), "Data");
+    EXPECT_EQ(book.Sheet(0).CellDisplayText(0, 0), "shared");
+    EXPECT_EQ(book.Sheet(0).CellDisplayText(1, 0), c.display);
+    TValuesExcelObject values(Us());
+    values.Load(remover.path);
+    values.SelectSheet(0);
+    EXPECT_EQ(values.CellText(1, 2), c.value);
+  }
+}
+
+// A damaged part fails the whole load, naming the part; the values reader adds the file.
+TEST(XlsbReader, RefusesADamagedPartNamingIt) {
+  struct Case {
+    const char* part;
+    std::function<void(std::string&)> damage;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"xl/worksheets/sheet1.bin", [](std::string& p) { p.resize(p.size() - 10); },
+       "a record runs past the end of the part"},
+      {"xl/worksheets/sheet1.bin",
+       [](std::string& p) {
+         p += Record(0x91, "") + Record(0x00, U32(1)) + Record(0x05, Cell(0) + U16(1));
+       },
+       "Unexpected end of data"},
+      {"xl/workbook.bin", [](std::string& p) { p += "\x9C"; }, "a record header is cut short"},
+      {"xl/sharedStrings.bin",
+       [](std::string& p) { p = Record(0x13, std::string(1, '\0') + U32(1000) + "ab"); },
+       "a text runs past the end of its record"},
+      {"xl/styles.bin", [](std::string& p) { p = Record(0x2C, U16(164) + U32(5)); },
+       "a text runs past the end of its record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + ": " + c.what);
+    Parts parts = BinaryPackage(Record(0x00, U32(0)) + Record(0x05, Cell(0) + F64(1)));
+    c.damage(parts[c.part]);
+    const TempFileRemover remover{WriteZip(parts)};
+    TNativeWorkbook book(Us());
+    try {
+      book.LoadFromFile(remover.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("The part ") + c.part + " is damaged: " + c.what);
+    }
+    EXPECT_EQ(book.SheetCount(), 0u);  // nothing half-loaded
+    TValuesExcelObject values(Us());
+    try {
+      values.Load(remover.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), ::testing::EndsWith(". Excel file: " + remover.path));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.part));
+    }
+  }
 }
 
 }  // namespace

@@ -257,16 +257,11 @@ TEST(AdaptiveExcelReader, BinaryAndXmlTwinsGiveTheSameRecordsInEveryMode) {
   }
 }
 
-TEST(AdoExcelObject, ConnectionStringsByExtension) {
-  EXPECT_EQ(TAdoExcelObject::ConnectionString("a.xls"),
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.xls;Extended Properties=\"Excel "
-            "8.0;HDR=NO;IMEX=1\"");
-  EXPECT_EQ(TAdoExcelObject::ConnectionString("a.XLSX"),
-            "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=a.XLSX;Extended Properties=\"Excel "
-            "12.0 Xml;HDR=NO;IMEX=1\"");
-  EXPECT_NE(TAdoExcelObject::ConnectionString("a.xlsm").find("Excel 12.0 Macro"),
-            std::string::npos);
-  EXPECT_NE(TAdoExcelObject::ConnectionString("a.csv").find("Jet.OLEDB.4.0"), std::string::npos);
+TEST(AdaptiveExcelReader, ValuesGoFirstOnTheProgramsOwnFacts) {
+  const TOfficeArchitecture facts = ReadExcelArchitecture();
+  EXPECT_EQ(facts.ProgramArch, facts.AppArch);
+  EXPECT_TRUE(facts.ProgramVersion.starts_with("v")) << facts.ProgramVersion;
+  EXPECT_TRUE(UseAdoFirst(facts));
   EXPECT_FALSE(UseAdoFirst({"x64", "x64", "x86", ""}));
   EXPECT_TRUE(UseAdoFirst({"x86", "x64", "x64", "v16.0.1 build 2"}));
   EXPECT_FALSE(UseAdoFirst({"x64", "x86", "x64", "v16.0.1 build 2"}));
