@@ -160,5 +160,29 @@ TEST_F(ValuesEndToEnd, AnXlsbWorkbookLoadsThroughTheProgram) {
               ::testing::ElementsAre("0,0,10000000", "0,1,1200455", "1,0,0.01", "1,1,12004.55"));
 }
 
+// Dates of a 1904-system workbook load as the days the workbook shows (its TEXT() results beside
+// them), not four years early.
+TEST_F(ValuesEndToEnd, Dates1904LoadAsTheDaysTheWorkbookShows) {
+  const std::string book = std::string(VELLUTAB_SHARED_DIR) + "/testdata/workbooks/1904_1904.xlsb";
+  if (!std::filesystem::exists(book)) GTEST_SKIP() << "no shared test workbooks";
+  std::filesystem::copy_file(book, dir_.File("d.xlsb"));
+  std::ofstream(dir_.File("d.sql"))
+      << "create table [D] ([N] Double, [Day] DateTime, [Shown] Text(20), [Also] Text(20));\r\n";
+  ASSERT_EQ(RunProgram(dir_.path(), {"database=db.mdb", "dest_sql=d.sql", "logfile=d.log"}), 0)
+      << Log("d.log");
+  std::ofstream(dir_.File("d.xlf"))
+      << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\n"
+      << "SourceFile=d.xlsb\r\nSheet=Sheet1\r\nHeader=0\r\nDestTable=D\r\nLoadType=0\r\n"
+      << "DestFields=N*double**|Day*datetime**|Shown*varchar(20)**|Also*varchar(20)**\r\n"
+      << "[TargetDB]\r\nDatabase=db.mdb\r\n";
+  ASSERT_EQ(RunProgram(dir_.path(), {"session=d.xlf", "logfile=load.log"}), 0) << Log("load.log");
+  EXPECT_THAT(Rows("D"),
+              ::testing::ElementsAre("1,\"01/02/04 00:00:00\",\"1904-01-02\",\"1904-01-02\"",
+                                     "11,\"01/12/04 00:00:00\",\"1904-01-12\",\"1904-01-12\"",
+                                     "111,\"04/21/04 00:00:00\",\"1904-04-21\",\"1904-04-21\"",
+                                     "1111,\"01/16/07 00:00:00\",\"1907-01-16\",\"1907-01-16\"",
+                                     "11111,\"06/03/34 00:00:00\",\"1934-06-03\",\"1934-06-03\""));
+}
+
 }  // namespace
 }  // namespace vellutab::end_to_end

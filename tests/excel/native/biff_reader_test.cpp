@@ -193,6 +193,44 @@ TEST(BiffReader, GivesValuesThroughTheValuesReader) {
   }
 }
 
+// The values reader drops a later sheet of at most two rows that has no more columns than the
+// first sheet (the display-text reader drops only sheets without rows).
+TEST(BiffReader, TheValuesReaderDropsShortNarrowSheetsAfterTheFirst) {
+  // A sheet of `rows` rows and `columns` columns of numbers.
+  const auto numbers = [](int rows, int columns) {
+    BiffWriter w;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c)
+        w.Number(static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), r + c);
+    }
+    return w.Data();
+  };
+  struct Case {
+    int first_rows, first_columns, rows, columns;
+    std::vector<std::string> values_lists;
+  };
+  const std::vector<std::string> both = {"First", "Second"};
+  const std::vector<std::string> first = {"First"};
+  const Case cases[] = {
+      {5, 2, 2, 2, first}, {5, 2, 1, 1, first}, {5, 2, 0, 0, first},
+      {5, 2, 3, 2, both},  {5, 2, 2, 3, both},  {1, 2, 2, 2, first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.columns) + " columns");
+    const std::string path = WriteTempFile(
+        "sheets.xls",
+        CompoundFile(SimpleWorkbook({{"First", numbers(c.first_rows, c.first_columns)},
+                                     {"Second", numbers(c.rows, c.columns)}})));
+    const TempFileRemover remover{path};
+    TValuesExcelObject values(Us());
+    values.Load(path);
+    EXPECT_EQ(values.SheetNames(), c.values_lists);
+    TNativeExcelObject display(Us());
+    display.Load(path);
+    EXPECT_EQ(display.SheetNames(), c.rows == 0 ? first : both);
+  }
+}
+
 // A label with formatting runs (RSTRING) reads as its text.
 TEST(BiffReader, ReadsRichLabels) {
   Bytes body;
