@@ -9,6 +9,7 @@
 #include "excel/native/workbook.h"
 #include "excel/native/xlsb_reader.h"
 #include "platform/error.h"
+#include "render_cells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -40,14 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vellutab::Error&) {
     // a damaged part: a message, never a crash
   }
-  sheet.CalcDimensions();
-  sheet.Cells().ForEach([&](const vellutab::TCell& cell) {
-    try {
-      (void)sheet.CellDisplayText(cell.Column, cell.Row);
-      (void)sheet.CellVariant(cell.Column, cell.Row);
-    } catch (const vellutab::Error&) {
-      // a number format that cannot be rendered
-    }
-  });
+  vellutab::fuzzing::RenderEveryCell(sheet);
   return 0;
 }

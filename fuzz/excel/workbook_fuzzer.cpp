@@ -11,6 +11,7 @@
 #include "excel/native/workbook.h"
 #include "excel/native/xlsx_reader.h"
 #include "platform/error.h"
+#include "render_cells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const vellutab::LocaleSettings locale = *vellutab::BuiltInLocale("en-US");
@@ -24,15 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < book.SheetCount(); ++i) {
       vellutab::TNativeSheet& sheet = book.Sheet(i);
-      sheet.CalcDimensions();
-      sheet.Cells().ForEach([&](const vellutab::TCell& cell) {
-        try {
-          (void)sheet.CellDisplayText(cell.Column, cell.Row);
-          (void)sheet.CellVariant(cell.Column, cell.Row);
-        } catch (const vellutab::Error&) {
-          // a format text of 256 characters or more
-        }
-      });
+      vellutab::fuzzing::RenderEveryCell(sheet);
     }
   } catch (const vellutab::Error&) {
     // damaged input: a message, never a crash

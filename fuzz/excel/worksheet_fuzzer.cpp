@@ -8,6 +8,7 @@
 #include "excel/native/workbook.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
+#include "render_cells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const vellutab::LocaleSettings locale = *vellutab::BuiltInLocale("en-US");
@@ -27,14 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vellutab::Error&) {
     // damaged XML or a cell the reader refuses: a message, never a crash
   }
-  sheet.CalcDimensions();
-  sheet.Cells().ForEach([&](const vellutab::TCell& cell) {
-    try {
-      (void)sheet.CellDisplayText(cell.Column, cell.Row);
-      (void)sheet.CellVariant(cell.Column, cell.Row);
-    } catch (const vellutab::Error&) {
-      // a number format that cannot be rendered
-    }
-  });
+  vellutab::fuzzing::RenderEveryCell(sheet);
   return 0;
 }
