@@ -42,7 +42,8 @@ class TLogonBatchOptions : public TBatchOptions {
   // Stores the source connection (if any) in the session file's section "SourceDB" and the target
   // connection in "TargetDB", a password enciphered; the session file is then readable by its
   // owner only. Then writes the script for `Program`, replacing an existing file, with mode 0700.
-  // The password never goes into the script.
+  // The password never goes into the script. The paths go into it as given, so a relative one is
+  // found from the folder the script is started in.
   void WriteFile() override;
 
   TDBLogonOption* SourceOption = nullptr;  // not owned; absent in this program

@@ -3,13 +3,11 @@
 #include <fstream>
 #include <string>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "database/logon/access_logon_option.h"
 #include "platform/error.h"
-#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vellutab {
@@ -32,18 +30,17 @@ TEST_P(BatchScriptText, QuotesEveryWordSoTheShellExpandsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, BatchScriptText,
-    ::testing::Values(
-        ScriptCase{"plain", "/home/ann/load.xlf", "/home/ann/load.log",
-                   "'session=/home/ann/load.xlf' 'logfile=/home/ann/load.log'"},
-        ScriptCase{"blanks", "/home/ann/my loads/a b.xlf", "/tmp/x y.log",
-                   "'session=/home/ann/my loads/a b.xlf' 'logfile=/tmp/x y.log'"},
-        ScriptCase{"single quotes", "/d/it's.xlf", "/d/''.log",
-                   R"('session=/d/it'\''s.xlf' 'logfile=/d/'\'''\''.log')"},
-        ScriptCase{"substitutions", "/d/$(rm -rf ~)`id`$HOME.xlf", "/d/\"a\";b.log",
-                   R"('session=/d/$(rm -rf ~)`id`$HOME.xlf' 'logfile=/d/"a";b.log')"},
-        ScriptCase{"backslashes and line breaks", "/d/a\\'\nb.xlf", "/d/\\n.log",
-                   "'session=/d/a\\'\\''\nb.xlf' 'logfile=/d/\\n.log'"},
-        ScriptCase{"empty log", "s.xlf", "", "'session=s.xlf' 'logfile='"}),
+    ::testing::Values(ScriptCase{"plain", "/home/ann/load.xlf", "/home/ann/load.log",
+                                 "'session=/home/ann/load.xlf' 'logfile=/home/ann/load.log'"},
+                      ScriptCase{"blanks", "/home/ann/my loads/a b.xlf", "/tmp/x y.log",
+                                 "'session=/home/ann/my loads/a b.xlf' 'logfile=/tmp/x y.log'"},
+                      ScriptCase{"single quotes", "/d/it's.xlf", "/d/''.log",
+                                 R"('session=/d/it'\''s.xlf' 'logfile=/d/'\'''\''.log')"},
+                      ScriptCase{"substitutions", "/d/$(rm -rf ~)`id`$HOME.xlf", "/d/\"a\";b.log",
+                                 R"('session=/d/$(rm -rf ~)`id`$HOME.xlf' 'logfile=/d/"a";b.log')"},
+                      ScriptCase{"backslashes and line breaks", "/d/a\\'\nb.xlf", "/d/\\n.log",
+                                 "'session=/d/a\\'\\''\nb.xlf' 'logfile=/d/\\n.log'"},
+                      ScriptCase{"empty log", "s.xlf", "", "'session=s.xlf' 'logfile='"}),
     [](const auto& test_param) {
       std::string name = test_param.param.what;
       for (char& c : name)

@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "automation/batch_options.h"
 #include "database/logon/access_logon_option.h"
@@ -20,7 +19,8 @@ using BatchScriptRun = EndToEnd;
 TEST_F(BatchScriptRun, AHostileSessionPathRunsTheSessionAndNothingElse) {
   // Each payload would leave a file named "pwned..." in the folder if the shell expanded it.
   const std::string name = "it's a \"load\" $(touch pwned1) `touch pwned2` ;touch pwned3 $HOME";
-  Book("book.xlsx", {SaleRow(1, "Pen", 2, 1.5, 0.5, std::string("03/04/2020"), "Yes", std::string("x"))});
+  Book("book.xlsx",
+       {SaleRow(1, "Pen", 2, 1.5, 0.5, std::string("03/04/2020"), "Yes", std::string("x"))});
   const std::string session = dir_.File(Session(name + ".xlf", "book.xlsx", 0));
 
   TAccessDBLogonOption target;
@@ -35,9 +35,9 @@ TEST_F(BatchScriptRun, AHostileSessionPathRunsTheSessionAndNothingElse) {
   ASSERT_TRUE(options.Check()) << options.ErrorMessage;
   options.WriteFile();
 
-  const std::string command = "cd " + Quote(dir_.path()) + " && mkdir -p home && HOME=" +
-                              Quote(dir_.File("home")) + " VELLUTAB_LOCALE=en-US sh " +
-                              Quote(options.BatchFile) + " >/dev/null 2>&1";
+  const std::string command =
+      "cd " + Quote(dir_.path()) + " && mkdir -p home && HOME=" + Quote(dir_.File("home")) +
+      " VELLUTAB_LOCALE=en-US sh " + Quote(options.BatchFile) + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << Log(name + ".log");
