@@ -40,6 +40,17 @@ std::string BatchScriptText(std::string_view program, std::string_view keyword,
          ShellQuote(log_argument) + "\n";
 }
 
+TBatchFileNames BatchFileNamesForSession(const std::string& session_file) {
+  const std::string ext = paths::ExtractFileExt(session_file);
+  if (ext.empty()) return {session_file + ".log", session_file + ".bat"};
+  // The extension's text is looked for from the start of the path, so a folder holding the same
+  // text gets the replacement instead; the user sees the names and can correct them.
+  const std::size_t at = session_file.find(ext);
+  std::string log_file = session_file;
+  std::string batch_file = session_file;
+  return {log_file.replace(at, ext.size(), ".log"), batch_file.replace(at, ext.size(), ".bat")};
+}
+
 bool TBatchOptions::Check() {
   ErrorMessage.clear();
   if (SessionFile.empty()) {

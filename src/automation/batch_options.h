@@ -16,6 +16,15 @@ std::string ShellQuote(std::string_view text);
 std::string BatchScriptText(std::string_view program, std::string_view keyword,
                             std::string_view session_file, std::string_view log_file);
 
+// The log and batch file names offered for a session file: the first occurrence of the session
+// file's extension in its path replaced by ".log" and by ".bat"; with no extension, the path with
+// ".log" / ".bat" appended.
+struct TBatchFileNames {
+  std::string LogFile;
+  std::string BatchFile;
+};
+TBatchFileNames BatchFileNamesForSession(const std::string& session_file);
+
 // What a batch file is made from: the three file names and the keyword of the session argument.
 class TBatchOptions {
  public:

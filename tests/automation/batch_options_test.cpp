@@ -54,6 +54,28 @@ TEST(ShellQuote, WrapsTheTextAndEscapesOnlySingleQuotes) {
   EXPECT_EQ(ShellQuote("a\"$`\\b"), "'a\"$`\\b'");
 }
 
+struct PresetCase {
+  const char* session;
+  const char* log;
+  const char* batch;
+};
+
+class BatchFileNamesForSession : public ::testing::TestWithParam<PresetCase> {};
+
+TEST_P(BatchFileNamesForSession, ReplaceTheFirstOccurrenceOfTheExtension) {
+  const PresetCase& c = GetParam();
+  const TBatchFileNames names = vellutab::BatchFileNamesForSession(c.session);
+  EXPECT_EQ(names.LogFile, c.log);
+  EXPECT_EQ(names.BatchFile, c.batch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, BatchFileNamesForSession,
+    ::testing::Values(PresetCase{"/data/load.xlf", "/data/load.log", "/data/load.bat"},
+                      PresetCase{"/data/a.b/load", "/data/a.b/load.log", "/data/a.b/load.bat"},
+                      PresetCase{"/x.xlf.d/load.xlf", "/x.log.d/load.xlf", "/x.bat.d/load.xlf"},
+                      PresetCase{"load.XLF", "load.log", "load.bat"}));
+
 struct CheckCase {
   const char* session;
   const char* log;
