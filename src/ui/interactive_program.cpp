@@ -1,0 +1,55 @@
+#include "ui/interactive_program.h"
+
+#include <QMessageBox>
+
+#include "app/application.h"
+#include "log/log.h"
+#include "ui/logic/main_actions.h"
+#include "ui/main_form.h"
+#include "ui/qt_text.h"
+
+namespace vellutab::ui {
+
+TVellutabApplication::TVellutabApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(ToQ(kProductName));
+  setApplicationDisplayName(ToQ(kProductName));
+}
+
+bool TVellutabApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ReportException(error);
+  }
+  return false;
+}
+
+void ReportException(const std::exception& error) {
+  if (TApp::Exists()) {
+    TApp::Instance().HandleException(error.what());
+  } else {
+    GetLogger().Error(error.what());
+    ShowErrorReport(error.what());
+  }
+}
+
+void ShowSystemError(const std::string& message) {
+  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("System Error"),
+                        ToQ(message));
+}
+
+void RunInteractiveProgram() {
+  static int argc = 1;
+  static char program_name[] = "vellutab";
+  static char* argv[] = {program_name, nullptr};
+  TVellutabApplication application(argc, argv);
+  SetErrorReportHandler(ShowSystemError);
+  {
+    TMainForm main_form;
+    main_form.show();
+    QApplication::exec();
+  }
+  SetErrorReportHandler(nullptr);
+}
+
+}  // namespace vellutab::ui
