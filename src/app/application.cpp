@@ -174,8 +174,8 @@ std::string TDBConvertApp::SourceDBInfo() const {
 
 std::string TDBConvertApp::DestDBInfo() const {
   if (!HasTargetFactories() || !TargetDBFactory().GetConnection().Connected()) return {};
-  return "DB Type: " + TargetDBFactory().GetDBType() + "\r\nVersion: " +
-         TargetDBFactory().GetConnection().ServerVersion();
+  return "DB Type: " + TargetDBFactory().GetDBType() +
+         "\r\nVersion: " + TargetDBFactory().GetConnection().ServerVersion();
 }
 
 void TDBConvertApp::InitDatabases() {

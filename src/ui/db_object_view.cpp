@@ -38,8 +38,9 @@ TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schema_label, QComboBox*
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree_, &QTreeWidget::itemDoubleClicked, this,
           Guarded([this](QTreeWidgetItem*, int) { view_data_(); }));
-  connect(tree_, &QTreeWidget::customContextMenuRequested, this,
-          [this](const QPoint& position) { popup_->popup(tree_->viewport()->mapToGlobal(position)); });
+  connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    popup_->popup(tree_->viewport()->mapToGlobal(position));
+  });
 }
 
 void TDBObjectView::Load(TUniDBObjectFactory& factory) {

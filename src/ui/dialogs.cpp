@@ -123,7 +123,8 @@ void ShowLoadOptions(QWidget* parent, const std::vector<std::string>& field_type
   dialog.setWindowTitle(QStringLiteral("Options"));
   auto* types = new QComboBox(&dialog);
   types->setObjectName(QStringLiteral("cbbDefaultFieldType"));
-  for (const std::string& type : field_types) types->addItem(ToQ(type));
+  for (const std::string& type : field_types)
+    types->addItem(ToQ(type));
   const int current = types->findText(ToQ(ProgramConfig().DefaultFieldType));
   if (current >= 0) types->setCurrentIndex(current);
   auto* form = new QFormLayout;

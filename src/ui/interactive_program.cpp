@@ -34,8 +34,7 @@ void ReportException(const std::exception& error) {
 }
 
 void ShowSystemError(const std::string& message) {
-  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("System Error"),
-                        ToQ(message));
+  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("System Error"), ToQ(message));
 }
 
 void RunInteractiveProgram() {

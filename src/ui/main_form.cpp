@@ -72,10 +72,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), factory_(TargetDBFa
   page_control_->setExpanding(false);
   page_control_->setDocumentMode(true);
 
-  facade_ = std::make_unique<TDBFacade>(factory_.GetLogon(),
-                                        [this] { return LogonForm().ShowLogon(); });
-  form_manager_ =
-      std::make_unique<TDBConvertFormManager>(this, mdi_area_, page_control_, factory_);
+  facade_ =
+      std::make_unique<TDBFacade>(factory_.GetLogon(), [this] { return LogonForm().ShowLogon(); });
+  form_manager_ = std::make_unique<TDBConvertFormManager>(this, mdi_area_, page_control_, factory_);
   workspace_ = std::make_unique<TWorkspace>(*form_manager_);
 
   CreateActions();
@@ -136,7 +135,8 @@ void TMainForm::CreateToolBar() {
                                          std::initializer_list<MainAction> items) {
     auto* menu = new QMenu(this);
     menu->setObjectName(menu_name);
-    for (MainAction item : items) menu->addAction(Action(item));
+    for (MainAction item : items)
+      menu->addAction(Action(item));
     auto* tool = new QToolButton(toolbar);
     tool->setObjectName(name);
     tool->setText(caption);
@@ -146,8 +146,8 @@ void TMainForm::CreateToolBar() {
     toolbar->addWidget(tool);
     return menu;
   };
-  drop_down(QStringLiteral("btnImport"), QStringLiteral("Import Excel"),
-            QStringLiteral("pmWizard"), {MainAction::OneToOne, MainAction::NToOne});
+  drop_down(QStringLiteral("btnImport"), QStringLiteral("Import Excel"), QStringLiteral("pmWizard"),
+            {MainAction::OneToOne, MainAction::NToOne});
   button(Action(MainAction::Query), QStringLiteral("btnQuery"));
   drop_down(QStringLiteral("btnOpenSession"), QStringLiteral("Open  Session"),
             QStringLiteral("pmSession"),
@@ -195,9 +195,9 @@ void TMainForm::CreateMenus() {
   };
 
   QMenu* file = bar->addMenu(QStringLiteral("File"));
-  for (MainAction action : {MainAction::OneToOne, MainAction::NToOne, MainAction::Query,
-                            MainAction::OpenSql, MainAction::Open1To1Session,
-                            MainAction::OpenNTo1Session, MainAction::Exit}) {
+  for (MainAction action :
+       {MainAction::OneToOne, MainAction::NToOne, MainAction::Query, MainAction::OpenSql,
+        MainAction::Open1To1Session, MainAction::OpenNTo1Session, MainAction::Exit}) {
     file->addAction(Action(action));
   }
 
@@ -225,7 +225,8 @@ void TMainForm::CreateMenus() {
   item(window_menu_, QStringLiteral("miClose"), QStringLiteral("C&lose"),
        [this] { mdi_area_->closeActiveSubWindow(); });
   item(window_menu_, QStringLiteral("miMinimizeAll"), QStringLiteral("&Minimize All"), [this] {
-    for (QMdiSubWindow* child : mdi_area_->subWindowList()) child->showMinimized();
+    for (QMdiSubWindow* child : mdi_area_->subWindowList())
+      child->showMinimized();
   });
   item(window_menu_, QStringLiteral("miTileHorizontally"), QStringLiteral("Tile &Horizontally"),
        [this] { TileChildren(mdi_area_, false); });
@@ -233,7 +234,8 @@ void TMainForm::CreateMenus() {
        [this] { TileChildren(mdi_area_, true); });
   connect(window_menu_, &QMenu::aboutToShow, this, [this] {
     const bool children = !mdi_area_->subWindowList().isEmpty();
-    for (QAction* command : window_menu_->actions()) command->setEnabled(children);
+    for (QAction* command : window_menu_->actions())
+      command->setEnabled(children);
   });
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
@@ -306,13 +308,14 @@ void TMainForm::ShowDatabaseInformation() {
 }
 
 void TMainForm::ShowOptions() {
-  const auto creator = CreateByRole<TTableCreator>(factory_.GetDBType(), "TableCreator",
-                                                   "TTableCreator");
+  const auto creator =
+      CreateByRole<TTableCreator>(factory_.GetDBType(), "TableCreator", "TTableCreator");
   ShowLoadOptions(this, creator->FieldTypeNames());
 }
 
 void TMainForm::OpenSqlFileChosen() {
-  QFileDialog dialog(this, QStringLiteral("Open"), QString(), QtFileFilter("Sql File (*.sql)|*.sql"));
+  QFileDialog dialog(this, QStringLiteral("Open"), QString(),
+                     QtFileFilter("Sql File (*.sql)|*.sql"));
   dialog.setObjectName(QStringLiteral("dlgOpen"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("sql"));

@@ -57,8 +57,7 @@ TMDIPager::TMDIPager(QWidget* main_window, QMdiArea* mdi_area, QTabBar* page_con
       popup_(new QMenu(main_window)) {
   popup_->setObjectName(QStringLiteral("pmPager"));
   popup_->addAction(QStringLiteral("Close"), this, [this] { CloseTab(popup_index_); });
-  popup_->addAction(QStringLiteral("Rename"), this,
-                    Guarded([this] { RenameTab(popup_index_); }));
+  popup_->addAction(QStringLiteral("Rename"), this, Guarded([this] { RenameTab(popup_index_); }));
   page_control_->setVisible(false);
   page_control_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(page_control_, &QTabBar::currentChanged, this, [this](int index) {
@@ -77,8 +76,7 @@ QWidget* TMDIPager::OpenForm(const std::function<QWidget*()>& create, const std:
   try {
     form = create();
   } catch (const std::exception&) {
-    ShowSystemError("Form create error, please send mail to " + ProgramConfig().SupportEmail +
-                    "!");
+    ShowSystemError("Form create error, please send mail to " + ProgramConfig().SupportEmail + "!");
     return nullptr;
   }
   const int tag = next_tag_++;
@@ -158,7 +156,8 @@ void TMDIPager::CloseTab(int index) {
 void TMDIPager::RenameTab(int index) {
   QMdiSubWindow* child = ChildOf(index);
   if (child == nullptr) return;
-  const std::optional<std::string> caption = AskTabName(main_window_, page_control_->tabText(index));
+  const std::optional<std::string> caption =
+      AskTabName(main_window_, page_control_->tabText(index));
   if (!caption) return;
   page_control_->setTabText(index, ToQ(*caption));
   child->setWindowTitle(ToQ(*caption));

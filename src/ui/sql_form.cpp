@@ -90,7 +90,8 @@ void TSqlForm::RunSql() {
   const int columns = static_cast<int>(query.FieldCount());
   grid_->setColumnCount(columns);
   QStringList titles;
-  for (const std::string& name : query.FieldNames()) titles << ToQ(name);
+  for (const std::string& name : query.FieldNames())
+    titles << ToQ(name);
   grid_->setHorizontalHeaderLabels(titles);
   for (query.First(); !query.Eof(); query.Next()) {
     const int row = grid_->rowCount();
