@@ -1,6 +1,8 @@
 #include "ui/interactive_program.h"
 
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/application.h"
 #include "log/log.h"
@@ -38,6 +40,16 @@ void ShowSystemError(const std::string& message) {
 }
 
 void RunInteractiveProgram() {
+  // Without a display Qt would abort; say what to do instead.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    std::fputs(
+        "vellutab: there is no display to show the main window on; a command-line run takes "
+        "name=value arguments (vellutab --help)\n",
+        stderr);
+    TApp::Instance().ExitCode = 1;
+    return;
+  }
   static int argc = 1;
   static char program_name[] = "vellutab";
   static char* argv[] = {program_name, nullptr};
