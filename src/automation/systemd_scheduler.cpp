@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 
-#include "automation/calendar_expression.h"
 #include "automation/next_runs.h"
 #include "automation/scheduler_support.h"
 #include "automation/systemd_units.h"

@@ -99,6 +99,8 @@ std::string UserUnitFolder() {
 }
 
 TaskUnits UnitsOfTask(const ScheduledTask& task) {
+  // A user's units start with the user's service manager: at log-on, or at boot for a user with
+  // lingering on (loginctl enable-linger), so start-up and log-on both mean the default target.
   const TaskTrigger* timed = nullptr;
   TaskUnits units;
   for (const TaskTrigger& trigger : task.Triggers) {
