@@ -13,6 +13,7 @@
 #include "automation/scheduler_support.h"
 #include "automation/systemd_quote.h"
 #include "automation/systemd_scheduler.h"
+#include "automation/task_record.h"
 #include "automation/unit_name.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -320,6 +321,30 @@ TEST(SystemdSchedulerTest, LiveUserManagerRunsATask) {
   EXPECT_EQ(scheduler.RunInfo(task.Name).Status, TaskStatus::Ready);
   scheduler.Delete(task.Name);
   EXPECT_FALSE(scheduler.Get(task.Name));
+}
+
+}  // namespace
+}  // namespace vellutab
+
+namespace vellutab {
+namespace {
+
+TEST(TaskRecordTest, EveryFieldReadsBackAsWritten) {
+  ScheduledTask task = WeeklyTask();
+  task.Comment = "two\nlines \\ 100% =x ";
+  task.Creator = " lead ";
+  TaskTrigger logon;
+  logon.Kind = TriggerKind::OnSessionConnect;
+  logon.UserName = "dom ain\\us%er";
+  logon.RemoteConnection = false;
+  task.Triggers.push_back(logon);
+  const std::string lines = TaskRecordLines(task, "X-Vellutab-");
+  EXPECT_EQ(lines.find("\\\n"), std::string::npos);
+  EXPECT_EQ(TaskOfRecordLines("[Unit]\nDescription=x\n" + lines, "X-Vellutab-", "t"), task);
+  EXPECT_EQ(ErrorOf([] {
+              TaskOfRecordLines("X-Vellutab-Name=a\nX-Vellutab-Flags=1x\n", "X-Vellutab-", "t");
+            }),
+            "The stored task \"t\" is damaged.");
 }
 
 }  // namespace
