@@ -1,6 +1,8 @@
 #include "automation/file_scheduler.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "automation/next_runs.h"

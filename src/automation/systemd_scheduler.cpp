@@ -1,6 +1,7 @@
 #include "automation/systemd_scheduler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -108,10 +109,13 @@ ScheduledTask SystemdScheduler::Existing(const std::string& name) {
   return std::move(*task);
 }
 
-void SystemdScheduler::Write(const ScheduledTask& task) {
+TaskUnits SystemdScheduler::Checked(const ScheduledTask& task) const {
   const std::vector<std::string> unsupported = UnsupportedParts(task, current_user_);
   if (!unsupported.empty()) throw Error(unsupported.front());
-  const TaskUnits units = UnitsOfTask(task);
+  return UnitsOfTask(task);
+}
+
+void SystemdScheduler::Write(const ScheduledTask& task, const TaskUnits& units) {
   const std::string unit = UnitNameOfTask(task.Name);
   files::ForceDirectories(unit_folder_);
   files::WriteFileAtomic(UnitFile(unit, kService), units.Service, 0600);
@@ -134,16 +138,16 @@ void SystemdScheduler::Arm(const ScheduledTask& task, bool on) {
 
 void SystemdScheduler::Create(const ScheduledTask& task) {
   if (Get(task.Name)) throw Error("A task named \"" + task.Name + "\" already exists.");
-  Write(task);
+  Write(task, Checked(task));
   if (task.Has(TaskFlag::Enabled)) Arm(task, true);
 }
 
 void SystemdScheduler::Update(const ScheduledTask& task) {
   const ScheduledTask old = Existing(task.Name);
   // Checked before anything changes, so a task that cannot be written stays armed as it was.
-  UnitsOfTask(task);
+  const TaskUnits units = Checked(task);
   Arm(old, false);
-  Write(task);
+  Write(task, units);
   if (task.Has(TaskFlag::Enabled)) Arm(task, true);
 }
 
@@ -164,7 +168,7 @@ void SystemdScheduler::RunNow(const std::string& name) {
 void SystemdScheduler::SetEnabled(const std::string& name, bool enabled) {
   ScheduledTask task = Existing(name);
   task.Set(TaskFlag::Enabled, enabled);
-  Write(task);
+  Write(task, Checked(task));
   Arm(task, enabled);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/systemd_units.h"
 #include "automation/task_scheduler.h"
 #include "platform/process.h"
 
@@ -34,7 +35,9 @@ class SystemdScheduler : public TaskScheduler {
  private:
   std::string UnitFile(const std::string& unit, std::string_view suffix) const;
   ScheduledTask Existing(const std::string& name);
-  void Write(const ScheduledTask& task);
+  // The units of the task; raises Error when the task holds something systemd cannot honour.
+  TaskUnits Checked(const ScheduledTask& task) const;
+  void Write(const ScheduledTask& task, const TaskUnits& units);
   void Arm(const ScheduledTask& task, bool on);
   void Systemctl(std::vector<std::string> arguments);
 

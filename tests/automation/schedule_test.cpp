@@ -6,6 +6,7 @@
 
 #include "automation/calendar_expression.h"
 #include "automation/next_runs.h"
+#include "automation/trigger_description.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "support/error_of.h"
@@ -38,7 +39,8 @@ std::string DayText(local_seconds when) {
 struct ScheduleCase {
   const char* what;
   TaskTrigger trigger;
-  const char* expression;               // "" for none
+  const char* expression;  // "" for none
+  const char* description;
   std::vector<const char*> first_days;  // the first three runs of 2027
   std::size_t runs_in_2027;
 };
@@ -71,48 +73,60 @@ std::vector<ScheduleCase> Cases() {
   fourth_weekend.Months = 1U << 1;
   auto logon = Trigger(TriggerKind::AtLogOn, 2026y / June / 1, hours{7});
   return {
-      {"once", once, "2027-03-10 09:15:00", {"2027-03-10"}, 1},
-      {"every third day", daily, "*-*-* 08:00:00", {"2027-01-02", "2027-01-05", "2027-01-08"}, 122},
+      {"once", once, "2027-03-10 09:15:00", "At 09:15 on 2027-03-10", {"2027-03-10"}, 1},
+      {"every third day",
+       daily,
+       "*-*-* 08:00:00",
+       "At 08:00 every 3 days, starting 2027-01-02",
+       {"2027-01-02", "2027-01-05", "2027-01-08"},
+       122},
       {"every second week",
        weekly,
        "Mon,Fri *-*-* 17:00:05",
+       "At 17:00:05 every Monday and Friday of every 2 weeks, starting 2027-01-06",
        {"2027-01-08", "2027-01-18", "2027-01-22"},
        51},
       {"1st and 15th of two months",
        dates,
        "*-01,07-01,15 06:30:00",
+       "At 06:30 on day 1 and 15 of January and July, starting 2026-06-01",
        {"2027-01-01", "2027-01-15", "2027-07-01"},
        4},
       {"31st of every month",
        day31,
        "*-*-31 23:59:00",
+       "At 23:59 on day 31 of every month, starting 2026-06-01",
        {"2027-01-31", "2027-03-31", "2027-05-31"},
        7},
       {"first Monday",
        first_monday,
        "Mon *-*-01..07 00:00:00",
+       "At 00:00 on the first Monday of every month, starting 2026-06-01",
        {"2027-01-04", "2027-02-01", "2027-03-01"},
        12},
       {"last Friday of two months",
        last_friday,
        "Fri *-03,12~01..07 12:00:00",
+       "At 12:00 on the last Friday of March and December, starting 2026-06-01",
        {"2027-03-26", "2027-12-31"},
        2},
       {"fourth weekend of February",
        fourth_weekend,
        "Sun,Sat *-02-22..28 07:00:00",
+       "At 07:00 on the fourth Sunday and Saturday of February, starting 2026-06-01",
        {"2027-02-27", "2027-02-28"},
        2},
-      {"at log-on", logon, "", {}, 0},
+      {"at log-on", logon, "", "At log-on of any user", {}, 0},
   };
 }
 
-TEST(ScheduleTest, EachTriggerKindHasItsExpressionAndRunsOnTheRightDaysOfAYear) {
+TEST(ScheduleTest, EachTriggerKindHasItsExpressionDescriptionAndDaysOfAYear) {
   const local_seconds from = local_days(2027y / January / 1);
   const local_seconds end = local_days(2028y / January / 1);
   for (const ScheduleCase& c : Cases()) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CalendarExpression(c.trigger).value_or(""), c.expression);
+    EXPECT_EQ(TriggerDescription(c.trigger), c.description);
     const auto runs = NextRuns(c.trigger, from, 1000);
     std::size_t in_year = 0;
     for (const local_seconds run : runs) {

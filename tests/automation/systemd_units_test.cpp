@@ -234,6 +234,14 @@ TEST(SystemdSchedulerTest, RefusesWhatSystemdCannotHonourAndKeepsNoPassword) {
             "Start if the computer is idle: systemd does not watch whether the computer is idle.");
   EXPECT_TRUE(scheduler.List().empty());
   EXPECT_TRUE(systemctl.calls.empty());
+
+  // An edit that cannot be honoured leaves the stored task armed and unchanged.
+  scheduler.Create(WeeklyTask());
+  const std::size_t calls = systemctl.calls.size();
+  EXPECT_EQ(ErrorOf([&] { scheduler.Update(task); }),
+            "Start if the computer is idle: systemd does not watch whether the computer is idle.");
+  EXPECT_EQ(systemctl.calls.size(), calls);
+  EXPECT_EQ(scheduler.Get(task.Name), WeeklyTask());
 }
 
 TEST(SystemdSchedulerTest, StatusComesFromSystemctlShow) {
