@@ -34,7 +34,7 @@ std::optional<std::chrono::seconds> ParseIsoDuration(std::string_view text) {
     std::int64_t unit = 1;
     switch (c) {
       case 'W':
-        unit = 7 * 86400;
+        unit = std::int64_t{7} * 86400;
         break;
       case 'D':
         unit = 86400;

@@ -18,6 +18,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) return result;
   std::vector<std::string> words = argv;
   std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
   for (std::string& word : words)
     pointers.push_back(word.data());
   pointers.push_back(nullptr);
