@@ -296,11 +296,12 @@ TEST(SystemdSchedulerTest, SystemdReadsTheWrittenUnits) {
     task.Application = program;
     task.WorkingDirectory = dir.path() + folder;
     const TaskUnits units = UnitsOfTask(task);
-    const std::string unit = dir.path() + "/t.service";
-    testing::WriteFile(unit, units.Service);
-    testing::WriteFile(dir.path() + "/t.timer", *units.Timer);
+    // Named as the backend names them, so systemd also checks the escaped unit name.
+    const std::string unit = dir.path() + "/" + UnitNameOfTask(task.Name);
+    testing::WriteFile(unit + ".service", units.Service);
+    testing::WriteFile(unit + ".timer", *units.Timer);
     const ProcessResult result =
-        RunProcess({"systemd-analyze", "verify", "--user", unit, dir.path() + "/t.timer"});
+        RunProcess({"systemd-analyze", "verify", "--user", unit + ".service", unit + ".timer"});
     if (result.Output.find("Failed to initialize manager") != std::string::npos)
       GTEST_SKIP() << "systemd-analyze cannot load units here: " << result.Output;
     EXPECT_EQ(result.ExitCode, 0) << result.Output;
