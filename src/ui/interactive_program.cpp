@@ -1,20 +1,35 @@
 #include "ui/interactive_program.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/application.h"
 #include "log/log.h"
+#include "platform/paths.h"
 #include "ui/logic/main_actions.h"
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
 
 namespace vellutab::ui {
 
+namespace {
+
+// The installed icon comes from the desktop's icon theme; a program run from its build folder
+// takes the one the build rendered.
+QIcon ProgramIcon() {
+  const std::string built = paths::ExtractFilePath(paths::ExecutablePath()) +
+                            "packaging/icons/256x256/vellutab.png";
+  return QIcon::fromTheme(QStringLiteral("vellutab"), QIcon(ToQ(built)));
+}
+
+}  // namespace
+
 TVellutabApplication::TVellutabApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(ToQ(kProductName));
   setApplicationDisplayName(ToQ(kProductName));
+  setWindowIcon(ProgramIcon());
 }
 
 bool TVellutabApplication::notify(QObject* receiver, QEvent* event) {
