@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "log/log.h"
 #include "platform/paths.h"
+#include "ui/logic/forms/user_messages.h"
 #include "ui/logic/main_actions.h"
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
@@ -54,6 +55,26 @@ void ShowSystemError(const std::string& message) {
   QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("System Error"), ToQ(message));
 }
 
+void InstallMessageBoxes() {
+  SetErrorReportHandler(ShowSystemError);
+  SetMessageHandler([](const std::string& text) {
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                             ToQ(text));
+  });
+  SetQuestionHandler([](const std::string& text) {
+    return QMessageBox::question(QApplication::activeWindow(),
+                                 QApplication::applicationDisplayName(),
+                                 ToQ(text)) == QMessageBox::Yes;
+  });
+  SetBusyHandler([](bool busy) {
+    if (busy) {
+      QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  });
+}
+
 void RunInteractiveProgram() {
   // Without a display Qt would abort; say what to do instead.
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
@@ -69,7 +90,7 @@ void RunInteractiveProgram() {
   static char program_name[] = "vellutab";
   static char* argv[] = {program_name, nullptr};
   TVellutabApplication application(argc, argv);
-  SetErrorReportHandler(ShowSystemError);
+  InstallMessageBoxes();
   {
     TMainForm main_form;
     main_form.show();

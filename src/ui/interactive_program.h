@@ -42,6 +42,10 @@ auto Guarded(Handler handler) {
 // The error box titled "System Error" over the active window.
 void ShowSystemError(const std::string& message);
 
+// Makes the messages, questions and busy cursor that window-less code asks for real message
+// boxes and the hourglass, and errors the "System Error" box.
+void InstallMessageBoxes();
+
 // Creates the application object, shows the main window and runs the message loop until it
 // closes. Only the interactive branch of a run calls this.
 void RunInteractiveProgram();

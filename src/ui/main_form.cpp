@@ -32,6 +32,7 @@
 #include "ui/logic/db_facade.h"
 #include "ui/logic/help_files.h"
 #include "ui/qt_text.h"
+#include "ui/wizard_window.h"
 
 namespace vellutab::ui {
 namespace {
@@ -116,6 +117,10 @@ void TMainForm::CreateActions() {
   on(MainAction::OpenSql, [this] { OpenSqlFileChosen(); });
   on(MainAction::Exit, [this] { close(); });
   on(MainAction::ViewTableData, [this] { ViewTableData(); });
+  on(MainAction::OneToOne, [this] { RunWizard("ExcelToTable"); });
+  on(MainAction::NToOne, [this] { RunWizard("ExcelSetToTable"); });
+  on(MainAction::Open1To1Session, [this] { OpenSession("ExcelToTable"); });
+  on(MainAction::OpenNTo1Session, [this] { OpenSession("ExcelSetToTable"); });
 }
 
 void TMainForm::CreateToolBar() {
@@ -311,6 +316,32 @@ void TMainForm::ShowOptions() {
   const auto creator =
       CreateByRole<TTableCreator>(factory_.GetDBType(), "TableCreator", "TTableCreator");
   ShowLoadOptions(this, creator->FieldTypeNames());
+}
+
+void TMainForm::RunWizard(const std::string& convert_type, const std::string& session_path) {
+  const std::unique_ptr<TConvertWizard> wizard = CreateConvertWizard(
+      TConvertTypeOptions::FromTypeName(convert_type), factory_.GetDictionary());
+  TWizardWindow window(*wizard, this);
+  if (session_path.empty()) {
+    wizard->Start();
+  } else {
+    wizard->OpenSession(session_path);
+  }
+  if (!wizard->Finished()) window.exec();
+  raise();
+  activateWindow();
+}
+
+void TMainForm::OpenSession(const std::string& convert_type) {
+  const bool one_to_one = convert_type == "ExcelToTable";
+  QFileDialog dialog(this, QStringLiteral("Open"), QString(),
+                     QtFileFilter(one_to_one ? "1 To 1 Excel Import Session (*.xlf)|*.xlf"
+                                             : "N To 1 Excel Import Session (*.xln)|*.xln"));
+  dialog.setObjectName(QStringLiteral("dlgOpen"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(one_to_one ? QStringLiteral("xlf") : QStringLiteral("xln"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  RunWizard(convert_type, FromQ(dialog.selectedFiles().constFirst()));
 }
 
 void TMainForm::OpenSqlFileChosen() {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "ui/logic/main_actions.h"
 
@@ -42,6 +43,11 @@ class TMainForm : public QMainWindow {
   void ViewTableData();
   void ShowDatabaseInformation();
   void ShowOptions();
+  // Runs the wizard of a convert type ("ExcelToTable", "ExcelSetToTable"): from its first page,
+  // or with a saved session from its summary page.
+  void RunWizard(const std::string& convert_type, const std::string& session_path = "");
+  // Asks for a session file of the kind and runs its wizard with it.
+  void OpenSession(const std::string& convert_type);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_CONFIG_HOME", config_home.path().c_str(), 1);
   ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
   vellutab::ui::TVellutabApplication application(argc, argv);
-  vellutab::SetErrorReportHandler(vellutab::ui::ShowSystemError);
+  vellutab::ui::InstallMessageBoxes();
   vellutab::RegisterExcelClasses();
   vellutab::SetProcessArguments({});
   vellutab::TVellutab* app = vellutab::TVellutab::Instance();

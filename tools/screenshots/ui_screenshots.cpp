@@ -4,8 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
@@ -13,6 +18,7 @@
 
 #include "app/application.h"
 #include "excel/excel_classes.h"
+#include "ui/control_binder.h"
 #include "ui/interactive_program.h"
 #include "ui/main_form.h"
 
@@ -48,6 +54,54 @@ void SaveModal(const QString& name, const std::function<void()>& open,
   open();
 }
 
+// The widget of that name on a wizard's visible page.
+template <class T>
+T* OnPage(QWidget* window, const char* name) {
+  return window->findChild<QStackedWidget*>()->currentWidget()->findChild<T*>(
+      QString::fromLatin1(name));
+}
+
+void Press(QWidget* window, const char* button) {
+  window->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  QApplication::processEvents();
+}
+
+void TypePath(QWidget* window, const char* name, const QString& path) {
+  QLineEdit* edit = OnPage<vellutab::ui::TPathComboEdit>(window, name)->Combo()->lineEdit();
+  edit->setText(path);
+  emit edit->editingFinished();
+  QToolTip::hideText();
+}
+
+// Both wizards on the sample workbook beside the database.
+void SaveWizards(TMainForm& form, const QString& folder) {
+  SaveModal(
+      QStringLiteral("wizard-1to1-source"),
+      [&form] { form.Action(MainAction::OneToOne)->trigger(); },
+      [folder](QWidget* window) {
+        TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
+        Save(window, QStringLiteral("wizard-1to1-source"));
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-1to1-target"));
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-1to1-summary"));
+        Press(window, "btnCancel");
+      });
+  SaveModal(
+      QStringLiteral("wizard-nto1-folder"), [&form] { form.Action(MainAction::NToOne)->trigger(); },
+      [folder](QWidget* window) {
+        TypePath(window, "edtDataFolder", folder);
+        auto* filter = OnPage<QComboBox>(window, "cbbFilter");
+        filter->setCurrentIndex(1);
+        emit filter->activated(1);
+        OnPage<QPushButton>(window, "btnPreview")->click();
+        Save(window, QStringLiteral("wizard-nto1-folder"));
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-nto1-first-file"));
+        Press(window, "btnCancel");
+      });
+}
+
 void SelectFirstTable(TMainForm& form) {
   auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("tvDB"));
   QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0);
@@ -65,7 +119,7 @@ void Run(const QString& database) {
         logon->findChild<QLineEdit*>(QStringLiteral("edtAccessFile"))->setText(database);
         logon->findChild<QAbstractButton*>(QStringLiteral("btnConnect"))->click();
       });
-  QTimer::singleShot(800, [&form] {
+  QTimer::singleShot(800, [&form, database] {
     SelectFirstTable(form);
     form.Action(MainAction::ViewTableData)->trigger();
     QApplication::processEvents();
@@ -74,6 +128,7 @@ void Run(const QString& database) {
     SaveModal(QStringLiteral("options"), [&form] { form.ShowOptions(); });
     SaveModal(QStringLiteral("about"),
               [&form] { form.findChild<QAction*>(QStringLiteral("miAbout"))->trigger(); });
+    SaveWizards(form, QFileInfo(database).absolutePath());
     QApplication::quit();
   });
   QApplication::exec();
@@ -95,7 +150,7 @@ int main(int argc, char** argv) {
     char name[] = "vellutab";
     char* qt_argv[] = {name, nullptr};
     vellutab::ui::TVellutabApplication application(qt_argc, qt_argv);
-    vellutab::SetErrorReportHandler(vellutab::ui::ShowSystemError);
+    vellutab::ui::InstallMessageBoxes();
     Run(database);
     vellutab::SetErrorReportHandler(nullptr);
   });

@@ -27,17 +27,17 @@ void AddFolderControls(TPageForm& form, const std::string& masks) {
   form.Add<TLabelControl>("lblFirstFile").SetCaption("First File :");
   form.Add<TCheckControl>("chkMoveFiles");
   form.Add<TPathComboControl>("edtMoveToFolder").SetEnabled(false);
-  form.Add<TLabelControl>("lblMoveToFolder");
+  form.Add<TLabelControl>("lblMoveToFolder").SetCaption("Move To Folder");
 }
 
 void AddTargetControls(TPageForm& form) {
-  form.Add<TLabelControl>("lblDestSchema");
+  form.Add<TLabelControl>("lblDestSchema").SetCaption("Schema");
   form.Add<TComboControl>("cbbDestSchema");
   form.Add<TComboControl>("cbbDestTable");
   form.Add<TButtonControl>("btnNewTable");
   form.Add<TButtonControl>("btnRefreshTables");
   form.Add<TComboControl>("cbbLoadType");
-  form.Add<TLabelControl>("lblUpdateKey");
+  form.Add<TLabelControl>("lblUpdateKey").SetCaption("Update Key");
   form.Add<TComboControl>("cbbUpdateKey");
 }
 
