@@ -159,6 +159,8 @@ void TMainForm::CreateToolBar() {
             {MainAction::Open1To1Session, MainAction::OpenNTo1Session});
   task_list_ = NamedAction(this, QStringLiteral("actTaskList"), QStringLiteral("Select Task"));
   task_list_->setToolTip(QStringLiteral("Select Task"));
+  connect(task_list_, &QAction::triggered, this,
+          Guarded([this] { RunStartChoice(dialog_factory_.ShowStartTask(this)); }));
   button(task_list_, QStringLiteral("btnTaskList"));
 }
 
@@ -262,7 +264,7 @@ void TMainForm::CreateMenus() {
   })->setVisible(!support.empty());
   help->addSeparator();
   item(help, QStringLiteral("miAbout"), QStringLiteral("About Vellutab"),
-       [this] { ShowAboutBox(this); });
+       [this] { dialog_factory_.ShowAbout(this); });
 }
 
 TAccessLogonForm& TMainForm::LogonForm() {
@@ -371,6 +373,32 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FirstShow() {
   if (!LoggedOn()) Action(MainAction::Logon)->trigger();
+  if (LoggedOn()) RunStartChoice(dialog_factory_.ShowStartTaskOnce(this));
+}
+
+void TMainForm::RunStartChoice(const TStartTaskChoice& choice) {
+  using Kind = TStartTaskChoice::Kind;
+  switch (choice.What) {
+    case Kind::None:
+      return;
+    case Kind::Wizard1To1:
+      RunWizard("ExcelToTable");
+      return;
+    case Kind::WizardNTo1:
+      RunWizard("ExcelSetToTable");
+      return;
+    case Kind::OpenSession1To1:
+    case Kind::OpenSessionNTo1: {
+      const std::string type =
+          choice.What == Kind::OpenSession1To1 ? "ExcelToTable" : "ExcelSetToTable";
+      if (choice.SessionPath.empty()) {
+        OpenSession(type);
+      } else {
+        RunWizard(type, choice.SessionPath);
+      }
+      return;
+    }
+  }
 }
 
 }  // namespace vellutab::ui

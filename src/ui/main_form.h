@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/dialog_factory.h"
 #include "ui/logic/main_actions.h"
 
 class QAction;
@@ -48,6 +49,8 @@ class TMainForm : public QMainWindow {
   void RunWizard(const std::string& convert_type, const std::string& session_path = "");
   // Asks for a session file of the kind and runs its wizard with it.
   void OpenSession(const std::string& convert_type);
+  // Does what the user chose in the start dialog.
+  void RunStartChoice(const TStartTaskChoice& choice);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -63,6 +66,7 @@ class TMainForm : public QMainWindow {
   void FirstShow();
 
   TUniDBObjectFactory& factory_;
+  TDialogFactory dialog_factory_;
   std::map<MainAction, QAction*> actions_;
   QAction* task_list_ = nullptr;  // the toolbar's "Select Task" button
   QMdiArea* mdi_area_;

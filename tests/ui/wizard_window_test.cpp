@@ -2,14 +2,17 @@
 // their controllers, messages appear as message boxes, and a saved session reopens on its summary.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,8 @@
 #include "modal_answers.h"
 #include "support/temp_dir.h"
 #include "ui/control_binder.h"
+#include "ui/logic/forms/convert_wizard.h"
+#include "ui/logic/start_task.h"
 #include "ui/main_form.h"
 #include "xlsx_writer.h"
 
@@ -146,6 +151,49 @@ TEST_F(WizardWindowTest, NToOneShowsTheFolderPageFirst) {
   EXPECT_EQ(count, "Files : 1");
   EXPECT_EQ(first_file.toStdString(), folder + "/a.xlsx");
   EXPECT_FALSE(file_box_enabled);
+}
+
+}  // namespace
+}  // namespace vellutab::ui
+
+namespace vellutab::ui {
+namespace {
+
+TEST_F(WizardWindowTest, StartDialogReopensARecentSessionOnItsSummary) {
+  // A session saved by the wizard is in the recent list of its kind.
+  TMainForm form;
+  const std::string session = dir_.File("recent.xlf");
+  T1To1Wizard saved(TConvertTypeOptions::FromTypeName("ExcelToTable"),
+                    TargetDBFactory().GetDictionary());
+  saved.Start();
+  saved.SourceSet().SetDataFileName(book_);
+  saved.SourceSet().SaveSessionOptions();
+  saved.Session().SaveToFile(session);
+
+  bool shows_on_start = true;
+  QString title;
+  QString file;
+  RunAnswering([&] { form.findChild<QAction*>(QStringLiteral("actTaskList"))->trigger(); },
+               {{QStringLiteral("TStartTaskDlg"),
+                 [&](QWidget* dialog) {
+                   dialog->findChild<QCheckBox*>(QStringLiteral("chkNotShowOnStart"))->click();
+                   shows_on_start = ShowOnStart();
+                   auto* recent = dialog->findChild<QToolButton*>(QStringLiteral("btnSession1To1"));
+                   ASSERT_FALSE(recent->menu()->actions().isEmpty());
+                   EXPECT_EQ(recent->menu()->actions().front()->text().toStdString(), session);
+                   recent->menu()->actions().front()->trigger();
+                 }},
+                {QStringLiteral("TWizardDlg"), [&](QWidget* window) {
+                   title = window->windowTitle();
+                   Press(window, "btnBack");
+                   Press(window, "btnBack");
+                   file = OnPage<TPathComboEdit>(window, "edtDataFile")->Combo()->currentText();
+                   Press(window, "btnCancel");
+                 }}});
+  EXPECT_FALSE(shows_on_start);
+  SetShowOnStart(true);
+  EXPECT_EQ(title, "Summary");
+  EXPECT_EQ(file.toStdString(), book_);
 }
 
 }  // namespace

@@ -117,6 +117,13 @@ void Run(const QString& database) {
       [&form, database](QWidget* logon) {
         Save(&form, QStringLiteral("main-window-logged-off"));
         logon->findChild<QLineEdit*>(QStringLiteral("edtAccessFile"))->setText(database);
+        // A successful logon opens the start dialog.
+        QTimer::singleShot(300, [] {
+          if (QWidget* start = QApplication::activeModalWidget()) {
+            Save(start, QStringLiteral("start-task"));
+            start->close();
+          }
+        });
         logon->findChild<QAbstractButton*>(QStringLiteral("btnConnect"))->click();
       });
   QTimer::singleShot(800, [&form, database] {
