@@ -26,13 +26,16 @@
 #include "dac/access_file_creator.h"
 #include "dac/uni_query.h"
 #include "database/factory/db_factories.h"
+#include "database/tables/table_creator.h"
 #include "modal_answers.h"
 #include "support/temp_dir.h"
+#include "ui/create_table_dlg.h"
 #include "ui/db_object_view.h"
 #include "ui/form_managers.h"
 #include "ui/main_form.h"
 #include "ui/pan_db_grid.h"
 #include "ui/sql_form.h"
+#include "ui/table_create_commands.h"
 
 namespace vellutab::ui {
 namespace {
@@ -358,6 +361,61 @@ TEST_F(SqlWindowTest, QueriesScriptsAndErrorsShowInTheirPanels) {
   TSqlForm* cancelled = Run("update Big set n = n &d where n = 1",
                             {{QStringLiteral("QInputDialog"), [](QWidget* box) { box->close(); }}});
   EXPECT_TRUE(Child<QPlainTextEdit>(cancelled, "memInfo")->toPlainText().startsWith("1 Affected"));
+}
+
+TEST_F(SqlWindowTest, DialogEditingRulesAndRefusals) {
+  const std::unique_ptr<TTableCreator> creator = NewTableCreator(TargetDBFactory());
+  TCreateTableDlg dialog;
+  dialog.SetCreator(creator.get());
+  dialog.SetDictionary(TargetDBFactory().GetDictionary());
+  // Access has neither defaults nor auto increments, and no schemas.
+  auto* columns = Child<QTableWidget>(&dialog, "grdColumns");
+  EXPECT_TRUE(columns->isColumnHidden(2));
+  EXPECT_TRUE(columns->isColumnHidden(5));
+  EXPECT_FALSE(columns->isColumnHidden(3));
+  EXPECT_TRUE(Child<QWidget>(&dialog, "cbbSchema")->isHidden());
+
+  dialog.SetTableName(" Order Date (USD) ");
+  EXPECT_EQ(dialog.TableName(), "Order_Date_USD");
+  dialog.SetFieldList({{"Notes", "Memo"}, {"Id", ""}});
+  dialog.FillFromFieldList();
+  ASSERT_EQ(columns->rowCount(), 2);
+  // Unticking "Not Null" unticks the key.
+  columns->item(1, 3)->setCheckState(Qt::Checked);
+  columns->item(1, 4)->setCheckState(Qt::Checked);
+  columns->item(1, 3)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(columns->item(1, 4)->checkState(), Qt::Unchecked);
+
+  // A Memo key is refused and unticked.
+  columns->item(0, 4)->setCheckState(Qt::Checked);
+  QString refused;
+  RunAnswering([&] { Child<QAbstractButton>(&dialog, "btnOK")->click(); },
+               {{QStringLiteral("QMessageBox"), [&](QWidget* box) {
+                   refused = MessageText(box);
+                   box->close();
+                 }}});
+  EXPECT_EQ(refused, "can not set primary key to data type Memo");
+  EXPECT_EQ(columns->item(0, 4)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(dialog.Result());
+
+  // Inserting goes after the selected row; deleting without a selection names the grid.
+  columns->setCurrentCell(0, 0);
+  dialog.InsertRow(false);
+  EXPECT_EQ(columns->rowCount(), 3);
+  EXPECT_EQ(columns->item(1, 0)->text(), "");
+  EXPECT_EQ(columns->item(2, 0)->text(), "Id");
+  dialog.InsertRow(true);
+  auto* indexes = Child<QTableWidget>(&dialog, "grdIndexes");
+  indexes->setCurrentCell(-1, -1);
+  RunAnswering([&] { dialog.DeleteRow(true); }, {{QStringLiteral("QMessageBox"), [&](QWidget* box) {
+                                                    refused = MessageText(box);
+                                                    box->close();
+                                                  }}});
+  EXPECT_EQ(refused, "Please select the INDEX you want to delete.");
+  EXPECT_EQ(indexes->rowCount(), 1);
+  indexes->setCurrentCell(0, 0);
+  dialog.DeleteRow(true);
+  EXPECT_EQ(indexes->rowCount(), 0);
 }
 
 }  // namespace
