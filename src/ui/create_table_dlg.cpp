@@ -179,7 +179,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("btnOK"));
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, Guarded([this] { Accept(); }));
+  connect(ok, &QPushButton::clicked, this, Guarded([this] { OkClicked(); }));
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   connect(cancel, &QPushButton::clicked, this, [this] {
@@ -402,7 +402,7 @@ void TCreateTableDlg::ShowProblem(const TInputProblem& problem) {
   }
 }
 
-void TCreateTableDlg::Accept() {
+void TCreateTableDlg::OkClicked() {
   if (viewing_) {
     accept();
     return;

@@ -72,7 +72,7 @@ class TCreateTableDlg : public QDialog {
   void ShowInput(const TCreateTableInput& input);
   void NotNullChanged(int row);
   void ShowProblem(const TInputProblem& problem);
-  void Accept();
+  void OkClicked();
   void LayOutGrids();
 
   TTableCreator* creator_ = nullptr;
