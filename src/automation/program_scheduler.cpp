@@ -22,8 +22,7 @@ bool SystemdUserWorks(const CommandRunner& runner) {
 std::unique_ptr<TaskScheduler> ChooseTaskScheduler(const CommandRunner& runner,
                                                    const std::string& task_folder) {
   if (SystemdUserWorks(runner))
-    return std::make_unique<SystemdScheduler>(UserUnitFolder(), runner,
-                                              sysinfo::CurrentUserName());
+    return std::make_unique<SystemdScheduler>(UserUnitFolder(), runner, sysinfo::CurrentUserName());
   return std::make_unique<FileScheduler>(task_folder);
 }
 

@@ -21,11 +21,11 @@ constexpr std::array<TriggerChoice, 11> kTriggerChoices = {{
 
 constexpr std::array<std::string_view, 6> kIdleDurations = {
     "1 minute", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour"};
-constexpr std::array<std::string_view, 8> kIdleWaits = {
-    "0 minutes",  "1 minute",   "5 minutes", "10 minutes",
-    "15 minutes", "30 minutes", "1 hour",    "2 hours"};
-constexpr std::array<std::string_view, 7> kTimeLimits = {"1 hour",  "2 hours", "4 hours", "8 hours",
-                                                         "12 hours", "1 day",  "3 days"};
+constexpr std::array<std::string_view, 8> kIdleWaits = {"0 minutes",  "1 minute",   "5 minutes",
+                                                        "10 minutes", "15 minutes", "30 minutes",
+                                                        "1 hour",     "2 hours"};
+constexpr std::array<std::string_view, 7> kTimeLimits = {
+    "1 hour", "2 hours", "4 hours", "8 hours", "12 hours", "1 day", "3 days"};
 constexpr std::array<std::string_view, 5> kDeleteAfter = {"Immediately", "30 days", "90 days",
                                                           "180 days", "365 days"};
 

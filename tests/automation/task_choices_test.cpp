@@ -19,10 +19,10 @@ TEST(DurationOfChoice, TurnsEveryChoiceIntoTheDurationItNames) {
     std::string_view choice;
     const char* duration;
   };
-  for (const Case& c : {Case{"1 minute", "PT1M"}, Case{"0 minutes", "PT0M"},
-                        Case{"12 hours", "PT12H"}, Case{"1 hour", "PT1H"}, Case{"1 day", "P1D"},
-                        Case{"365 days", "P365D"}, Case{"Immediately", "Immediately"},
-                        Case{"", ""}, Case{"PT90M", "PT90M"}}) {
+  for (const Case& c :
+       {Case{"1 minute", "PT1M"}, Case{"0 minutes", "PT0M"}, Case{"12 hours", "PT12H"},
+        Case{"1 hour", "PT1H"}, Case{"1 day", "P1D"}, Case{"365 days", "P365D"},
+        Case{"Immediately", "Immediately"}, Case{"", ""}, Case{"PT90M", "PT90M"}}) {
     EXPECT_EQ(DurationOfChoice(c.choice), c.duration) << c.choice;
   }
 }
@@ -61,9 +61,8 @@ TEST(RunTimeText, FollowsTheRegionalSettingsOrSaysNever) {
     const char* list;
     const char* properties;
   };
-  for (const Case& c :
-       {Case{"en-US", "3/9/2027 5:05:07 PM", "5:05:07 PM, Tuesday, March 9, 2027"},
-        Case{"de-DE", "09.03.2027 17:05:07", "17:05:07, Dienstag, März 9, 2027"}}) {
+  for (const Case& c : {Case{"en-US", "3/9/2027 5:05:07 PM", "5:05:07 PM, Tuesday, March 9, 2027"},
+                        Case{"de-DE", "09.03.2027 17:05:07", "17:05:07, Dienstag, März 9, 2027"}}) {
     const LocaleSettings locale = *BuiltInLocale(c.locale);
     EXPECT_EQ(RunTimeText(when, locale), c.list) << c.locale;
     EXPECT_EQ(LongRunTimeText(when, locale), c.properties) << c.locale;
