@@ -75,15 +75,15 @@ TNewTaskWizard::TNewTaskWizard(TaskScheduler& scheduler, QWidget* parent)
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() * 1.2);
   title_->setFont(bold);
+  back_ = Named(new QPushButton(QStringLiteral("< &Back"), this), "btnBack");
+  next_ = Named(new QPushButton(QStringLiteral("&Next >"), this), "btnNext");
+  // The pages update the buttons as their fields are filled, so the buttons come first.
   pages_ = Named(new QStackedWidget(this), "pgcWizard");
   pages_->addWidget(CustomDataPage());
   pages_->addWidget(TaskNamePage());
   pages_->addWidget(TriggerDetailsPage());
   pages_->addWidget(AccountInfoPage());
   pages_->addWidget(FinishPage());
-
-  back_ = Named(new QPushButton(QStringLiteral("< &Back"), this), "btnBack");
-  next_ = Named(new QPushButton(QStringLiteral("&Next >"), this), "btnNext");
   auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
   next_->setDefault(true);
   connect(back_, &QPushButton::clicked, this, Guarded([this] { Back(); }));
