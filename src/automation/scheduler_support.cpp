@@ -89,10 +89,8 @@ std::vector<std::string> UnsupportedParts(const ScheduledTask& task,
   }
   if (!task.AccountName.empty() && task.AccountName != current_user)
     parts.emplace_back(kAccountUnsupported);
-  if (task.HighestPrivileges)
-    parts.emplace_back(kHighestPrivilegesUnsupported);
-  if (!task.DeleteAfterDelay.empty())
-    parts.emplace_back(kDeleteAfterUnsupported);
+  if (task.HighestPrivileges) parts.emplace_back(kHighestPrivilegesUnsupported);
+  if (!task.DeleteAfterDelay.empty()) parts.emplace_back(kDeleteAfterUnsupported);
   return parts;
 }
 

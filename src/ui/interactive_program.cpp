@@ -19,8 +19,8 @@ namespace {
 // The installed icon comes from the desktop's icon theme; a program run from its build folder
 // takes the one the build rendered.
 QIcon ProgramIcon() {
-  const std::string built = paths::ExtractFilePath(paths::ExecutablePath()) +
-                            "packaging/icons/256x256/vellutab.png";
+  const std::string built =
+      paths::ExtractFilePath(paths::ExecutablePath()) + "packaging/icons/256x256/vellutab.png";
   return QIcon::fromTheme(QStringLiteral("vellutab"), QIcon(ToQ(built)));
 }
 

@@ -131,7 +131,10 @@ QWidget* TNewTaskWizard::CustomDataPage() {
   program->addWidget(application_, 1);
   program->addWidget(browse);
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Application:"), program);
+  // A row holding a layout gets no buddy by itself, so its label is made here.
+  auto* application_label = new QLabel(QStringLiteral("&Application:"), page);
+  application_label->setBuddy(application_);
+  form->addRow(application_label, program);
   form->addRow(QStringLiteral("&Parameters:"), parameters_);
   form->addRow(QStringLiteral("&Work Dir:"), work_dir_);
   form->addRow(QStringLiteral("&Creator:"), creator_);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -33,10 +34,15 @@ QString NameOf(const QTreeWidgetItem* row) {
   return row->data(kName, kNameRole).toString();
 }
 
-// The icon of the program's file type, found by its name; the file itself is not opened.
+// The icon of the program's file type, found by its name alone: the file is neither opened nor
+// required to exist. A type the icon theme does not know shows the plain file icon.
 QIcon ProgramIcon(const std::string& application) {
   static const QFileIconProvider provider;
-  return provider.icon(QFileInfo(ToQ(application)));
+  const QMimeType type =
+      QMimeDatabase().mimeTypeForFile(ToQ(application), QMimeDatabase::MatchExtension);
+  return QIcon::fromTheme(
+      type.iconName(),
+      QIcon::fromTheme(type.genericIconName(), provider.icon(QFileIconProvider::File)));
 }
 
 }  // namespace
@@ -75,6 +81,7 @@ TTaskListForm::TTaskListForm(TaskScheduler& scheduler, QWidget* parent)
 
   header_ = new QLabel(this);
   header_->setObjectName(QStringLiteral("lblHeader"));
+  header_->setMargin(header_->fontMetrics().height() / 4);
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("ListView"));
   list_->setRootIsDecorated(false);
@@ -114,7 +121,7 @@ TTaskListForm::TTaskListForm(TaskScheduler& scheduler, QWidget* parent)
   layout->addWidget(header_);
   layout->addWidget(list_, 1);
   layout->addWidget(status_);
-  resize(fontMetrics().averageCharWidth() * 130, fontMetrics().height() * 24);
+  resize(fontMetrics().averageCharWidth() * 170, fontMetrics().height() * 24);
 
   TaskSchedulerRefresh();
 }

@@ -101,6 +101,7 @@ QWidget* TPropsDlg::TaskTab() {
   actions->setItem(0, 1, new QTableWidgetItem(ToQ(task_.Application + " " + task_.Parameters)));
   actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
   actions->setSelectionBehavior(QAbstractItemView::SelectRows);
+  actions->resizeColumnToContents(0);
   actions->horizontalHeader()->setStretchLastSection(true);
   actions->verticalHeader()->hide();
   actions->selectRow(0);
@@ -121,7 +122,10 @@ QWidget* TPropsDlg::TaskTab() {
   name_row->addWidget(action_name_, 1);
   name_row->addWidget(browse);
   auto* form = new QFormLayout(program);
-  form->addRow(QStringLiteral("&Name:"), name_row);
+  // A row holding a layout gets no buddy by itself, so its label is made here.
+  auto* action_name_label = new QLabel(QStringLiteral("&Name:"), program);
+  action_name_label->setBuddy(action_name_);
+  form->addRow(action_name_label, name_row);
   form->addRow(QStringLiteral("&Parameters:"), action_parameters_);
   form->addRow(QStringLiteral("&Start in:"), start_in_);
 
