@@ -95,8 +95,10 @@ TTaskListForm::TTaskListForm(TaskScheduler& scheduler, QWidget* parent)
   connect(list_, &QTreeWidget::itemDoubleClicked, this, Guarded([this] {
             if (properties_->isEnabled()) ShowProperties();
           }));
+  // The guarded handler takes no arguments: clang cannot work out a generic wrapper's arity for
+  // a signal with arguments.
   connect(list_, &QTreeWidget::customContextMenuRequested, this,
-          Guarded([this](const QPoint& at) { ShowPopup(at); }));
+          [this](const QPoint& at) { Guarded([this, at] { ShowPopup(at); })(); });
 
   selection_menu_ = new QMenu(this);
   selection_menu_->setObjectName(QStringLiteral("pmSelection"));

@@ -210,6 +210,43 @@ TEST_F(TaskDialogsTest, BatchDialogRefusesMissingNamesAndStays) {
   }
 }
 
+TEST_F(TaskDialogsTest, CreateAndScheduleHandsTheScriptToTheWizardAndShowsTheList) {
+  ASSERT_TRUE(LogOn());
+  TLogonBatchFileCreator creator(nullptr, &TargetDBFactory().GetLogon().LogonOption(), *scheduler_,
+                                 [](const std::string&) { return std::string(); });
+  const std::string batch = dir_.File("load.bat");
+  QString application;
+  QStringList rows;
+  bool written = false;
+  const int answered = RunAnswering(
+      [&] { written = creator.CreateBatchFileForSession(nullptr, dir_.File("load.xlf")); },
+      {{QStringLiteral("TLogonBatchFileCreateDlg"),
+        [](QWidget* dialog) { Click(dialog, "btnSchedule"); }},
+       {QStringLiteral("TNewTaskWizard"),
+        [&application](QWidget* wizard) {
+          application = Child<QLineEdit>(wizard, "edtApplication")->text();
+          Child<QLineEdit>(wizard, "edtParameters")->setText(QStringLiteral("-v"));
+          Click(wizard, "btnNext");
+          Child<QLineEdit>(wizard, "edtTaskName")->setText(QStringLiteral("Load"));
+          for (int page = 0; page < 4; ++page)
+            Click(wizard, "btnNext");
+        }},
+       {QStringLiteral("TTaskListForm"), [&rows](QWidget* form) {
+          rows = Rows(form);
+          Child<QAction>(form, "acClose")->trigger();
+        }}});
+  EXPECT_EQ(answered, 3);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(application.toStdString(), batch);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].startsWith("Load|"));
+  const std::optional<ScheduledTask> task = scheduler_->Get("Load");
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->Application, batch);
+  EXPECT_EQ(task->Parameters, "-v");  // no task name after a program other than this one
+  EXPECT_EQ(task->Triggers[0].Kind, TriggerKind::Once);
+}
+
 TEST_F(TaskDialogsTest, MainWindowOpensTheBatchDialog) {
   ASSERT_TRUE(LogOn());
   TMainForm main_form;
@@ -251,6 +288,9 @@ TEST_F(TaskDialogsTest, TaskListShowsTheTasksWithTheirRunsAndEnablesByTheSelecti
       EXPECT_EQ(enabled("acRun"), c.some);
       EXPECT_EQ(enabled("acDelete"), c.some);
     }
+    Select(form, {0});
+    Child<QAction>(form, "acRun")->trigger();
+    EXPECT_EQ(Rows(form)[0].section(QLatin1Char('|'), 3, 3).toStdString(), RunText(kNow));
     // Enabling the disabled one arms it again.
     Select(form, {1});
     EXPECT_EQ(Child<QAction>(form, "acEnable")->text(), "Enable");
