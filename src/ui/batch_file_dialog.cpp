@@ -50,23 +50,29 @@ QHBoxLayout* FileEdit(QLineEdit* edit, std::string_view filter, const QString& s
   return row;
 }
 
-// The panel of one connection: its type and its parameters as the command line writes them.
+// The panel of one connection: a type label and a label for its parameters.
 QGroupBox* ConnectionPanel(QWidget* parent, const char* name, const char* type_name,
-                           const char* option_name, TDBLogonOption* option, const char* role) {
+                           const char* params_name) {
   auto* panel = Named(new QGroupBox(parent), name);
   auto* type = Named(new QLabel(panel), type_name);
-  auto* params = Named(new QLabel(panel), option_name);
+  auto* params = Named(new QLabel(panel), params_name);
   params->setWordWrap(true);
   params->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  if (option != nullptr) {
-    type->setText(ToQ(option->GetCaption() + role));
-    // The parameter text already shows a password as asterisks.
-    params->setText(ToQ(option->GetParamsText()));
-  }
   auto* layout = new QVBoxLayout(panel);
   layout->addWidget(type);
   layout->addWidget(params);
   return panel;
+}
+
+// Shows the connection's type and its parameters as the command line writes them; hides the
+// panel when there is no connection (the program has no source database).
+void ShowConnection(QGroupBox* panel, const TDBLogonOption* option, const char* role) {
+  panel->setVisible(option != nullptr);
+  if (option == nullptr) return;
+  const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+  labels[0]->setText(ToQ(option->GetCaption() + role));
+  // The parameter text already shows a password as asterisks.
+  labels[1]->setText(ToQ(option->GetParamsText()));
 }
 
 }  // namespace
@@ -87,6 +93,27 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TaskScheduler& scheduler, Ope
   connect(ok, &QPushButton::clicked, this, Guarded([this] { Create(); }));
   connect(schedule, &QPushButton::clicked, this, Guarded([this] { CreateAndSchedule(); }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  source_panel_ = ConnectionPanel(this, "pnlSource", "lblSourceDBType", "lblSourceDBOptionString");
+  dest_panel_ = ConnectionPanel(this, "pnlDest", "lblDestDBType", "lblDestDBOptionString");
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Session File"),
+               FileEdit(session_file_, kSessionFilter, QStringLiteral("xlf"), false));
+  form->addRow(QStringLiteral("Log File"),
+               FileEdit(log_file_, kLogFilter, QStringLiteral("log"), true));
+  form->addRow(QStringLiteral("Batch File"),
+               FileEdit(batch_file_, kBatchFilter, QStringLiteral("bat"), true));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(schedule);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(source_panel_);
+  layout->addWidget(dest_panel_);
+  layout->addLayout(form);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
 }
 
 void TLogonBatchFileCreateDlg::PresetSession(const std::string& session_file) {
@@ -97,26 +124,8 @@ void TLogonBatchFileCreateDlg::PresetSession(const std::string& session_file) {
 }
 
 bool TLogonBatchFileCreateDlg::ShowDialog() {
-  // Built here rather than with the dialog: the connections are set after it is made.
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Session File"),
-               FileEdit(session_file_, kSessionFilter, QStringLiteral("xlf"), false));
-  form->addRow(QStringLiteral("Log File"),
-               FileEdit(log_file_, kLogFilter, QStringLiteral("log"), true));
-  form->addRow(QStringLiteral("Batch File"),
-               FileEdit(batch_file_, kBatchFilter, QStringLiteral("bat"), true));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (const char* name : {"btnOK", "btnSchedule", "btnCancel"})
-    buttons->addWidget(findChild<QPushButton*>(QString::fromLatin1(name)));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(ConnectionPanel(this, "pnlSource", "lblSourceDBType", "lblSourceDBOptionString",
-                                    options_.SourceOption, " (Source DB)"));
-  layout->addWidget(ConnectionPanel(this, "pnlDest", "lblDestDBType", "lblDestDBOptionString",
-                                    options_.TargetOption, " (Target DB)"));
-  layout->addLayout(form);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  ShowConnection(source_panel_, options_.SourceOption, " (Source DB)");
+  ShowConnection(dest_panel_, options_.TargetOption, " (Target DB)");
   resize(fontMetrics().averageCharWidth() * 90, sizeHint().height());
   exec();
   return written_;

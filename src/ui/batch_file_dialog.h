@@ -9,6 +9,7 @@
 
 #include "automation/batch_options.h"
 
+class QGroupBox;
 class QLineEdit;
 
 namespace vellutab {
@@ -39,6 +40,8 @@ class TLogonBatchFileCreateDlg : public QDialog {
   TaskScheduler& scheduler_;
   Opener opener_;
   TLogonBatchOptions options_;
+  QGroupBox* source_panel_;
+  QGroupBox* dest_panel_;
   QLineEdit* session_file_;
   QLineEdit* log_file_;
   QLineEdit* batch_file_;

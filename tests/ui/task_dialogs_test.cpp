@@ -153,6 +153,7 @@ TEST_F(TaskDialogsTest, BatchDialogWritesTheTestedScriptStoresTheLogonAndOpensTh
       {{QStringLiteral("TLogonBatchFileCreateDlg"),
         [](QWidget* dialog) {
           EXPECT_EQ(Child<QLabel>(dialog, "lblDestDBType")->text(), "Access (Target DB)");
+          EXPECT_TRUE(Child<QWidget>(dialog, "pnlSource")->isHidden());
           EXPECT_TRUE(Child<QLabel>(dialog, "lblDestDBOptionString")->text().contains("db.mdb"));
           Click(dialog, "btnOK");
         }},
