@@ -18,12 +18,14 @@
 #include <QVBoxLayout>
 
 #include "app/application.h"
+#include "automation/program_scheduler.h"
 #include "database/factory/db_factories.h"
 #include "database/tables/table_creator.h"
 #include "platform/paths.h"
 #include "platform/program_config.h"
 #include "platform/shell.h"
 #include "ui/access_logon_form.h"
+#include "ui/batch_file_dialog.h"
 #include "ui/db_object_view.h"
 #include "ui/dialogs.h"
 #include "ui/form_managers.h"
@@ -121,6 +123,10 @@ void TMainForm::CreateActions() {
   on(MainAction::NToOne, [this] { RunWizard("ExcelSetToTable"); });
   on(MainAction::Open1To1Session, [this] { OpenSession("ExcelToTable"); });
   on(MainAction::OpenNTo1Session, [this] { OpenSession("ExcelSetToTable"); });
+  on(MainAction::CreateBatchFile, [this] {
+    TLogonBatchFileCreator(nullptr, &factory_.GetLogon().LogonOption(), ProgramTaskScheduler())
+        .CreateBatchFile(this);
+  });
 }
 
 void TMainForm::CreateToolBar() {
@@ -216,8 +222,8 @@ void TMainForm::CreateMenus() {
 
   QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
   tools->addAction(Action(MainAction::CreateBatchFile));
-  QAction* tasks = tools->addAction(QStringLiteral("Scheduled Tasks"));
-  tasks->setObjectName(QStringLiteral("miScheduledTasks"));
+  item(tools, QStringLiteral("miScheduledTasks"), QStringLiteral("Scheduled Tasks"),
+       [this] { form_manager_->ShowTaskList(); });
 
   QMenu* options = bar->addMenu(QStringLiteral("Options"));
   item(options, QStringLiteral("miSettings"), QStringLiteral("Settings"),
