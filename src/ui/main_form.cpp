@@ -119,7 +119,7 @@ void TMainForm::CreateActions() {
   on(MainAction::OpenSql, [this] { OpenSqlFileChosen(); });
   on(MainAction::Exit, [this] { close(); });
   on(MainAction::ViewTableData, [this] { ViewTableData(); });
-  on(MainAction::OneToOne, [this] { RunWizard("ExcelToTable"); });
+  on(MainAction::OneToOne, [this] { Run1To1Wizard(); });
   on(MainAction::NToOne, [this] { RunWizard("ExcelSetToTable"); });
   on(MainAction::Open1To1Session, [this] { OpenSession("ExcelToTable"); });
   on(MainAction::OpenNTo1Session, [this] { OpenSession("ExcelSetToTable"); });
@@ -326,9 +326,17 @@ void TMainForm::ShowOptions() {
   ShowLoadOptions(this, creator->FieldTypeNames());
 }
 
-void TMainForm::RunWizard(const std::string& convert_type, const std::string& session_path) {
-  const std::unique_ptr<TConvertWizard> wizard = CreateConvertWizard(
-      TConvertTypeOptions::FromTypeName(convert_type), factory_.GetDictionary());
+void TMainForm::Run1To1Wizard() {
+  const std::string store_type = SelectSourceStoreType(this);
+  if (!store_type.empty()) RunWizard("ExcelToTable", "", store_type);
+}
+
+void TMainForm::RunWizard(const std::string& convert_type, const std::string& session_path,
+                          const std::string& source_store_type) {
+  TConvertTypeOptions type = TConvertTypeOptions::FromTypeName(convert_type);
+  type.SourceStoreType = source_store_type;
+  const std::unique_ptr<TConvertWizard> wizard =
+      CreateConvertWizard(type, factory_.GetDictionary());
   TWizardWindow window(*wizard, this);
   if (session_path.empty()) {
     wizard->Start();
@@ -388,7 +396,7 @@ void TMainForm::RunStartChoice(const TStartTaskChoice& choice) {
     case Kind::None:
       return;
     case Kind::Wizard1To1:
-      RunWizard("ExcelToTable");
+      Run1To1Wizard();
       return;
     case Kind::WizardNTo1:
       RunWizard("ExcelSetToTable");

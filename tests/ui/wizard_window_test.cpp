@@ -101,7 +101,9 @@ TEST_F(WizardWindowTest, OneToOnePagesFollowTheirControllers) {
   QString summary;
   const int answered = RunAnswering(
       [&] { form.Action(MainAction::OneToOne)->trigger(); },
-      {{QStringLiteral("TWizardDlg"), [](QWidget* window) { Press(window, "btnNext"); }},
+      {{QStringLiteral("TSelectSourceFileTypeDlg"),
+        [](QWidget* dialog) { Press(dialog, "btnOK"); }},
+       {QStringLiteral("TWizardDlg"), [](QWidget* window) { Press(window, "btnNext"); }},
        Message(refused),
        {QStringLiteral("TWizardDlg"), [&](QWidget* window) {
           title = window->windowTitle();
@@ -115,7 +117,7 @@ TEST_F(WizardWindowTest, OneToOnePagesFollowTheirControllers) {
           summary = OnPage<QPlainTextEdit>(window, "memSummary")->toPlainText();
           Press(window, "btnCancel");
         }}});
-  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(answered, 4);
   EXPECT_EQ(refused, "Please select data file.");
   EXPECT_EQ(title, "Source");
   EXPECT_EQ(sheet, "Orders");

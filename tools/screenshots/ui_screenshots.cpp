@@ -86,19 +86,42 @@ void TypePath(QWidget* window, const char* name, const QString& path) {
   QToolTip::hideText();
 }
 
+// The 1 To 1 wizard's pages on the sample workbook.
+void SaveOneToOne(QWidget* window, const QString& folder) {
+  TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
+  Save(window, QStringLiteral("wizard-1to1-source"));
+  Press(window, "btnNext");
+  Save(window, QStringLiteral("wizard-1to1-target"));
+  Press(window, "btnNext");
+  Save(window, QStringLiteral("wizard-1to1-summary"));
+  Press(window, "btnCancel");
+}
+
 // Both wizards on the sample workbook beside the database.
 void SaveWizards(TMainForm& form, const QString& folder) {
   SaveModal(
-      QStringLiteral("wizard-1to1-source"),
+      QStringLiteral("select-convert-type"),
       [&form] { form.Action(MainAction::OneToOne)->trigger(); },
-      [folder](QWidget* window) {
-        TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
-        Save(window, QStringLiteral("wizard-1to1-source"));
-        Press(window, "btnNext");
-        Save(window, QStringLiteral("wizard-1to1-target"));
-        Press(window, "btnNext");
-        Save(window, QStringLiteral("wizard-1to1-summary"));
-        Press(window, "btnCancel");
+      [folder](QWidget* dialog) {
+        // "File" opens the wizard from a workbook file.
+        SaveModal(
+            QStringLiteral("wizard-1to1-source"), [dialog] { Press(dialog, "btnOK"); },
+            [folder](QWidget* window) { SaveOneToOne(window, folder); });
+      });
+  SaveModal(
+      QStringLiteral("select-convert-type"),
+      [&form] { form.Action(MainAction::OneToOne)->trigger(); },
+      [](QWidget* dialog) {
+        dialog->findChild<QAbstractButton*>(QStringLiteral("rbUrl"))->click();
+        SaveModal(
+            QStringLiteral("wizard-1to1-url"), [dialog] { Press(dialog, "btnOK"); },
+            [](QWidget* window) {
+              auto* url = OnPage<QLineEdit>(window, "edtUrl");
+              url->setText(QStringLiteral("https://example.org/reports/orders.xlsx"));
+              emit url->editingFinished();
+              Save(window, QStringLiteral("wizard-1to1-url"));
+              Press(window, "btnCancel");
+            });
       });
   SaveModal(
       QStringLiteral("wizard-nto1-folder"), [&form] { form.Action(MainAction::NToOne)->trigger(); },
