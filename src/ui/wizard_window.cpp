@@ -17,9 +17,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "database/factory/db_factories.h"
+#include "excel/excel_source_options.h"
+#include "model/set_options.h"
 #include "ui/control_binder.h"
 #include "ui/interactive_program.h"
 #include "ui/qt_text.h"
+#include "ui/table_create_commands.h"
+#include "valueparse/table_struct.h"
 
 namespace vellutab::ui {
 namespace {
@@ -190,6 +195,8 @@ TWizardWindow::TWizardWindow(TConvertWizard& wizard, QWidget* parent)
             if (page.OnNext) page.OnNext(page);
           }));
   connect(cancel_, &QPushButton::clicked, this, Guarded([this] { wizard_.Close(); }));
+  wizard_.DestSet().Table().TableController().SetNewTableCreator(
+      [this](const std::string&) { return CreateTableForSource(); });
   wizard_.PagesChanged = [this] { ShowVisiblePage(); };
   ShowVisiblePage();
 }
@@ -209,6 +216,27 @@ void TWizardWindow::ShowVisiblePage() {
   steps_->setCurrentRow(page->StepIndex);
   back_->setVisible(page->BackVisible);
   next_->setEnabled(page->NextEnabled && page->OnNext != nullptr);
+}
+
+std::string TWizardWindow::CreateTableForSource() {
+  TSourceOptions& source = *wizard_.Session().SourceSetOptions->SourceOptions;
+  wizard_.SourceSet().SaveSessionOptions();
+  source.ReadSourceStructure();
+  source.ResetColumns();  // every column, with the field type its sample suggests
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const std::string& entry : source.TableStruct().FieldTypeNames()) {
+    const std::size_t equals = entry.find('=');
+    fields.emplace_back(entry.substr(0, equals),
+                        equals == std::string::npos ? std::string() : entry.substr(equals + 1));
+  }
+  std::string proposed;
+  if (auto* file_source = dynamic_cast<TFileSourceOptions*>(&source)) {
+    proposed = file_source->ProposedName;
+  }
+  TDestTableCreator creator;
+  creator.Create(TargetDBFactory());
+  creator.SetSource(proposed, std::move(fields));
+  return creator.Run(this) ? creator.GetTableName() : std::string();
 }
 
 void TWizardWindow::closeEvent(QCloseEvent* event) {

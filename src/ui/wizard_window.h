@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "ui/logic/forms/convert_wizard.h"
 
@@ -28,6 +29,8 @@ class TWizardWindow : public QDialog {
 
  private:
   void ShowVisiblePage();
+  // The create-table dialog for the source's columns; the new table's name, or empty.
+  std::string CreateTableForSource();
 
   TConvertWizard& wizard_;
   QListWidget* steps_;

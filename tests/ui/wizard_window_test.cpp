@@ -1,6 +1,7 @@
 // The import wizards in their window, opened from the main window: the pages' widgets follow
 // their controllers, messages appear as message boxes, and a saved session reopens on its summary.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +61,7 @@ void TypePath(QWidget* window, const char* name, const std::string& path) {
 ModalAnswer Message(QString& text) {
   return {QStringLiteral("QMessageBox"), [&text](QWidget* box) {
             text = static_cast<QMessageBox*>(box)->text();
+
             box->close();
           }};
 }
@@ -233,6 +235,49 @@ TEST_F(WizardWindowTest, SaveSessionDialogCompletesTheNameAndSaves) {
   EXPECT_EQ(wizard.Session().FileName, file);
   EXPECT_NE(vellutab::testing::ReadFile(file).find(book_), std::string::npos);
   EXPECT_EQ(RecentSessions(false).front(), file);
+}
+
+}  // namespace
+}  // namespace vellutab::ui
+
+namespace vellutab::ui {
+namespace {
+
+TEST_F(WizardWindowTest, NewTableFromTheTargetPageTakesTheWorkbooksColumns) {
+  const std::string other = dir_.File("Customers.xlsx");
+  workbook::WriteXlsx(other, {{"Customers",
+                               {{Cell(std::string("Code")), Cell(std::string("Amount"))},
+                                {Cell(std::string("A1")), Cell(12.5)}}}});
+  TMainForm form;
+  QString proposed;
+  QString selected;
+  QString created;
+  RunAnswering([&] { form.RunWizard("ExcelToTable"); },
+               {{QStringLiteral("TWizardDlg"),
+                 [&](QWidget* window) {
+                   TypePath(window, "edtDataFile", other);
+                   Press(window, "btnNext");
+                   auto* new_table = OnPage<QAbstractButton>(window, "btnNewTable");
+                   EXPECT_TRUE(new_table->isEnabled());
+                   new_table->click();
+                   selected = OnPage<QComboBox>(window, "cbbDestTable")->currentText();
+                   Press(window, "btnCancel");
+                 }},
+                {QStringLiteral("TCreateTableDlg"),
+                 [&](QWidget* dialog) {
+                   proposed = dialog->findChild<QLineEdit*>(QStringLiteral("edtTableName"))->text();
+                   dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+                 }},
+                {QStringLiteral("TSqlMessageForm"), [&](QWidget* form_message) {
+                   created = form_message->findChild<QLabel*>(QStringLiteral("txtMessage"))->text();
+                   form_message->close();
+                 }}});
+  EXPECT_EQ(created, "Table created.");
+  EXPECT_EQ(proposed, "Customers");
+  EXPECT_EQ(selected, "Customers");
+  const std::vector<std::string> fields =
+      TargetDBFactory().GetDictionary().GetFieldNames("", "Customers");
+  EXPECT_EQ(fields, (std::vector<std::string>{"Code", "Amount"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/logic/forms/table_dest_area.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "database/destination/table_dest_options.h"
 #include "database/dictionary.h"
@@ -90,8 +91,16 @@ void TDestTableController::InitUI() {
   package.LoadType->SetItemIndex(0);
   package.UpdateKey->SetEditable(true);
   ShowLoadType();
-  // New tables are made by the create-table dialog, which this program does not have yet.
+  // New tables are made by the create-table dialog that the windows hand over.
   package.NewTable->SetEnabled(false);
+  package.NewTable->OnClick = [this, view] {
+    if (!create_table_) return;
+    const std::string created = create_table_(schema_);
+    if (created.empty()) return;
+    FillTables();
+    SelectTable(created);
+    view->NotifyChange();
+  };
   package.Table->OnChange = [this, view] {
     SelectTable(Package().Table->Text());
     view->NotifyChange();
@@ -142,6 +151,12 @@ void TDestTableController::SelectTable(const std::string& table) {
     if (std::find(keys.begin(), keys.end(), field) == keys.end()) keys.push_back(field);
   }
   package.UpdateKey->SetItems(std::move(keys));
+}
+
+void TDestTableController::SetNewTableCreator(
+    std::function<std::string(const std::string& schema)> create) {
+  create_table_ = std::move(create);
+  Package().NewTable->SetEnabled(create_table_ != nullptr);
 }
 
 bool TDestTableController::SelectProposedTable(const std::string& proposed) {

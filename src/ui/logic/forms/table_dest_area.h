@@ -93,6 +93,9 @@ class TDestTableController : public TDataConvertController {
   void SelectTable(const std::string& table);
   // Selects the table the source proposes; true when the box lists it.
   bool SelectProposedTable(const std::string& proposed);
+  // "Create New Table" runs `create` with the current schema; it returns the new table's name,
+  // empty when none was made. The button is enabled once there is one.
+  void SetNewTableCreator(std::function<std::string(const std::string& schema)> create);
 
  private:
   TDestTableUIPackage& Package() const;
@@ -102,6 +105,7 @@ class TDestTableController : public TDataConvertController {
   TDBDictionary& dictionary_;
   TDestTableOptions* options_ = nullptr;
   std::string schema_;
+  std::function<std::string(const std::string& schema)> create_table_;
 };
 
 class TTableDestController : public TDestController {
