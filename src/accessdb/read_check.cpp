@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/relationships.h"
+#include "accessdb/storage/saved_queries.h"
 
 namespace vellutab::accessdb {
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "accessdb/sql/connection.h"
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
 #include "platform/text.h"
 
 namespace vellutab {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "accessdb/read_check.h"
-#include "accessdb/storage/database.h"
+#include "accessdb/schema.h"
 #include "end_to_end_fixture.h"
 
 namespace vellutab::end_to_end {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/connection.h"
+#include "accessdb/connection.h"
 #include "dac/access_file_creator.h"
 #include "dac/uni_connection.h"
 #include "database/db_helper.h"

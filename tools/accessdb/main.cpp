@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "accessdb/inspect_commands.h"
+#include "accessdb/new_database.h"
 #include "accessdb/scenario.h"
-#include "accessdb/sql/commands.h"
-#include "accessdb/storage/new_database.h"
-#include "commands.h"
+#include "accessdb/sql_commands.h"
 #include "platform/error.h"
 
 namespace {

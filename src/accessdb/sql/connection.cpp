@@ -7,13 +7,13 @@
 
 #include <sqlite3.h>
 
-#include "accessdb/saved_queries.h"
 #include "accessdb/sql/coercion.h"
 #include "accessdb/sql/dialect.h"
 #include "accessdb/sql/functions.h"
 #include "accessdb/sql/lexer.h"
 #include "accessdb/sql/messages.h"
 #include "accessdb/sql/table_module.h"
+#include "accessdb/storage/saved_queries.h"
 #include "platform/text.h"
 
 namespace vellutab::accessdb::sql {

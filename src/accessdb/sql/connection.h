@@ -41,7 +41,7 @@ struct Param {
 
 struct ResultColumn {
   std::string name;
-  // The Access type of a column read straight from a table (DeclaredType in table_module.h:
+  // The Access type of a column read straight from a table (DeclaredType in coercion.h:
   // "VARCHAR(50)", "DATETIME", ...); empty for computed columns.
   std::string declared_type;
 };

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "accessdb/sample_files.h"
-#include "accessdb/sql/commands.h"
+#include "accessdb/sql_commands.h"
 #include "accessdb/storage/new_database.h"
 #include "platform/error.h"
 

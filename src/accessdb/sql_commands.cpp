@@ -1,4 +1,4 @@
-#include "accessdb/sql/commands.h"
+#include "accessdb/sql_commands.h"
 
 #include <fstream>
 #include <sstream>
