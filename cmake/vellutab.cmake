@@ -15,8 +15,15 @@ get_filename_component(VELLUTAB_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" ABS
 # vellutab_library(NAME SOURCES ... PUBLIC ... PRIVATE ...)
 # One static library per source folder, linking only lower layers: PUBLIC those whose headers a
 # header of this library includes, PRIVATE the rest (scripts/check-deps checks both).
+# Without SOURCES it is a library of headers alone, whose dependencies are all PUBLIC.
 function(vellutab_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(NOT ARG_SOURCES)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    return()
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(${name} PRIVATE ${VELLUTAB_WARNINGS})

@@ -1,4 +1,4 @@
-#include "accessdb/read_check.h"
+#include "accessdb/tools/read_check.h"
 
 #include <cstdio>
 
