@@ -235,6 +235,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path,
   try {
     OpenOptions open_options;
     open_options.password = options.password;
+    open_options.max_file_size = options.max_file_size;
     connection->database_ = options.read_only ? Database::Open(path, open_options)
                                               : Database::OpenForWriting(path, open_options);
   } catch (const Error& e) {

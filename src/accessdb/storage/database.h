@@ -25,6 +25,9 @@ struct OpenOptions {
   std::string password;
   // Pages kept in memory.
   std::size_t cache_pages = 4096;
+  // Writers: the most bytes the file may grow to. A row or table that would need more is refused
+  // (see PageCache::Append) and the file stays one Access opens. Lowered by tests.
+  std::uint64_t max_file_size = kAccessFileSizeLimit;
 };
 
 // An open Jet 4 / ACE database, read side: header, page cache, catalog and tables. The write side
