@@ -76,6 +76,7 @@ void TUniConnection::Connect() {
   accessdb::sql::ConnectionOptions options;
   options.password = password_;
   options.locale = locale_;
+  if (max_file_size_) options.max_file_size = *max_file_size_;
   connection_ = accessdb::sql::Connection::Open(database_, options);
 }
 
@@ -103,6 +104,10 @@ void TUniConnection::Commit() {
 
 void TUniConnection::Rollback() {
   if (connection_) connection_->Rollback();
+}
+
+bool TUniConnection::SizeLimitReached() const {
+  return connection_ && connection_->Storage().SizeLimitReached();
 }
 
 std::string TUniConnection::ServerVersion() const {

@@ -63,6 +63,8 @@ class Database {
   PageCache& Pages() { return *cache_; }
 
   bool Writable() const { return journal_ != nullptr; }
+  // True once a write was refused for taking the file past OpenOptions::max_file_size.
+  bool SizeLimitReached() const { return cache_->SizeLimitReached(); }
   // True when a crashed writer's journal could not be rolled back (a read-only file or folder, or
   // other readers holding the file) and the database is read as of its last commit through it.
   bool ReadsThroughJournal() const { return read_through_journal_; }

@@ -151,6 +151,7 @@ Page& PageCache::Append() {
   // Refused before the page exists: the statement that wanted it is undone, and what the
   // transaction holds so far can still be committed into a file Access opens.
   if ((std::uint64_t{number} + 1) * page_size_ > max_bytes_) {
+    size_limit_reached_ = true;
     const std::string named = file_name_.empty() ? "" : "\"" + file_name_ + "\" ";
     throw Error("The database file " + named + "would exceed the " + SizeText(max_bytes_) +
                 " size limit of Access files.");

@@ -78,6 +78,8 @@ class PageCache {
   // The most bytes the file may hold (kAccessFileSizeLimit unless lowered), and the file's name
   // for the message of Append (left out when empty).
   void LimitSize(std::uint64_t max_bytes, std::string file_name);
+  // True once Append has refused a page: the file can take no more pages in this session.
+  bool SizeLimitReached() const { return size_limit_reached_; }
 
   bool HasChanges() const { return !dirty_.empty(); }
   // Raises the damaged-file error when the file ends inside a page (cut short): pages appended
@@ -113,6 +115,7 @@ class PageCache {
   double last_exposure_ms_ = 0;
   std::uint64_t max_bytes_ = kAccessFileSizeLimit;
   std::string file_name_;
+  bool size_limit_reached_ = false;
   RandomAccessFile& file_;
   std::size_t page_size_;
   std::size_t capacity_;
