@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <iostream>
+#include <utility>
 
 #include "app/cmdline_processor.h"
 #include "database/destination/table_dest_options.h"
@@ -21,6 +22,11 @@ std::unique_ptr<TApp>& CurrentApp() {
 std::vector<std::string>& ProcessArguments() {
   static std::vector<std::string> arguments;
   return arguments;
+}
+
+std::function<void()>& InteractiveProgram() {
+  static std::function<void()> run;
+  return run;
 }
 
 bool& IsoDateTimeText() {
@@ -162,6 +168,16 @@ std::string TDBConvertApp::SystemInfo() const {
   return info;
 }
 
+std::string TDBConvertApp::SourceDBInfo() const {
+  return {};  // workbooks are the source, never a database
+}
+
+std::string TDBConvertApp::DestDBInfo() const {
+  if (!HasTargetFactories() || !TargetDBFactory().GetConnection().Connected()) return {};
+  return "DB Type: " + TargetDBFactory().GetDBType() +
+         "\r\nVersion: " + TargetDBFactory().GetConnection().ServerVersion();
+}
+
 void TDBConvertApp::InitDatabases() {
   DetermineSourceDbType();
   DetermineDestDbType();
@@ -188,10 +204,16 @@ bool TDBConvertApp::SameDatabase() const {
 
 // --- TVellubase ---------------------------------------------------------------------------------
 
+void SetInteractiveProgram(std::function<void()> run) {
+  InteractiveProgram() = std::move(run);
+}
+
 void TVellubase::RunGui() {
-  std::cout << "The interactive Vellutab program is not built yet; run vellutab with name=value "
-               "arguments (see README.md)."
-            << std::endl;
+  if (!InteractiveProgram()) {
+    std::cout << "This build has no windows; run vellutab with name=value arguments." << std::endl;
+    return;
+  }
+  InteractiveProgram()();
 }
 
 std::unique_ptr<TConvertSessionObjectFactory> TVellubase::CreateSessionFactory() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ class TApp {
 
   // Logs an exception that reached the top of an interactive action and reports it.
   void HandleException(const std::string& message);
+  // Whether an application object exists.
+  static bool Exists();
 
   const std::vector<std::string>& Arguments() const { return arguments_; }
 
@@ -54,7 +57,6 @@ class TApp {
   // Makes the object the current application object; it is then owned process-wide until
   // DestroyInstance.
   static void Publish(std::unique_ptr<TApp> app);
-  static bool Exists();
   // Frees the current application object.
   static void DestroyInstance();
 
@@ -97,6 +99,10 @@ class TDBConvertApp : public TConvertApp {
   // Runs the command-line processor over the arguments.
   bool RunCommandLine() override;
   std::string SystemInfo() const override;
+  // "DB Type: " + type + CR LF + "Version: " + server version of the source / the target; empty
+  // when that connection is absent or closed.
+  std::string SourceDBInfo() const;
+  std::string DestDBInfo() const;
   void InitDatabases() override;
   void DoneDatabases() override;
 
@@ -141,6 +147,10 @@ TDBConvertApp& DBConvertApp();
 // Whether database readers render date and time fields as ISO text, as the application object
 // said when it was made.
 bool UsesIsoDateTimeTextSetting();
+
+// The interactive program (main window and message loop): the program entry, which links the
+// windows, hands it over; RunGui runs it. Command-line runs never touch it.
+void SetInteractiveProgram(std::function<void()> run);
 
 // The command-line arguments of the process (without the program name), stored by the program
 // entry before the application object is made.

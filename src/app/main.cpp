@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/program_config.h"
 #include "platform/program_file.h"
+#include "ui/interactive_program.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   }
   RegisterExcelClasses();
   SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
+  SetInteractiveProgram(ui::RunInteractiveProgram);
   TVellutab* app = TVellutab::Instance();
   return app != nullptr ? app->RunAndDestroy() : 1;
 }

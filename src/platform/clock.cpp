@@ -33,6 +33,15 @@ std::string DateStamp(std::chrono::system_clock::time_point when) {
   return stamp;
 }
 
+std::chrono::local_seconds LocalSeconds(std::chrono::system_clock::time_point when) {
+  const std::tm t = LocalTime(when);
+  const std::chrono::year_month_day date{std::chrono::year{t.tm_year + 1900},
+                                         std::chrono::month{static_cast<unsigned>(t.tm_mon + 1)},
+                                         std::chrono::day{static_cast<unsigned>(t.tm_mday)}};
+  return std::chrono::local_days(date) + std::chrono::hours{t.tm_hour} +
+         std::chrono::minutes{t.tm_min} + std::chrono::seconds{t.tm_sec};
+}
+
 double TickMs() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration<double, std::milli>(now).count();

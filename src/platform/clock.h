@@ -14,6 +14,10 @@ std::string LogTimeStamp(
 std::string DateStamp(
     std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
+// The local wall-clock time of a moment, to the second, as calendar arithmetic works with it.
+std::chrono::local_seconds LocalSeconds(
+    std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
+
 // Milliseconds of a monotonic clock, for measuring elapsed time only.
 double TickMs();
 

@@ -44,6 +44,8 @@ void ReadConfig(const std::string& file_name) {
     config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer);
   }
   config.NativeReaderFirst = ini.ReadInteger("Excel", "NativeReaderFirst", 0) != 0;
+  config.Homepage = ini.ReadString("Help", "Homepage", "");
+  config.SupportEmail = ini.ReadString("Help", "SupportEmail", "");
   config.PasswordKey = ini.ReadString("Security", "PasswordKey", "");
   if (config.PasswordKey.empty()) config.PasswordKey = kBuiltInPasswordKey;
   SetCurrentLocale(

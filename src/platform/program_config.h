@@ -30,6 +30,10 @@ struct TProgramConfig {
   // Section "Excel", key "NativeReaderFirst" (1 = on): workbooks are read for their display texts
   // first, the values reader being the fallback, instead of the other way round.
   bool NativeReaderFirst = false;
+  // Section "Help": the product's web page and the support mail address behind the help menu and
+  // the about box. Empty (the default): the menu items are hidden.
+  std::string Homepage;
+  std::string SupportEmail;
 
   // Rows a database reader fetches at a time: ReadBuffer, or 50 when it is outside 1 ... 65535.
   int ReadBufferRows() const;

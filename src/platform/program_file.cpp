@@ -25,12 +25,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+ProgramVersionNumbers ProgramVersion() {
+  return {VELLUTAB_VERSION_MAJOR, VELLUTAB_VERSION_MINOR, VELLUTAB_VERSION_RELEASE,
+          VELLUTAB_VERSION_BUILD};
+}
+
 std::string ProgramVersionText(const std::string& path) {
   if (path.empty()) return {};
   char text[160];
   if (SameFile(path, paths::ExecutablePath())) {
-    std::snprintf(text, sizeof text, "v%d.%d.%d build %d", VELLUTAB_VERSION_MAJOR,
-                  VELLUTAB_VERSION_MINOR, VELLUTAB_VERSION_RELEASE, VELLUTAB_VERSION_BUILD);
+    const ProgramVersionNumbers version = ProgramVersion();
+    std::snprintf(text, sizeof text, "v%d.%d.%d build %d", version.Major, version.Minor,
+                  version.Release, version.Build);
     return text;
   }
   const int code = files::FileExists(path) ? ENODATA : ENOENT;

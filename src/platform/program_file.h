@@ -6,6 +6,16 @@
 // paths the settings record).
 namespace vellutab {
 
+struct ProgramVersionNumbers {
+  int Major;
+  int Minor;
+  int Release;
+  int Build;
+};
+
+// The version compiled into this program.
+ProgramVersionNumbers ProgramVersion();
+
 // "v<major>.<minor>.<release> build <build>"; for this program's own executable it is the
 // compiled-in version. Version resources of other programs are not read, so for them the text is
 // "GetFileVersionInfo failed: (<code>) <reason>". Empty for an empty path.

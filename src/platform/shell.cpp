@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +22,11 @@ std::string ShellOpen(const std::string& target) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "xdg-open could not open " + target;
+  if (!WIFEXITED(status)) return "xdg-open could not open " + target;
+  if (WEXITSTATUS(status) != 0) {
+    return "xdg-open could not open " + target + " (exit code " +
+           std::to_string(WEXITSTATUS(status)) + ")";
+  }
   return {};
 }
 

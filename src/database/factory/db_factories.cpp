@@ -1,6 +1,7 @@
 #include "database/factory/db_factories.h"
 
 #include "database/logon/access_logon_option.h"
+#include "database/tables/table_creator.h"
 #include "platform/error.h"
 #include "valueparse/date_format_parser_factory.h"
 
@@ -88,6 +89,7 @@ void RegisterAccessDatabaseClasses() {
   RegisterAccessDictionaryClasses();
   RegisterAccessLogonClasses();
   RegisterAccessWriterClasses();
+  RegisterAccessTableCreator();
 }
 
 }  // namespace vellutab

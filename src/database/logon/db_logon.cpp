@@ -27,7 +27,7 @@ void ApplyToConnection(const TAccessDBLogonOption& option, TUniConnection& conne
   connection.SpecificOptions().SetValue("DriverVersion", AccessDriverVersion(option.Database));
 }
 
-void TDBLogon::ApplyToConnection() {
+void TDBLogon::ApplyOptionToConnection() {
   auto* access = dynamic_cast<TAccessDBLogonOption*>(option_.get());
   if (access == nullptr) throw Error("Cast Error: TObject to TAccessDBLogonOption");
   vellutab::ApplyToConnection(*access, *connection_);
@@ -35,7 +35,7 @@ void TDBLogon::ApplyToConnection() {
 
 bool TDBLogon::LogonFromIni(const std::string& file_name, const std::string& section) {
   option_->LoadFromIni(file_name, section);
-  ApplyToConnection();
+  ApplyOptionToConnection();
   const std::string failure = "Can not via ini login database " + connection_->Database();
   if (option_->UseSSH) {
     try {
@@ -54,7 +54,7 @@ bool TDBLogon::LogonFromIni(const std::string& file_name, const std::string& sec
 
 bool TDBLogon::LogonFromParams(const std::vector<std::string>& params) {
   option_->LoadFromParams(params);
-  ApplyToConnection();
+  ApplyOptionToConnection();
   try {
     connection_->Connect();
   } catch (const std::exception& error) {

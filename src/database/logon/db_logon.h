@@ -31,6 +31,9 @@ class TDBLogon {
   // <db>. " + the message.
   bool LogonFromParams(const std::vector<std::string>& params);
   void Logoff();
+  // Hands the option object's values to the connection (the interactive logon edits the option
+  // first).
+  void ApplyOptionToConnection();
   bool IsConnected() const { return connection_->Connected(); }
   // The connection title: "user@path" or "path".
   std::string GetConnectionTitle() const;
@@ -39,8 +42,6 @@ class TDBLogon {
   TUniConnection& Connection() { return *connection_; }
 
  private:
-  void ApplyToConnection();
-
   std::string type_name_;
   std::unique_ptr<TUniConnection> connection_;
   TSSHConnection tunnel_;

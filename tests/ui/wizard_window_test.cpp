@@ -1,0 +1,200 @@
+// The import wizards in their window, opened from the main window: the pages' widgets follow
+// their controllers, messages appear as message boxes, and a saved session reopens on its summary.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "dac/access_file_creator.h"
+#include "dac/uni_connection.h"
+#include "dac/uni_query.h"
+#include "database/factory/db_factories.h"
+#include "modal_answers.h"
+#include "support/temp_dir.h"
+#include "ui/control_binder.h"
+#include "ui/logic/forms/convert_wizard.h"
+#include "ui/logic/start_task.h"
+#include "ui/main_form.h"
+#include "xlsx_writer.h"
+
+namespace vellutab::ui {
+namespace {
+
+using testing::ModalAnswer;
+using testing::RunAnswering;
+using workbook::Cell;
+
+// The widget of that name on the wizard's visible page.
+template <class T>
+T* OnPage(QWidget* window, const char* name) {
+  QWidget* page = window->findChild<QStackedWidget*>()->currentWidget();
+  T* widget = page->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+void Press(QWidget* window, const char* button) {
+  window->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+}
+
+// Types a path into a path edit and leaves it.
+void TypePath(QWidget* window, const char* name, const std::string& path) {
+  QLineEdit* edit = OnPage<TPathComboEdit>(window, name)->Combo()->lineEdit();
+  edit->setText(QString::fromStdString(path));
+  emit edit->editingFinished();
+}
+
+ModalAnswer Message(QString& text) {
+  return {QStringLiteral("QMessageBox"), [&text](QWidget* box) {
+            text = static_cast<QMessageBox*>(box)->text();
+            box->close();
+          }};
+}
+
+class WizardWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string database = dir_.File("target.mdb");
+    CreateAccessDatabase(database, "", "");
+    TUniConnection connection;
+    connection.SetProviderName("Access");
+    connection.SetDatabase(database);
+    connection.Connect();
+    TUniQuery query(&connection);
+    query.SetSQL("create table Orders (Id long, Customer text(50))");
+    query.ExecSQL();
+    connection.Disconnect();
+    ASSERT_TRUE(TargetDBFactory().GetLogon().LogonFromParams({"database=" + database}));
+    book_ = dir_.File("orders.xlsx");
+    workbook::SheetRows rows = {{Cell(std::string("Id")), Cell(std::string("Customer"))}};
+    for (int i = 1; i <= 3; ++i)
+      rows.push_back({Cell(double(i)), Cell("C" + std::to_string(i))});
+    workbook::WriteXlsx(book_, {{"Orders", rows}});
+  }
+  void TearDown() override { TargetDBFactory().GetLogon().Logoff(); }
+
+  vellutab::testing::TempDir dir_;
+  std::string book_;
+};
+
+TEST_F(WizardWindowTest, OneToOnePagesFollowTheirControllers) {
+  TMainForm form;
+  QString refused;
+  QString title;
+  QString sheet;
+  QString rows;
+  int grid_rows = 0;
+  QString table;
+  QString summary;
+  const int answered = RunAnswering(
+      [&] { form.Action(MainAction::OneToOne)->trigger(); },
+      {{QStringLiteral("TWizardDlg"), [](QWidget* window) { Press(window, "btnNext"); }},
+       Message(refused),
+       {QStringLiteral("TWizardDlg"), [&](QWidget* window) {
+          title = window->windowTitle();
+          TypePath(window, "edtDataFile", book_);
+          sheet = OnPage<QComboBox>(window, "cbbSheet")->currentText();
+          rows = OnPage<QLabel>(window, "lblRows")->text();
+          grid_rows = OnPage<QTableWidget>(window, "grdSheet")->rowCount();
+          Press(window, "btnNext");
+          table = OnPage<QComboBox>(window, "cbbDestTable")->currentText();
+          Press(window, "btnNext");
+          summary = OnPage<QPlainTextEdit>(window, "memSummary")->toPlainText();
+          Press(window, "btnCancel");
+        }}});
+  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(refused, "Please select data file.");
+  EXPECT_EQ(title, "Source");
+  EXPECT_EQ(sheet, "Orders");
+  EXPECT_EQ(rows, "3 Rows");
+  EXPECT_EQ(grid_rows, 4);
+  EXPECT_EQ(table, "Orders");
+  EXPECT_TRUE(summary.startsWith("From : ")) << summary.toStdString();
+}
+
+TEST_F(WizardWindowTest, NToOneShowsTheFolderPageFirst) {
+  const std::string folder = dir_.File("books");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(book_, folder + "/a.xlsx");
+  TMainForm form;
+  QString count;
+  QString first_file;
+  bool file_box_enabled = true;
+  RunAnswering(
+      [&] { form.Action(MainAction::NToOne)->trigger(); },
+      {{QStringLiteral("TWizardDlg"), [&](QWidget* window) {
+          EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("btnBack"))->isVisible());
+          TypePath(window, "edtDataFolder", folder);
+          auto* filter = OnPage<QComboBox>(window, "cbbFilter");
+          EXPECT_EQ(filter->currentText(), "*.xls");
+          filter->setCurrentIndex(1);
+          emit filter->activated(1);  // "*.xlsx"
+          OnPage<QPushButton>(window, "btnPreview")->click();
+          count = OnPage<QLabel>(window, "lblFileCount")->text();
+          Press(window, "btnNext");
+          first_file = OnPage<TPathComboEdit>(window, "edtDataFile")->Combo()->currentText();
+          file_box_enabled = OnPage<TPathComboEdit>(window, "edtDataFile")->isEnabled();
+          Press(window, "btnCancel");
+        }}});
+  EXPECT_EQ(count, "Files : 1");
+  EXPECT_EQ(first_file.toStdString(), folder + "/a.xlsx");
+  EXPECT_FALSE(file_box_enabled);
+}
+
+}  // namespace
+}  // namespace vellutab::ui
+
+namespace vellutab::ui {
+namespace {
+
+TEST_F(WizardWindowTest, StartDialogReopensARecentSessionOnItsSummary) {
+  // A session saved by the wizard is in the recent list of its kind.
+  TMainForm form;
+  const std::string session = dir_.File("recent.xlf");
+  T1To1Wizard saved(TConvertTypeOptions::FromTypeName("ExcelToTable"),
+                    TargetDBFactory().GetDictionary());
+  saved.Start();
+  saved.SourceSet().SetDataFileName(book_);
+  saved.SourceSet().SaveSessionOptions();
+  saved.Session().SaveToFile(session);
+
+  bool shows_on_start = true;
+  QString title;
+  QString file;
+  RunAnswering([&] { form.findChild<QAction*>(QStringLiteral("actTaskList"))->trigger(); },
+               {{QStringLiteral("TStartTaskDlg"),
+                 [&](QWidget* dialog) {
+                   dialog->findChild<QCheckBox*>(QStringLiteral("chkNotShowOnStart"))->click();
+                   shows_on_start = ShowOnStart();
+                   auto* recent = dialog->findChild<QToolButton*>(QStringLiteral("btnSession1To1"));
+                   ASSERT_FALSE(recent->menu()->actions().isEmpty());
+                   EXPECT_EQ(recent->menu()->actions().front()->text().toStdString(), session);
+                   recent->menu()->actions().front()->trigger();
+                 }},
+                {QStringLiteral("TWizardDlg"), [&](QWidget* window) {
+                   title = window->windowTitle();
+                   Press(window, "btnBack");
+                   Press(window, "btnBack");
+                   file = OnPage<TPathComboEdit>(window, "edtDataFile")->Combo()->currentText();
+                   Press(window, "btnCancel");
+                 }}});
+  EXPECT_FALSE(shows_on_start);
+  SetShowOnStart(true);
+  EXPECT_EQ(title, "Summary");
+  EXPECT_EQ(file.toStdString(), book_);
+}
+
+}  // namespace
+}  // namespace vellutab::ui

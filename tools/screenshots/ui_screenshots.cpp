@@ -1,0 +1,166 @@
+// Renders the windows of the interactive program into PNG files, for the README and the help
+// pages: ui_screenshots DATABASE FOLDER. Run it with QT_QPA_PLATFORM=offscreen (or under a
+// virtual X server) and a scratch XDG_CONFIG_HOME; scripts/screenshots does both.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/application.h"
+#include "excel/excel_classes.h"
+#include "ui/control_binder.h"
+#include "ui/interactive_program.h"
+#include "ui/main_form.h"
+
+namespace {
+
+using vellutab::MainAction;
+using vellutab::ui::TMainForm;
+
+QString g_folder;
+
+void Save(QWidget* window, const QString& name) {
+  const QString file = g_folder + QLatin1Char('/') + name + QStringLiteral(".png");
+  if (!window->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+}
+
+// Runs `open`, which shows a modal window; the window is saved as `name`, then `then` runs on it
+// (by default it is closed).
+void SaveModal(const QString& name, const std::function<void()>& open,
+               const std::function<void(QWidget*)>& then = {}) {
+  QTimer::singleShot(300, [name, then] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+      std::fprintf(stderr, "no window for %s\n", qPrintable(name));
+      return;
+    }
+    Save(modal, name);
+    if (then) {
+      then(modal);
+    } else {
+      modal->close();
+    }
+  });
+  open();
+}
+
+// The widget of that name on a wizard's visible page.
+template <class T>
+T* OnPage(QWidget* window, const char* name) {
+  return window->findChild<QStackedWidget*>()->currentWidget()->findChild<T*>(
+      QString::fromLatin1(name));
+}
+
+void Press(QWidget* window, const char* button) {
+  window->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  QApplication::processEvents();
+}
+
+void TypePath(QWidget* window, const char* name, const QString& path) {
+  QLineEdit* edit = OnPage<vellutab::ui::TPathComboEdit>(window, name)->Combo()->lineEdit();
+  edit->setText(path);
+  emit edit->editingFinished();
+  QToolTip::hideText();
+}
+
+// Both wizards on the sample workbook beside the database.
+void SaveWizards(TMainForm& form, const QString& folder) {
+  SaveModal(
+      QStringLiteral("wizard-1to1-source"),
+      [&form] { form.Action(MainAction::OneToOne)->trigger(); },
+      [folder](QWidget* window) {
+        TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
+        Save(window, QStringLiteral("wizard-1to1-source"));
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-1to1-target"));
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-1to1-summary"));
+        Press(window, "btnCancel");
+      });
+  SaveModal(
+      QStringLiteral("wizard-nto1-folder"), [&form] { form.Action(MainAction::NToOne)->trigger(); },
+      [folder](QWidget* window) {
+        TypePath(window, "edtDataFolder", folder);
+        auto* filter = OnPage<QComboBox>(window, "cbbFilter");
+        filter->setCurrentIndex(1);
+        emit filter->activated(1);
+        OnPage<QPushButton>(window, "btnPreview")->click();
+        Save(window, QStringLiteral("wizard-nto1-folder"));
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-nto1-first-file"));
+        Press(window, "btnCancel");
+      });
+}
+
+void SelectFirstTable(TMainForm& form) {
+  auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("tvDB"));
+  QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0);
+  if (tables->childCount() > 0) tree->setCurrentItem(tables->child(0));
+}
+
+void Run(const QString& database) {
+  TMainForm form;
+  form.resize(1100, 700);
+  // The logon dialog opens by itself when the window is first shown.
+  SaveModal(
+      QStringLiteral("logon"), [&form] { form.show(); },
+      [&form, database](QWidget* logon) {
+        Save(&form, QStringLiteral("main-window-logged-off"));
+        logon->findChild<QLineEdit*>(QStringLiteral("edtAccessFile"))->setText(database);
+        // A successful logon opens the start dialog.
+        QTimer::singleShot(300, [] {
+          if (QWidget* start = QApplication::activeModalWidget()) {
+            Save(start, QStringLiteral("start-task"));
+            start->close();
+          }
+        });
+        logon->findChild<QAbstractButton*>(QStringLiteral("btnConnect"))->click();
+      });
+  QTimer::singleShot(800, [&form, database] {
+    SelectFirstTable(form);
+    form.Action(MainAction::ViewTableData)->trigger();
+    QApplication::processEvents();
+    Save(&form, QStringLiteral("main-window"));
+    SaveModal(QStringLiteral("database-information"), [&form] { form.ShowDatabaseInformation(); });
+    SaveModal(QStringLiteral("options"), [&form] { form.ShowOptions(); });
+    SaveModal(QStringLiteral("about"),
+              [&form] { form.findChild<QAction*>(QStringLiteral("miAbout"))->trigger(); });
+    SaveWizards(form, QFileInfo(database).absolutePath());
+    QApplication::quit();
+  });
+  QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: ui_screenshots DATABASE FOLDER\n", stderr);
+    return 2;
+  }
+  const QString database = QString::fromLocal8Bit(argv[1]);
+  g_folder = QString::fromLocal8Bit(argv[2]);
+  vellutab::RegisterExcelClasses();
+  vellutab::SetProcessArguments({});
+  vellutab::SetInteractiveProgram([database] {
+    int qt_argc = 1;
+    char name[] = "vellutab";
+    char* qt_argv[] = {name, nullptr};
+    vellutab::ui::TVellutabApplication application(qt_argc, qt_argv);
+    vellutab::ui::InstallMessageBoxes();
+    Run(database);
+    vellutab::SetErrorReportHandler(nullptr);
+  });
+  vellutab::TVellutab* app = vellutab::TVellutab::Instance();
+  return app != nullptr ? app->RunAndDestroy() : 1;
+}
