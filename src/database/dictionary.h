@@ -76,6 +76,9 @@ class TDBDictionary : public TObject {
   // The schema the interface works in; empty for Access.
   const std::string& CurrentSchema() const { return current_schema_; }
   void SetCurrentSchema(const std::string& schema) { current_schema_ = schema; }
+  // The table selected in the interface; empty when none is.
+  const std::string& CurrentTable() const { return current_table_; }
+  void SetCurrentTable(const std::string& table) { current_table_ = table; }
 
   std::string_view ClassName() const override { return "TDBDictionary"; }
 
@@ -91,6 +94,7 @@ class TDBDictionary : public TObject {
 
   TUniConnection* connection_ = nullptr;
   std::string current_schema_;
+  std::string current_table_;
   std::unique_ptr<TDBHelper> helper_;
 };
 

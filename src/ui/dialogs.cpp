@@ -156,4 +156,18 @@ void ShowLogViewer(QWidget* parent, const std::string& text) {
   dialog.exec();
 }
 
+void ShowTextViewer(QWidget* parent, const std::string& text) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("TTextViewerForm"));
+  dialog.setWindowTitle(QStringLiteral("Text"));
+  QPlainTextEdit* memo = ReadOnlyMemo(&dialog, QStringLiteral("memText"), text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(memo);
+  layout->addWidget(buttons);
+  dialog.resize(dialog.fontMetrics().averageCharWidth() * 80, dialog.fontMetrics().height() * 24);
+  dialog.exec();
+}
+
 }  // namespace vellutab::ui

@@ -23,4 +23,7 @@ void ShowLoadOptions(QWidget* parent, const std::vector<std::string>& field_type
 // "Log": the text of the diagnostic log.
 void ShowLogViewer(QWidget* parent, const std::string& text);
 
+// "Text": a long value of a result, read-only.
+void ShowTextViewer(QWidget* parent, const std::string& text);
+
 }  // namespace vellutab::ui

@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -253,14 +253,14 @@ TEST_F(MainFormTest, ViewTableDataShowsTheRowsOfTheSelectedTable) {
   // "Order Details" needs its brackets; "Orders" loses them.
   auto* details = Child<QPlainTextEdit>(children[0]->widget(), "edtSql");
   EXPECT_EQ(details->toPlainText(), "select * from [Order Details]");
-  auto* details_grid = Child<QTableWidget>(children[0]->widget(), "SqlGrid");
-  ASSERT_EQ(details_grid->rowCount(), 1);
-  EXPECT_EQ(details_grid->item(0, 1)->text(), "Tea");
+  QAbstractItemModel* details_rows = Child<QTableView>(children[0]->widget(), "SqlGrid")->model();
+  ASSERT_EQ(details_rows->rowCount(), 1);
+  EXPECT_EQ(details_rows->index(0, 1).data().toString(), "Tea");
   EXPECT_EQ(Child<QPlainTextEdit>(children[1]->widget(), "edtSql")->toPlainText(),
             "select * from Orders");
-  auto* orders_grid = Child<QTableWidget>(children[1]->widget(), "SqlGrid");
-  ASSERT_EQ(orders_grid->rowCount(), 2);
-  EXPECT_EQ(orders_grid->item(1, 1)->text(), "Bruno");
+  QAbstractItemModel* orders_rows = Child<QTableView>(children[1]->widget(), "SqlGrid")->model();
+  ASSERT_EQ(orders_rows->rowCount(), 2);
+  EXPECT_EQ(orders_rows->index(1, 1).data().toString(), "Bruno");
 }
 
 TEST_F(MainFormTest, DatabaseInformationNamesTheTargetAndCopies) {

@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -21,6 +25,7 @@
 #include "ui/control_binder.h"
 #include "ui/interactive_program.h"
 #include "ui/main_form.h"
+#include "ui/sql_form.h"
 
 namespace {
 
@@ -108,6 +113,34 @@ void SelectFirstTable(TMainForm& form) {
   if (tables->childCount() > 0) tree->setCurrentItem(tables->child(0));
 }
 
+// The tree with its context menu open over the selected table.
+void SaveTreeMenu(TMainForm& form) {
+  auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("tvDB"));
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("pmTree"));
+  menu->popup(tree->mapToGlobal(tree->visualItemRect(tree->currentItem()).center()));
+  QApplication::processEvents();
+  QPixmap shot = form.grab();
+  QPainter painter(&shot);
+  painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+  painter.end();
+  const QString file = g_folder + QStringLiteral("/database-tree.png");
+  if (!shot.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+  menu->hide();
+}
+
+// An SQL window with a script's substitution variable and the rows it returns.
+void SaveSqlWindow(TMainForm& form) {
+  form.Action(MainAction::Query)->trigger();
+  auto* area = form.findChild<QMdiArea*>(QStringLiteral("mdiArea"));
+  auto* window = static_cast<vellutab::ui::TSqlForm*>(area->activeSubWindow()->widget());
+  const QString table =
+      form.findChild<QTreeWidget*>(QStringLiteral("tvDB"))->currentItem()->text(0);
+  window->SetSqlText("-- DEFINE t=" + table.toStdString() + "\nselect *\nfrom &&t");
+  window->RunSql();
+  QApplication::processEvents();
+  Save(&form, QStringLiteral("sql-window"));
+}
+
 void Run(const QString& database) {
   TMainForm form;
   form.resize(1100, 700);
@@ -131,6 +164,11 @@ void Run(const QString& database) {
     form.Action(MainAction::ViewTableData)->trigger();
     QApplication::processEvents();
     Save(&form, QStringLiteral("main-window"));
+    SaveTreeMenu(form);
+    SaveSqlWindow(form);
+    SaveModal(QStringLiteral("create-table"), [&form] {
+      form.findChild<QAction*>(QStringLiteral("miViewTableStruct"))->trigger();
+    });
     SaveModal(QStringLiteral("database-information"), [&form] { form.ShowDatabaseInformation(); });
     SaveModal(QStringLiteral("options"), [&form] { form.ShowOptions(); });
     SaveModal(QStringLiteral("about"),

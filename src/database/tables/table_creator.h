@@ -56,6 +56,8 @@ class TTableCreator : public TObject {
   const std::string& Statement() const { return statement_; }
   const std::vector<std::string>& IndexStatements() const { return index_statements_; }
   const std::vector<std::string>& FieldTypeNames() const { return field_type_names_; }
+  // Types that cannot be part of a primary key.
+  const std::vector<std::string>& LobTypeNames() const { return lob_type_names_; }
   const std::string& DefaultFieldType() const { return default_field_type_; }
 
  protected:

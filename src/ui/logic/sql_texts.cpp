@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace vellutab {
@@ -32,6 +33,39 @@ std::string EditorSelectSql(std::string_view db_type, std::string_view statement
 bool IsQueryText(std::string_view sql) {
   const std::string lower = text::LowerCase(text::Trim(sql));
   return lower.starts_with("select") || lower.starts_with("pragma");
+}
+
+std::string SecondsText(std::int64_t milliseconds, const LocaleSettings& locale) {
+  return FloatToStr(static_cast<double>(milliseconds) / 1000.0, locale);
+}
+
+std::string QueryStatusText(std::optional<std::size_t> record_count, std::int64_t milliseconds,
+                            const LocaleSettings& locale) {
+  std::string status;
+  if (record_count) status = std::to_string(*record_count) + " record(s)  ";
+  return status + SecondsText(milliseconds, locale) + " second(s)";
+}
+
+std::string ScriptInfoText(std::size_t affected, std::int64_t milliseconds,
+                           const LocaleSettings& locale) {
+  return std::to_string(affected) + " Affected\n" + SecondsText(milliseconds, locale) +
+         " seconds. ";
+}
+
+std::string AffectedProgressText(std::size_t affected) {
+  return "Executing... " + std::to_string(affected) + " Affected";
+}
+
+std::string MacroPromptText(std::string_view name) {
+  return "Enter value for \"" + std::string(name) + "\"";
+}
+
+std::string DropTableQuestion(std::string_view table) {
+  return "Drop table " + std::string(table) + "?";
+}
+
+std::string SqlFileSavedText(std::string_view path) {
+  return "Sql File \"" + std::string(path) + "\" Saved";
 }
 
 }  // namespace vellutab
