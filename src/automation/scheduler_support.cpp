@@ -88,11 +88,9 @@ std::vector<std::string> UnsupportedParts(const ScheduledTask& task,
       parts.push_back(std::string(FlagText(flag)) + ": " + *reason);
   }
   if (!task.AccountName.empty() && task.AccountName != current_user)
-    parts.push_back("Account: a task runs as the user who created it; another account needs root.");
-  if (task.HighestPrivileges)
-    parts.push_back("Run with highest privileges: a user's task cannot gain privileges.");
-  if (!task.DeleteAfterDelay.empty())
-    parts.push_back("Delete after: systemd does not delete a task that will not run again.");
+    parts.emplace_back(kAccountUnsupported);
+  if (task.HighestPrivileges) parts.emplace_back(kHighestPrivilegesUnsupported);
+  if (!task.DeleteAfterDelay.empty()) parts.emplace_back(kDeleteAfterUnsupported);
   return parts;
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -155,6 +156,15 @@ void BindHint(TBalloonHint* hint, THintControl& control) {
   };
 }
 
+void BindProgress(QProgressBar* bar, TProgressBarControl& control) {
+  control.Shown = [bar, &control](bool focus) {
+    bar->setMaximum(control.Max());
+    bar->setValue(control.Position());
+    Follow(bar, control, focus);
+    bar->repaint();  // progress shows while the work goes on
+  };
+}
+
 void BindGrid(QTableWidget* table, TGridControl& control) {
   table->horizontalHeader()->setVisible(false);
   table->verticalHeader()->setVisible(false);
@@ -223,7 +233,8 @@ void BindControls(QWidget& page, TPageForm& form) {
         TryBind<QComboBox, TComboControl>(widget, control, BindCombo) ||
         TryBind<TPathComboEdit, TPathComboControl>(widget, control, BindPath) ||
         TryBind<TBalloonHint, THintControl>(widget, control, BindHint) ||
-        TryBind<QTableWidget, TGridControl>(widget, control, BindGrid);
+        TryBind<QTableWidget, TGridControl>(widget, control, BindGrid) ||
+        TryBind<QProgressBar, TProgressBarControl>(widget, control, BindProgress);
     if (!bound) Missing(control, form);
     control.Shown(false);  // the widget starts as the control is
   }

@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -139,6 +141,31 @@ void ShowLoadOptions(QWidget* parent, const std::vector<std::string>& field_type
   layout->addLayout(form);
   layout->addWidget(buttons);
   dialog.exec();
+}
+
+std::string SelectSourceStoreType(QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("TSelectSourceFileTypeDlg"));
+  dialog.setWindowTitle(QStringLiteral("Select Convert Type"));
+  auto* from = new QGroupBox(QStringLiteral("From"), &dialog);
+  from->setObjectName(QStringLiteral("rgFrom"));
+  auto* file = new QRadioButton(QStringLiteral("File"), from);
+  file->setObjectName(QStringLiteral("rbFile"));
+  auto* url = new QRadioButton(QStringLiteral("Url"), from);
+  url->setObjectName(QStringLiteral("rbUrl"));
+  file->setChecked(true);
+  auto* choices = new QVBoxLayout(from);
+  choices->addWidget(file);
+  choices->addWidget(url);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setObjectName(QStringLiteral("btnOK"));
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(from);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return file->isChecked() ? "File" : "Url";
 }
 
 void ShowLogViewer(QWidget* parent, const std::string& text) {

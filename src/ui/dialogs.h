@@ -20,6 +20,10 @@ void ShowDatabaseInformation(QWidget* parent, const std::string& text);
 // config.ini.
 void ShowLoadOptions(QWidget* parent, const std::vector<std::string>& field_types);
 
+// "Select Convert Type": where a workbook comes from, "File" or "Url"; empty when the dialog was
+// closed without "OK".
+std::string SelectSourceStoreType(QWidget* parent);
+
 // "Log": the text of the diagnostic log.
 void ShowLogViewer(QWidget* parent, const std::string& text);
 

@@ -1,11 +1,13 @@
 #include "ui/form_managers.h"
 
+#include "automation/program_scheduler.h"
 #include "log/log.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
 #include "ui/logic/mdi_tabs.h"
 #include "ui/mdi_pager.h"
 #include "ui/sql_form.h"
+#include "ui/task_list_form.h"
 
 namespace vellutab::ui {
 
@@ -30,6 +32,11 @@ TDBConvertFormManager::TDBConvertFormManager(QWidget* main_window, QMdiArea* mdi
 
 void TDBConvertFormManager::ShowLog() {
   ShowLogViewer(MainWindow(), GetDiagnosticText());
+}
+
+void TDBConvertFormManager::ShowTaskList() {
+  TTaskListForm form(ProgramTaskScheduler(), MainWindow());
+  form.exec();
 }
 
 void TDBConvertFormManager::OpenQuery() {

@@ -54,6 +54,8 @@ class TDBConvertFormManager : public TConvertFormManager {
                         TUniDBObjectFactory& factory);
 
   void ShowLog();
+  // The scheduled tasks of the program's scheduler, modal.
+  void ShowTaskList();
   // New SQL windows: empty (" Query"), with a file (" " + file name), or running a statement
   // (" " + statement).
   void OpenQuery();

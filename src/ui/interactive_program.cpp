@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "engine/ui_messages.h"
 #include "log/log.h"
 #include "platform/paths.h"
 #include "ui/logic/forms/user_messages.h"
@@ -66,6 +67,8 @@ void InstallMessageBoxes() {
                                  QApplication::applicationDisplayName(),
                                  ToQ(text)) == QMessageBox::Yes;
   });
+  // Long work (downloads, loads) lets the windows repaint and take a "Stop" between steps.
+  SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
   SetBusyHandler([](bool busy) {
     if (busy) {
       QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -22,28 +22,34 @@ class TVellutabApplication : public QApplication {
 // application object's HandleException (the log, "exception.log", the error box).
 void ReportException(const std::exception& error);
 
-// Wraps a handler so that an exception it raises is reported instead of unwinding through Qt.
-// A handler that takes no arguments ignores those of the signal.
+// A handler whose exceptions are reported instead of unwinding through Qt. It takes exactly the
+// arguments the handler takes, so Qt passes a handler without arguments none of the signal's.
 template <class Handler>
-auto Guarded(Handler handler) {
-  return [handler = std::move(handler)](auto&&... args) {
+struct TGuardedHandler {
+  Handler handler;
+
+  template <class... Args>
+  requires std::is_invocable_v<const Handler&, Args...>
+  void operator()(Args&&... args) const {
     try {
-      if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
-        handler(std::forward<decltype(args)>(args)...);
-      } else {
-        handler();
-      }
+      handler(std::forward<Args>(args)...);
     } catch (const std::exception& error) {
       ReportException(error);
     }
-  };
+  }
+};
+
+template <class Handler>
+TGuardedHandler<Handler> Guarded(Handler handler) {
+  return {std::move(handler)};
 }
 
 // The error box titled "System Error" over the active window.
 void ShowSystemError(const std::string& message);
 
 // Makes the messages, questions and busy cursor that window-less code asks for real message
-// boxes and the hourglass, and errors the "System Error" box.
+// boxes and the hourglass, errors the "System Error" box, and lets long work process the
+// windows' events between its steps.
 void InstallMessageBoxes();
 
 // Creates the application object, shows the main window and runs the message loop until it

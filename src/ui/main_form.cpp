@@ -18,12 +18,14 @@
 #include <QVBoxLayout>
 
 #include "app/application.h"
+#include "automation/program_scheduler.h"
 #include "database/factory/db_factories.h"
 #include "database/tables/table_creator.h"
 #include "platform/paths.h"
 #include "platform/program_config.h"
 #include "platform/shell.h"
 #include "ui/access_logon_form.h"
+#include "ui/batch_file_dialog.h"
 #include "ui/db_object_view.h"
 #include "ui/dialogs.h"
 #include "ui/form_managers.h"
@@ -117,10 +119,14 @@ void TMainForm::CreateActions() {
   on(MainAction::OpenSql, [this] { OpenSqlFileChosen(); });
   on(MainAction::Exit, [this] { close(); });
   on(MainAction::ViewTableData, [this] { ViewTableData(); });
-  on(MainAction::OneToOne, [this] { RunWizard("ExcelToTable"); });
+  on(MainAction::OneToOne, [this] { Run1To1Wizard(); });
   on(MainAction::NToOne, [this] { RunWizard("ExcelSetToTable"); });
   on(MainAction::Open1To1Session, [this] { OpenSession("ExcelToTable"); });
   on(MainAction::OpenNTo1Session, [this] { OpenSession("ExcelSetToTable"); });
+  on(MainAction::CreateBatchFile, [this] {
+    TLogonBatchFileCreator(nullptr, &factory_.GetLogon().LogonOption(), ProgramTaskScheduler())
+        .CreateBatchFile(this);
+  });
 }
 
 void TMainForm::CreateToolBar() {
@@ -216,8 +222,8 @@ void TMainForm::CreateMenus() {
 
   QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
   tools->addAction(Action(MainAction::CreateBatchFile));
-  QAction* tasks = tools->addAction(QStringLiteral("Scheduled Tasks"));
-  tasks->setObjectName(QStringLiteral("miScheduledTasks"));
+  item(tools, QStringLiteral("miScheduledTasks"), QStringLiteral("Scheduled Tasks"),
+       [this] { form_manager_->ShowTaskList(); });
 
   QMenu* options = bar->addMenu(QStringLiteral("Options"));
   item(options, QStringLiteral("miSettings"), QStringLiteral("Settings"),
@@ -320,9 +326,17 @@ void TMainForm::ShowOptions() {
   ShowLoadOptions(this, creator->FieldTypeNames());
 }
 
-void TMainForm::RunWizard(const std::string& convert_type, const std::string& session_path) {
-  const std::unique_ptr<TConvertWizard> wizard = CreateConvertWizard(
-      TConvertTypeOptions::FromTypeName(convert_type), factory_.GetDictionary());
+void TMainForm::Run1To1Wizard() {
+  const std::string store_type = SelectSourceStoreType(this);
+  if (!store_type.empty()) RunWizard("ExcelToTable", "", store_type);
+}
+
+void TMainForm::RunWizard(const std::string& convert_type, const std::string& session_path,
+                          const std::string& source_store_type) {
+  TConvertTypeOptions type = TConvertTypeOptions::FromTypeName(convert_type);
+  type.SourceStoreType = source_store_type;
+  const std::unique_ptr<TConvertWizard> wizard =
+      CreateConvertWizard(type, factory_.GetDictionary());
   TWizardWindow window(*wizard, this);
   if (session_path.empty()) {
     wizard->Start();
@@ -382,7 +396,7 @@ void TMainForm::RunStartChoice(const TStartTaskChoice& choice) {
     case Kind::None:
       return;
     case Kind::Wizard1To1:
-      RunWizard("ExcelToTable");
+      Run1To1Wizard();
       return;
     case Kind::WizardNTo1:
       RunWizard("ExcelSetToTable");

@@ -46,7 +46,10 @@ class TMainForm : public QMainWindow {
   void ShowOptions();
   // Runs the wizard of a convert type ("ExcelToTable", "ExcelSetToTable"): from its first page,
   // or with a saved session from its summary page.
-  void RunWizard(const std::string& convert_type, const std::string& session_path = "");
+  void RunWizard(const std::string& convert_type, const std::string& session_path = "",
+                 const std::string& source_store_type = "");
+  // The 1 To 1 wizard for a workbook from a file or from an address, as the user chooses.
+  void Run1To1Wizard();
   // Asks for a session file of the kind and runs its wizard with it.
   void OpenSession(const std::string& convert_type);
   // Does what the user chose in the start dialog.

@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -97,6 +99,29 @@ QWidget* TargetPage(QWidget* page) {
   return page;
 }
 
+QWidget* UrlPage(QWidget* page) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Named<QPushButton>(page, "btnSaveFile", QStringLiteral("Save File")));
+  auto* stop = Named<QPushButton>(page, "btnStop", QStringLiteral("Stop"));
+  stop->setToolTip(QStringLiteral("Stop Save"));
+  buttons->addWidget(stop);
+  auto* progress = new QHBoxLayout;
+  progress->addWidget(Named<QProgressBar>(page, "pbDownload"), 1);
+  progress->addWidget(Named<QLabel>(page, "lblPercent"));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Url:"), Named<QLineEdit>(page, "edtUrl"));
+  form->addRow(QStringLiteral("Save To: "), Named<QLineEdit>(page, "edtSaveToFileName"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+  layout->addLayout(progress);
+  layout->addWidget(Named<QLabel>(page, "lblMessage"));
+  layout->addWidget(Named<QLabel>(page, "lblNotice"));
+  layout->addStretch(1);
+  return page;
+}
+
 QWidget* SummaryPage(QWidget* page) {
   auto* memo = Named<QPlainTextEdit>(page, "memSummary");
   memo->setReadOnly(true);
@@ -114,6 +139,7 @@ QWidget* CreatePageWidget(const std::string& class_name, QWidget* parent) {
   if (class_name == "TOpenExcelDlg") return ExcelSourcePage(page);
   if (class_name == "TOpenFolderDlg") return FolderPage(page);
   if (class_name == "TSetTableDlg") return TargetPage(page);
+  if (class_name == "TOpenUrlDlg") return UrlPage(page);
   return SummaryPage(page);
 }
 

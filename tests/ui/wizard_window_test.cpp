@@ -27,6 +27,7 @@
 #include "ui/logic/forms/convert_wizard.h"
 #include "ui/logic/start_task.h"
 #include "ui/main_form.h"
+#include "ui/session_save_dlg.h"
 #include "xlsx_writer.h"
 
 namespace vellutab::ui {
@@ -100,7 +101,9 @@ TEST_F(WizardWindowTest, OneToOnePagesFollowTheirControllers) {
   QString summary;
   const int answered = RunAnswering(
       [&] { form.Action(MainAction::OneToOne)->trigger(); },
-      {{QStringLiteral("TWizardDlg"), [](QWidget* window) { Press(window, "btnNext"); }},
+      {{QStringLiteral("TSelectSourceFileTypeDlg"),
+        [](QWidget* dialog) { Press(dialog, "btnOK"); }},
+       {QStringLiteral("TWizardDlg"), [](QWidget* window) { Press(window, "btnNext"); }},
        Message(refused),
        {QStringLiteral("TWizardDlg"), [&](QWidget* window) {
           title = window->windowTitle();
@@ -114,7 +117,7 @@ TEST_F(WizardWindowTest, OneToOnePagesFollowTheirControllers) {
           summary = OnPage<QPlainTextEdit>(window, "memSummary")->toPlainText();
           Press(window, "btnCancel");
         }}});
-  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(answered, 4);
   EXPECT_EQ(refused, "Please select data file.");
   EXPECT_EQ(title, "Source");
   EXPECT_EQ(sheet, "Orders");
@@ -194,6 +197,42 @@ TEST_F(WizardWindowTest, StartDialogReopensARecentSessionOnItsSummary) {
   SetShowOnStart(true);
   EXPECT_EQ(title, "Summary");
   EXPECT_EQ(file.toStdString(), book_);
+}
+
+}  // namespace
+}  // namespace vellutab::ui
+
+namespace vellutab::ui {
+namespace {
+
+TEST_F(WizardWindowTest, SaveSessionDialogCompletesTheNameAndSaves) {
+  const vellutab::testing::ScopedEnv documents("XDG_DOCUMENTS_DIR", dir_.File("docs"));
+  T1To1Wizard wizard(TConvertTypeOptions::FromTypeName("ExcelToTable"),
+                     TargetDBFactory().GetDictionary());
+  wizard.Start();
+  wizard.SourceSet().SetDataFileName(book_);
+  wizard.SourceSet().SaveSessionOptions();
+  QString refused;
+  QString caption;
+  bool saved = false;
+  RunAnswering(
+      [&] { saved = SaveSessionInteractively(nullptr, wizard.Session()); },
+      {{QStringLiteral("TSessionSaveDlg"),
+        [](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click(); }},
+       Message(refused),
+       {QStringLiteral("TSessionSaveDlg"), [&](QWidget* dialog) {
+          caption = dialog->findChild<QLabel*>(QStringLiteral("lblSession"))->text();
+          dialog->findChild<QLineEdit*>(QStringLiteral("edtSessionFile"))
+              ->setText(QStringLiteral("my orders"));
+          dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        }}});
+  EXPECT_EQ(refused, "Please choose/enter Sessoin file.");
+  EXPECT_TRUE(caption.startsWith("Save Session (From : ")) << caption.toStdString();
+  EXPECT_TRUE(saved);
+  const std::string file = dir_.File("docs/Vellutab/my_orders.xlf");
+  EXPECT_EQ(wizard.Session().FileName, file);
+  EXPECT_NE(vellutab::testing::ReadFile(file).find(book_), std::string::npos);
+  EXPECT_EQ(RecentSessions(false).front(), file);
 }
 
 }  // namespace

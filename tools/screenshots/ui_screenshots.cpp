@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,6 +14,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -21,7 +25,11 @@
 #include <string>
 
 #include "app/application.h"
+#include "automation/file_scheduler.h"
+#include "automation/program_scheduler.h"
+#include "database/factory/db_factories.h"
 #include "excel/excel_classes.h"
+#include "ui/batch_file_dialog.h"
 #include "ui/control_binder.h"
 #include "ui/interactive_program.h"
 #include "ui/main_form.h"
@@ -78,19 +86,42 @@ void TypePath(QWidget* window, const char* name, const QString& path) {
   QToolTip::hideText();
 }
 
+// The 1 To 1 wizard's pages on the sample workbook.
+void SaveOneToOne(QWidget* window, const QString& folder) {
+  TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
+  Save(window, QStringLiteral("wizard-1to1-source"));
+  Press(window, "btnNext");
+  Save(window, QStringLiteral("wizard-1to1-target"));
+  Press(window, "btnNext");
+  Save(window, QStringLiteral("wizard-1to1-summary"));
+  Press(window, "btnCancel");
+}
+
 // Both wizards on the sample workbook beside the database.
 void SaveWizards(TMainForm& form, const QString& folder) {
   SaveModal(
-      QStringLiteral("wizard-1to1-source"),
+      QStringLiteral("select-convert-type"),
       [&form] { form.Action(MainAction::OneToOne)->trigger(); },
-      [folder](QWidget* window) {
-        TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
-        Save(window, QStringLiteral("wizard-1to1-source"));
-        Press(window, "btnNext");
-        Save(window, QStringLiteral("wizard-1to1-target"));
-        Press(window, "btnNext");
-        Save(window, QStringLiteral("wizard-1to1-summary"));
-        Press(window, "btnCancel");
+      [folder](QWidget* dialog) {
+        // "File" opens the wizard from a workbook file.
+        SaveModal(
+            QStringLiteral("wizard-1to1-source"), [dialog] { Press(dialog, "btnOK"); },
+            [folder](QWidget* window) { SaveOneToOne(window, folder); });
+      });
+  SaveModal(
+      QStringLiteral("select-convert-type"),
+      [&form] { form.Action(MainAction::OneToOne)->trigger(); },
+      [](QWidget* dialog) {
+        dialog->findChild<QAbstractButton*>(QStringLiteral("rbUrl"))->click();
+        SaveModal(
+            QStringLiteral("wizard-1to1-url"), [dialog] { Press(dialog, "btnOK"); },
+            [](QWidget* window) {
+              auto* url = OnPage<QLineEdit>(window, "edtUrl");
+              url->setText(QStringLiteral("https://example.org/reports/orders.xlsx"));
+              emit url->editingFinished();
+              Save(window, QStringLiteral("wizard-1to1-url"));
+              Press(window, "btnCancel");
+            });
       });
   SaveModal(
       QStringLiteral("wizard-nto1-folder"), [&form] { form.Action(MainAction::NToOne)->trigger(); },
@@ -141,7 +172,103 @@ void SaveSqlWindow(TMainForm& form) {
   Save(&form, QStringLiteral("sql-window"));
 }
 
+void Click(QWidget* window, const char* name) {
+  window->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+  QApplication::processEvents();
+}
+
+// Tasks kept in a scratch folder, never the user's, seen on a fixed day.
+void UseScratchTasks(const QString& folder) {
+  using namespace std::chrono;
+  const local_seconds now = local_days(2027y / March / 3) + hours{12};
+  auto scheduler =
+      std::make_unique<vellutab::FileScheduler>(folder.toStdString(), [now] { return now; });
+  vellutab::ScheduledTask task;
+  task.Name = "Orders every morning";
+  task.Application = "/home/ann/loads/orders.bat";
+  task.Creator = "ann";
+  vellutab::TaskTrigger daily;
+  daily.Kind = vellutab::TriggerKind::Daily;
+  daily.BeginDate = 2027y / January / 4;
+  daily.StartTime = hours{7};
+  task.Triggers = {daily};
+  scheduler->Create(task);
+  task.Name = "Month-end totals";
+  vellutab::TaskTrigger monthly;
+  monthly.Kind = vellutab::TriggerKind::MonthlyOnWeekday;
+  monthly.BeginDate = 2027y / January / 4;
+  monthly.StartTime = hours{18} + minutes{30};
+  monthly.WhichWeek = vellutab::kLastWeek;
+  monthly.Weekdays = 32;
+  monthly.Months = 0xFFF;
+  task.Triggers = {monthly};
+  task.Set(vellutab::TaskFlag::Enabled, false);
+  scheduler->Create(task);
+  vellutab::SetProgramTaskScheduler(std::move(scheduler));
+}
+
+// The wizard's pages, filled as a user would for a weekly task.
+void SaveWizardPages(QWidget* wizard) {
+  // The program as installed rather than this tool.
+  wizard->findChild<QLineEdit*>(QStringLiteral("edtApplication"))
+      ->setText(QStringLiteral("/usr/bin/vellutab"));
+  wizard->findChild<QLineEdit*>(QStringLiteral("edtParameters"))
+      ->setText(QStringLiteral("session=/home/ann/loads/orders.xlf"));
+  Save(wizard, QStringLiteral("task-wizard-custom-data"));
+  Click(wizard, "btnNext");
+  wizard->findChild<QLineEdit*>(QStringLiteral("edtTaskName"))
+      ->setText(QStringLiteral("Weekly orders"));
+  wizard->findChild<QComboBox*>(QStringLiteral("cbbPerform"))->setCurrentIndex(2);
+  Save(wizard, QStringLiteral("task-wizard-task-name"));
+  Click(wizard, "btnNext");
+  wizard->findChild<QTimeEdit*>(QStringLiteral("dtpStartTime"))->setTime(QTime(6, 45));
+  for (const char* day : {"chkMonday", "chkThursday"})
+    wizard->findChild<QCheckBox*>(QString::fromLatin1(day))->setChecked(true);
+  Save(wizard, QStringLiteral("task-wizard-trigger-details"));
+  Click(wizard, "btnNext");
+  Save(wizard, QStringLiteral("task-wizard-account-info"));
+  Click(wizard, "btnNext");
+  Save(wizard, QStringLiteral("task-wizard-finish"));
+  Click(wizard, "btnNext");
+}
+
+void SaveTaskWindows(TMainForm& form) {
+  vellutab::ui::TLogonBatchFileCreator creator(
+      nullptr, &vellutab::TargetDBFactory().GetLogon().LogonOption(),
+      vellutab::ProgramTaskScheduler());
+  SaveModal(QStringLiteral("batch-file"),
+            [&] { creator.CreateBatchFileForSession(&form, "/home/ann/loads/orders.xlf"); });
+  SaveModal(
+      QStringLiteral("task-list"),
+      [&form] { form.findChild<QAction*>(QStringLiteral("miScheduledTasks"))->trigger(); },
+      [](QWidget* list) {
+        SaveModal(
+            QStringLiteral("task-wizard-custom-data"),
+            [list] { list->findChild<QAction*>(QStringLiteral("acNew"))->trigger(); },
+            SaveWizardPages);
+        auto* rows = list->findChild<QTreeWidget*>(QStringLiteral("ListView"));
+        rows->setCurrentItem(rows->topLevelItem(rows->topLevelItemCount() - 1));
+        SaveModal(
+            QStringLiteral("task-properties-task"),
+            [list] { list->findChild<QAction*>(QStringLiteral("acProperties"))->trigger(); },
+            [](QWidget* properties) {
+              auto* tabs = properties->findChild<QTabWidget*>(QStringLiteral("pgcProps"));
+              const char* const names[] = {"task", "schedule", "settings", "custom"};
+              for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                Save(properties, QStringLiteral("task-properties-") + QLatin1String(names[i]));
+              }
+              properties->close();
+            });
+        Save(list, QStringLiteral("task-list"));
+        list->close();
+      });
+}
+
 void Run(const QString& database) {
+  const QTemporaryDir tasks;
+  UseScratchTasks(tasks.path());
   TMainForm form;
   form.resize(1100, 700);
   // The logon dialog opens by itself when the window is first shown.
@@ -174,6 +301,7 @@ void Run(const QString& database) {
     SaveModal(QStringLiteral("about"),
               [&form] { form.findChild<QAction*>(QStringLiteral("miAbout"))->trigger(); });
     SaveWizards(form, QFileInfo(database).absolutePath());
+    SaveTaskWindows(form);
     QApplication::quit();
   });
   QApplication::exec();

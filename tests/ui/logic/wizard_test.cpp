@@ -15,6 +15,9 @@
 #include "excel/excel_source_options.h"
 #include "excel/folder_choice_options.h"
 #include "model/set_options.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 #include "ui/logic/forms/convert_wizard.h"
 #include "ui/logic/forms/user_messages.h"
@@ -255,6 +258,78 @@ TEST_F(WizardTest, NToOneListsTheFolderAndShowsItsFirstWorkbook) {
   wizard.Close();
   EXPECT_TRUE(wizard.Finished());
   EXPECT_EQ(wizard.VisiblePage(), nullptr);
+}
+
+}  // namespace
+}  // namespace vellutab
+
+namespace vellutab {
+namespace {
+
+TEST(UrlPage, AddressesProposeTheirLocalFile) {
+  const std::string folder = paths::AppDataDir("Vellutab");
+  struct Case {
+    std::string url;
+    std::string type;
+    std::string file;
+  };
+  for (const Case& c : {Case{"https://example.org/data/report.xls?x=1", "Excel", "report.xls"},
+                        Case{"https://example.org/data/report.XLSX?x=1", "Excel", "report.xlsx"},
+                        Case{"https://example.org/b.xlsb", "Excel", "b.xlsb"},
+                        Case{"https://example.org/files/", "Excel", "a.xls"},
+                        Case{"http://h/x.tar.gz", "Excel", "x.tar.xls"},
+                        Case{"http://h/list.csv", "Txt", "list.txt"},
+                        Case{"http://h/noext", "Excel", "noext.xls"}}) {
+    EXPECT_EQ(ProposedLocalFile(c.url, c.type), folder + c.file) << c.url;
+  }
+}
+
+TEST_F(WizardTest, UrlPageDownloadsBeforeTheSourcePage) {
+  testing::LoopbackServer server;
+  TConvertTypeOptions type = Type("ExcelToTable");
+  type.SourceStoreType = "Url";
+  T1To1Wizard wizard(type, TargetDBFactory().GetDictionary());
+  wizard.Start();
+  ASSERT_NE(wizard.UrlPage(), nullptr);
+  TWizardPage& page = *wizard.UrlPage();
+  ASSERT_EQ(wizard.VisiblePage(), &page);
+  EXPECT_EQ(page.Caption(), "Url");
+  EXPECT_FALSE(page.BackVisible);
+  EXPECT_TRUE(wizard.SourcePage().BackVisible);
+
+  Next(page);
+  EXPECT_EQ(LastMessage(), "Please enter URL.");
+  auto& url = Control<TEditControl>(page, "edtUrl");
+  url.SetText(server.Url("/missing"));
+  const std::string local = Control<TEditControl>(page, "edtSaveToFileName").Text();
+  EXPECT_EQ(local, paths::AppDataDir("Vellutab") + "missing.xls");
+  Control<TEditControl>(page, "edtSaveToFileName").SetText(" ");
+  Next(page);
+  EXPECT_EQ(LastMessage(), "Please enter \"Save To\" filename.");
+  const std::string file = dir_.File("fetched.xls");
+  Control<TEditControl>(page, "edtSaveToFileName").SetText(file);
+  Next(page);
+  EXPECT_EQ(LastMessage(), "File " + file + " not exists.");
+
+  // A failed download leaves no file and the page where it is.
+  EXPECT_THROW(Control<TButtonControl>(page, "btnSaveFile").Click(), Error);
+  EXPECT_TRUE(Control<TButtonControl>(page, "btnSaveFile").Enabled());
+  EXPECT_FALSE(Control<TButtonControl>(page, "btnStop").Enabled());
+  EXPECT_FALSE(files::FileExists(file));
+
+  url.SetText(server.Url("/ok"));
+  Control<TEditControl>(page, "edtSaveToFileName").SetText(file);
+  Control<TButtonControl>(page, "btnSaveFile").Click();
+  EXPECT_EQ(testing::ReadFile(file), "hello");
+  EXPECT_TRUE(Control<TProgressBarControl>(page, "pbDownload").Full());
+  ASSERT_TRUE(wizard.Url()->CheckAndDownload());
+
+  // Downloaded again from an address that fails now: the page says so and stays.
+  url.SetText(server.Url("/gone"));
+  Control<TEditControl>(page, "edtSaveToFileName").SetText(file);
+  Control<TProgressBarControl>(page, "pbDownload").SetPosition(0);
+  EXPECT_FALSE(wizard.Url()->CheckAndDownload());
+  EXPECT_EQ(LastMessage(), "Download not complete, please try again.");
 }
 
 }  // namespace

@@ -120,6 +120,16 @@ TNotifyEvent* TPathComboControl::Event(const std::string& event_name) {
   return event_name == "OnEditChange" ? &OnEditChange : nullptr;
 }
 
+void TProgressBarControl::SetMax(int max) {
+  max_ = max;
+  Show();
+}
+
+void TProgressBarControl::SetPosition(int position) {
+  position_ = position;
+  Show();
+}
+
 void THintControl::ShowHint(std::string text, int duration_ms) {
   text_ = std::move(text);
   duration_ms_ = duration_ms;

@@ -157,6 +157,22 @@ class TPathComboControl : public TControl {
   std::vector<std::string> items_;
 };
 
+// A progress bar: a position between 0 and Max.
+class TProgressBarControl : public TControl {
+ public:
+  using TControl::TControl;
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  void SetMax(int max);
+  void SetPosition(int position);
+  // Whether the bar reached its end.
+  bool Full() const { return max_ > 0 && position_ >= max_; }
+
+ private:
+  int max_ = 100;
+  int position_ = 0;
+};
+
 // A balloon hint over another control, shown for a while.
 class THintControl : public TControl {
  public:

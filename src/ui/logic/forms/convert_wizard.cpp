@@ -103,12 +103,16 @@ void TConvertWizard::ShowSummary() {
   ShowPage(*summary_page_);
 }
 
-void TConvertWizard::OpenSession(const std::string& path) {
+void TConvertWizard::LoadSession(const std::string& path) {
   GetLogger().Info("Load session file: " + path);
   session_->LoadFromFile(path);
   source_set_->LoadSessionOptions();
   dest_set_->LoadSessionOptions();
   finished_ = false;
+}
+
+void TConvertWizard::OpenSession(const std::string& path) {
+  LoadSession(path);
   ShowSummary();
 }
 
@@ -119,19 +123,54 @@ T1To1Wizard::T1To1Wizard(const TConvertTypeOptions& convert_type, TDBDictionary&
   Construct();
 }
 
+T1To1Wizard::~T1To1Wizard() = default;
+
 void T1To1Wizard::CreateSourcePages() {
+  if (FromUrl()) {
+    url_page_ = &AddPage("TOpenUrlDlg");
+    url_ = std::make_unique<TUrlPage>(url_page_->Form, ConvertType().SourceType);
+    url_page_->OnNext = [this](TWizardPage&) { UrlNext(); };
+  }
   source_page_ = &AddPage("TOpenExcelDlg");
-  source_page_->BackVisible = false;
+  source_page_->BackVisible = FromUrl();
   source_page_->OnNext = [this](TWizardPage&) {
     if (SourceSet().Validate()) ShowPage(TargetPage());
   };
 }
 
+void T1To1Wizard::UrlNext() {
+  if (!url_->CheckAndDownload()) return;
+  ShowPage(*source_page_);
+  SourceSet().SetDataFileName(url_->GetFileName());
+  Session().SourceSetOptions->SourceOptions->SetParam("Url", url_->GetUrl());
+}
+
+void T1To1Wizard::OpenSession(const std::string& path) {
+  if (!FromUrl()) {
+    TConvertWizard::OpenSession(path);
+    return;
+  }
+  LoadSession(path);
+  TSourceOptions& source = *Session().SourceSetOptions->SourceOptions;
+  std::string url;
+  std::string data_file;
+  source.GetParam("Url", url);
+  source.GetParam("DataFile", data_file);
+  url_->SetUrl(url);
+  url_->SetFileName(data_file);
+  ShowPage(*url_page_);
+}
+
 std::vector<std::pair<std::string, std::string>> T1To1Wizard::StepList() const {
-  return {{"Source", "Open Source"},
-          {"Target", "Set Target"},
-          {"Summary", "Summary"},
-          {"Convert", "Convert Data"}};
+  std::vector<std::pair<std::string, std::string>> steps;
+  if (FromUrl()) {
+    steps = {{"Url", "Open Url"}, {"Source", "Config Source"}};
+  } else {
+    steps = {{"Source", "Open Source"}};
+  }
+  steps.insert(steps.end(),
+               {{"Target", "Set Target"}, {"Summary", "Summary"}, {"Convert", "Convert Data"}});
+  return steps;
 }
 
 std::unique_ptr<TPartUIPackage> T1To1Wizard::CreateSourcePackage() {

@@ -12,6 +12,7 @@
 #include "model/convert_type_options.h"
 #include "model/session.h"
 #include "ui/logic/forms/set_controllers.h"
+#include "ui/logic/forms/url_page.h"
 #include "ui/logic/forms/wizard_pages.h"
 
 namespace vellutab {
@@ -28,7 +29,7 @@ class TConvertWizard {
   void Start();
   // Loads a session file into every page and shows the summary page. Raises "Can not load
   // session" (or the session file's own error).
-  void OpenSession(const std::string& path);
+  virtual void OpenSession(const std::string& path);
   // Closing a page closes them all.
   void Close();
   bool Finished() const { return finished_; }
@@ -59,13 +60,14 @@ class TConvertWizard {
   TWizardPage& AddPage(const std::string& class_name, const std::string& masks = "");
   void ShowPage(TWizardPage& page);
   void TargetNext();
+  void LoadSession(const std::string& path);
+  void ShowSummary();
   TPartUIPackage& SourcePackage() const { return *source_package_; }
   TTableDestUIPackage& TargetPackage() { return target_package_; }
   const TConvertTypeOptions& ConvertType() const { return convert_type_; }
 
  private:
   void Back(TWizardPage& page);
-  void ShowSummary();
 
   TConvertTypeOptions convert_type_;
   TDBDictionary& dictionary_;
@@ -85,7 +87,13 @@ class TConvertWizard {
 class T1To1Wizard : public TConvertWizard {
  public:
   T1To1Wizard(const TConvertTypeOptions& convert_type, TDBDictionary& dictionary);
+  ~T1To1Wizard() override;
   TWizardPage& SourcePage() const { return *source_page_; }
+  // The address page when the workbook comes from a web address; nullptr otherwise.
+  TWizardPage* UrlPage() const { return url_page_; }
+  TUrlPage* Url() const { return url_.get(); }
+  // A session from an address reopens on its address page, with its address and local file.
+  void OpenSession(const std::string& path) override;
 
  protected:
   void CreateSourcePages() override;
@@ -95,7 +103,12 @@ class T1To1Wizard : public TConvertWizard {
   std::unique_ptr<TPartUIPackage> CreateSourcePackage() override;
 
  private:
+  bool FromUrl() const { return ConvertType().SourceStoreType == "Url"; }
+  void UrlNext();
+
+  TWizardPage* url_page_ = nullptr;
   TWizardPage* source_page_ = nullptr;
+  std::unique_ptr<TUrlPage> url_;
 };
 
 // Every workbook of a folder into one table.

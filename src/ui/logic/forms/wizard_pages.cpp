@@ -41,6 +41,17 @@ void AddTargetControls(TPageForm& form) {
   form.Add<TComboControl>("cbbUpdateKey");
 }
 
+void AddUrlControls(TPageForm& form) {
+  form.Add<TEditControl>("edtUrl");
+  form.Add<TEditControl>("edtSaveToFileName");
+  form.Add<TButtonControl>("btnSaveFile");
+  form.Add<TButtonControl>("btnStop");
+  form.Add<TProgressBarControl>("pbDownload");
+  form.Add<TLabelControl>("lblPercent");
+  form.Add<TLabelControl>("lblMessage");
+  form.Add<TLabelControl>("lblNotice");
+}
+
 }  // namespace
 
 TWizardPage::TWizardPage(const std::string& class_name, const std::string& masks)
@@ -52,6 +63,9 @@ TWizardPage::TWizardPage(const std::string& class_name, const std::string& masks
     BackVisible = false;
   } else if (class_name == "TSetTableDlg") {
     AddTargetControls(Form);
+  } else if (class_name == "TOpenUrlDlg") {
+    AddUrlControls(Form);
+    BackVisible = false;
   } else if (class_name == "TPreviewSummaryDlg") {
     Form.Add<TEditControl>("memSummary");
   }
