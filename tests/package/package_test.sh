@@ -63,6 +63,8 @@ dpkg-deb -x "$deb" "$root"
     usr/share/doc/vellutab/copyright \
     usr/share/doc/vellutab/changelog.gz
   (cd "$source_dir/docs/help" && find . -type f | sed 's|^\./|usr/share/doc/vellutab/help/|')
+  (cd "$source_dir/docs/screenshots" && find . -type f |
+    sed 's|^\./|usr/share/doc/vellutab/screenshots/|')
 } | sort >"$scratch/expected-files"
 (cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/packaged-files"
 diff -u "$scratch/expected-files" "$scratch/packaged-files" >&2 ||
