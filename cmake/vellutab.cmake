@@ -12,14 +12,22 @@ endif()
 # Folder of the data shared beside the repository (test files, format notes); tests skip what is absent.
 get_filename_component(VELLUTAB_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" ABSOLUTE)
 
-# vellutab_library(NAME SOURCES ... DEPENDS ...)
-# One static library per source folder; DEPENDS names only lower layers.
+# vellutab_library(NAME SOURCES ... PUBLIC ... PRIVATE ...)
+# One static library per source folder, linking only lower layers: PUBLIC those whose headers a
+# header of this library includes, PRIVATE the rest (scripts/check-deps checks both).
+# Without SOURCES it is a library of headers alone, whose dependencies are all PUBLIC.
 function(vellutab_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(NOT ARG_SOURCES)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    return()
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(${name} PRIVATE ${VELLUTAB_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # vellutab_test(NAME SOURCES ... DEPENDS ...)

@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "accessdb/csv_export.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/tools/csv_export.h"
 #include "platform/error.h"
 
 namespace {

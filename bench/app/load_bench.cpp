@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "accessdb/storage/database.h"
-#include "accessdb/storage/new_database.h"
+#include "accessdb/new_database.h"
+#include "accessdb/schema.h"
 #include "xlsx_writer.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <vector>
 
-#include "accessdb/csv_export.h"
-#include "accessdb/read_check.h"
-#include "accessdb/saved_queries.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/saved_queries.h"
+#include "accessdb/tools/csv_export.h"
+#include "accessdb/tools/read_check.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 #include "automation/run_time_text.h"
 
-#include "accessdb/sql/access_format.h"
+#include "accessdb/value.h"
 
 namespace vellutab {
 namespace {

@@ -1,6 +1,6 @@
 #include "dac/access_file_creator.h"
 
-#include "accessdb/storage/new_database.h"
+#include "accessdb/new_database.h"
 #include "platform/error.h"
 
 namespace vellutab {

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "accessdb/storage/value.h"
+#include "accessdb/value.h"
 #include "valueparse/field_type.h"
 
 namespace vellutab {

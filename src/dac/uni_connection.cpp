@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "accessdb/sql/connection.h"
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
 #include "platform/text.h"
 
 namespace vellutab {
@@ -77,6 +76,7 @@ void TUniConnection::Connect() {
   accessdb::sql::ConnectionOptions options;
   options.password = password_;
   options.locale = locale_;
+  if (max_file_size_) options.max_file_size = *max_file_size_;
   connection_ = accessdb::sql::Connection::Open(database_, options);
 }
 
@@ -104,6 +104,10 @@ void TUniConnection::Commit() {
 
 void TUniConnection::Rollback() {
   if (connection_) connection_->Rollback();
+}
+
+bool TUniConnection::SizeLimitReached() const {
+  return connection_ && connection_->Storage().SizeLimitReached();
 }
 
 std::string TUniConnection::ServerVersion() const {

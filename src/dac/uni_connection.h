@@ -8,8 +8,10 @@
 // server is empty and the port 0 for Access; both are kept only for the connection title.
 // While connected the file is locked exclusively; a second connection to it fails.
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +105,13 @@ class TUniConnection {
   // connected.
   std::string ServerVersion() const;
 
+  // The most bytes the file may grow to: Access's 2 GB unless lowered (tests). Takes effect at
+  // the next Connect.
+  void SetMaxFileSize(std::uint64_t bytes) { max_file_size_ = bytes; }
+  // True once a write was refused because the file would have grown past that size: no row can
+  // be added any more while the connection is open.
+  bool SizeLimitReached() const;
+
   // The engine connection; connects first when needed (raising as Connect does).
   accessdb::sql::Connection& SqlConnection();
 
@@ -120,6 +129,7 @@ class TUniConnection {
   int port_ = 0;
   TSpecificOptions specific_options_;
   LocaleSettings locale_;
+  std::optional<std::uint64_t> max_file_size_;
   std::unique_ptr<accessdb::sql::Connection> connection_;
   std::vector<TConnectionClient*> clients_;
 };

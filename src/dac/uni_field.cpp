@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "accessdb/sql/coercion.h"
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
+#include "accessdb/value.h"
 #include "platform/locale_settings.h"
 #include "platform/number_text.h"
 #include "platform/text.h"

@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "accessdb/saved_queries.h"
-#include "accessdb/sql/connection.h"
-#include "accessdb/sql/messages.h"
-#include "accessdb/sql/table_module.h"
-#include "accessdb/storage/column_type.h"
-#include "accessdb/storage/database.h"
-#include "accessdb/storage/properties.h"
+#include "accessdb/connection.h"
+#include "accessdb/schema.h"
 #include "platform/text.h"
 
 namespace vellutab {

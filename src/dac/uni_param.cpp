@@ -1,6 +1,6 @@
 #include "dac/uni_param.h"
 
-#include "accessdb/sql/coercion.h"
+#include "accessdb/value.h"
 #include "platform/code_page.h"
 #include "platform/locale_settings.h"
 #include "platform/unicode.h"

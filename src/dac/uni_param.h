@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "accessdb/storage/value.h"
+#include "accessdb/value.h"
 #include "valueparse/field_type.h"
 
 namespace vellutab {

@@ -1,6 +1,6 @@
 #include "dac/uni_provider.h"
 
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
 
 namespace vellutab {
 

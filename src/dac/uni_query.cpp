@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "accessdb/sql/connection.h"
-#include "accessdb/sql/lexer.h"
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
 #include "dac/field_type_map.h"
 #include "dac/uni_meta_data.h"
 #include "platform/text.h"

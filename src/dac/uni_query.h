@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "accessdb/storage/value.h"
+#include "accessdb/value.h"
 #include "dac/uni_connection.h"
 #include "dac/uni_field.h"
 #include "dac/uni_param.h"

@@ -1,8 +1,6 @@
 #include "dac/uni_script.h"
 
-#include "accessdb/sql/connection.h"
-#include "accessdb/sql/messages.h"
-#include "accessdb/sql/script.h"
+#include "accessdb/connection.h"
 #include "platform/text.h"
 
 namespace vellutab {

@@ -87,15 +87,19 @@ bool TIterativeConverter::ShouldStop() {
 
 namespace {
 
-// The first line of `text` (where the record is) and the last line of `error` (what is wrong with
-// it; the lines before repeat the statement), on one line.
-std::string ShortErrorText(std::string_view text, std::string_view error) {
-  const std::string_view where = text::Trim(text.substr(0, text.find_first_of("\r\n")));
+// The last line of an error text: what is wrong (the lines before repeat the statement).
+std::string LastLine(std::string_view error) {
   std::string_view what = text::Trim(error);
   if (const std::size_t last = what.find_last_of("\r\n"); last != std::string_view::npos) {
     what = text::Trim(what.substr(last + 1));
   }
-  return std::string(where) + ": " + std::string(what);
+  return std::string(what);
+}
+
+// The first line of `text` (where the record is) and the last line of `error`, on one line.
+std::string ShortErrorText(std::string_view text, std::string_view error) {
+  const std::string_view where = text::Trim(text.substr(0, text.find_first_of("\r\n")));
+  return std::string(where) + ": " + LastLine(error);
 }
 
 }  // namespace
@@ -265,7 +269,17 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     CountRecordError(text, error);
     BadFile->WriteRecord();
+    if (!Writer->AcceptsMoreRows()) StopForFullDestination(error);
   }
+}
+
+void TGridDataConverter::StopForFullDestination(const std::exception& error) {
+  // Every later record would be refused the same way: the load ends here, and EndConvert still
+  // makes the rows before this one durable.
+  Status.BreakMessage = LastLine(error.what()) + " ";
+  GetLogger().Info(Status.BreakMessage);
+  Status.FireBreak();
+  Stop();
 }
 
 }  // namespace vellutab

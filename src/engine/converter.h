@@ -88,6 +88,11 @@ class TGridDataConverter : public TIterativeConverter {
   TDataReader* Reader = nullptr;
   TDataWriter* Writer = nullptr;
   TBadFileCreator* BadFile = nullptr;
+
+ private:
+  // Ends the loop after the writer refused a record and can take no more (see
+  // TDataWriter::AcceptsMoreRows), with the refusal as the break message.
+  void StopForFullDestination(const std::exception& error);
 };
 
 }  // namespace vellutab

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/tools/read_check.h"
 #include "mdb_reader_check.h"
 #include "sample_files.h"
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/new_database.h"
+#include "accessdb/tools/read_check.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sample_files.h"

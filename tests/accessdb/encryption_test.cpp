@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/read_check.h"
 #include "accessdb/storage/agile_encryption.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/new_database.h"
+#include "accessdb/tools/read_check.h"
 #include "mdb_reader_check.h"
 #include "platform/error.h"
 #include "platform/files.h"

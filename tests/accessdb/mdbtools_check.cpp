@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/csv_export.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/tools/csv_export.h"
 #include "sample_files.h"
 
 namespace vellutab::accessdb::testing {

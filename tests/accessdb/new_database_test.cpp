@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/index_check.h"
-#include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/table_builder.h"
+#include "accessdb/tools/index_check.h"
+#include "accessdb/tools/read_check.h"
 #include "platform/error.h"
 #include "sample_files.h"
 #include "support/error_of.h"

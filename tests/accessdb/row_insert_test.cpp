@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/csv_export.h"
-#include "accessdb/index_check.h"
-#include "accessdb/read_check.h"
 #include "accessdb/storage/data_page.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/usage_map.h"
+#include "accessdb/tools/csv_export.h"
+#include "accessdb/tools/index_check.h"
+#include "accessdb/tools/read_check.h"
 #include "mdb_reader_check.h"
 #include "mdbtools_check.h"
 #include "platform/error.h"

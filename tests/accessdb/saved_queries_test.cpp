@@ -1,4 +1,4 @@
-#include "accessdb/saved_queries.h"
+#include "accessdb/storage/saved_queries.h"
 
 #include <filesystem>
 #include <map>

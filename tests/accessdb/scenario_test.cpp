@@ -2,15 +2,15 @@
 // many rows with updates and deletes, a multi-page definition, a dropped table) must read back
 // as written through our reader, Debian's mdbtools and mdb-reader.
 
-#include "accessdb/scenario.h"
+#include "accessdb/tools/scenario.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "accessdb/index_check.h"
-#include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/tools/index_check.h"
+#include "accessdb/tools/read_check.h"
 #include "mdb_reader_check.h"
 #include "mdbtools_check.h"
 #include "sample_files.h"

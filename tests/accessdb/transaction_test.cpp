@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/read_check.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/journal.h"
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/random_access_file.h"
+#include "accessdb/tools/read_check.h"
 #include "platform/error.h"
 #include "sample_files.h"
 #include "support/error_of.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/csv_export.h"
 #include "accessdb/storage/value_decoder.h"
+#include "accessdb/tools/csv_export.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb {

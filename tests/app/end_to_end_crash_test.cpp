@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "accessdb/read_check.h"
-#include "accessdb/storage/database.h"
+#include "accessdb/schema.h"
+#include "accessdb/tools/read_check.h"
 #include "end_to_end_fixture.h"
 
 namespace vellutab::end_to_end {

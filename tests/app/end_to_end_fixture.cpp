@@ -8,9 +8,9 @@
 
 #include <sys/wait.h>
 
-#include "accessdb/csv_export.h"
-#include "accessdb/storage/database.h"
-#include "accessdb/storage/new_database.h"
+#include "accessdb/new_database.h"
+#include "accessdb/schema.h"
+#include "accessdb/tools/csv_export.h"
 #include "xls_writer.h"
 #include "xlsx_writer.h"
 

@@ -1,8 +1,9 @@
+#include "accessdb/connection.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/messages.h"
 #include "dac/access_file_creator.h"
 #include "dac/dac_fixture.h"
 #include "dac/uni_connection.h"

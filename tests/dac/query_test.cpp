@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/connection.h"
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
 #include "dac/dac_fixture.h"
 #include "dac/uni_query.h"
 #include "platform/code_page.h"

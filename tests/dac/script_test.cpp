@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/messages.h"
+#include "accessdb/connection.h"
 #include "dac/dac_fixture.h"
 #include "dac/uni_script.h"
 #include "platform/error.h"

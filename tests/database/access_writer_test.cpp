@@ -1,9 +1,15 @@
 // The Access writer over an engine-made database: every load type, the binding rules of each
 // column type and the rows that must be refused.
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/connection.h"
+#include "accessdb/connection.h"
+#include "accessdb/schema.h"
+#include "accessdb/tools/read_check.h"
 #include "dac/access_file_creator.h"
 #include "dac/uni_connection.h"
 #include "database/db_helper.h"
@@ -171,6 +177,48 @@ TEST_F(AccessWriterTest, NoFieldsIsRefusedBeforeAnythingIsWritten) {
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "FieldNames is not init.");
   }
+}
+
+TEST_F(AccessWriterTest, LoadStopsShortOfTheFileSizeLimitAndKeepsEveryRowBeforeIt) {
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
+  connection_.Disconnect();
+  connection_.SetMaxFileSize(kLimit);
+  structure_.LoadType = "Append";
+  TAccessWriter writer;
+  writer.SetConnection(&connection_);
+  writer.SetTableStruct(&structure_);
+  writer.BeforeWork();
+  int written = 0;
+  std::string refusal;
+  while (writer.AcceptsMoreRows() && written < 100000) {
+    const Row row = {std::to_string(written),
+                     "Name",
+                     "1.5",
+                     "01/02/2003",
+                     "True",
+                     std::string(1000, static_cast<char>('a' + written % 26))};
+    writer.NewRecord();
+    for (std::size_t i = 0; i < row.size(); ++i)
+      writer.SetValue(static_cast<int>(i), row[i]);
+    try {
+      writer.Write();
+      ++written;
+    } catch (const Error& error) {
+      refusal = error.what();
+    }
+  }
+  writer.AfterWork();
+  const std::size_t rows = Rows().size();
+  connection_.Disconnect();
+
+  const std::string expected =
+      "The database file \"" + path_ + "\" would exceed the 1 MB size limit of Access files.";
+  EXPECT_EQ(refusal.substr(refusal.size() - std::min(refusal.size(), expected.size())), expected);
+  ASSERT_GT(written, 0);
+  EXPECT_LE(std::filesystem::file_size(path_), kLimit);
+  auto database = accessdb::Database::Open(path_);
+  EXPECT_NO_THROW(accessdb::ReadEverything(*database));
+  EXPECT_EQ(rows, static_cast<std::size_t>(written));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/connection.h"
+#include "accessdb/connection.h"
 #include "dac/access_file_creator.h"
 #include "dac/uni_connection.h"
 #include "database/uni_sql_executor.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/sql/connection.h"
+#include "accessdb/connection.h"
 #include "dac/access_file_creator.h"
 #include "database/factory/db_factories.h"
 #include "platform/error.h"

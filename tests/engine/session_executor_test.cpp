@@ -143,6 +143,20 @@ TEST(SessionExecutor, ErrorLimitEndsTheItem) {
   EXPECT_TRUE(run.HasLine("0 records    Elapsed: 00:00:00.  2 rows can not convert."));
 }
 
+TEST(SessionExecutor, FullDestinationEndsTheItemAndKeepsTheRowsBeforeIt) {
+  SessionRun run("ExcelToTable");
+  run.Writer().room = 2;
+  run.UseBook(run.Book("book.csv", {"1,2", "3,4", "5,6", "7,8", "9,10"}));
+  EXPECT_TRUE(run.Execute());
+  EXPECT_TRUE(run.HasLine("The destination is full. "));
+  EXPECT_TRUE(run.HasLine("2 records    Elapsed: 00:00:00.  1 rows can not convert."));
+  EXPECT_EQ(run.Writer().writes, 3);  // no record is offered after the refused one
+  EXPECT_EQ(run.Writer().committed.size(), 2U);
+  EXPECT_EQ(run.Writer().after_work, 1);
+  EXPECT_EQ(ReadFile(run.Dir().File("book_bad.csv")), "\xEF\xBB\xBF\"A\",\"B\"\r\n\"5\",\"6\"\r\n");
+  EXPECT_EQ(run.Executor().FailedNames, std::vector<std::string>{run.Dir().File("book.csv")});
+}
+
 TEST(SessionExecutor, ItemThatFailsInConfigOneOrPrepare) {
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,11 +140,17 @@ class RecordingWriter : public TDataWriter {
   }
   void Write() override {
     if (on_write) on_write();
+    ++writes;
+    if (room && committed.size() + pending.size() >= *room) {
+      full = true;
+      throw Error("The destination is full.");
+    }
     for (const std::string& value : record) {
       if (value == "bad") throw Error("Rejected record");
     }
     pending.push_back(record);
   }
+  bool AcceptsMoreRows() override { return !full; }
   std::string TargetText() override { return "To Table: T"; }
   std::string_view ClassName() const override { return "TRecordingWriter"; }
 
@@ -155,6 +162,10 @@ class RecordingWriter : public TDataWriter {
   int commit_item = 0;
   bool fail_after_work = false;
   std::function<void()> on_write;
+  int writes = 0;
+  // Rows the destination holds at most, as an Access file at its size limit; unlimited when unset.
+  std::optional<std::size_t> room;
+  bool full = false;
 
  private:
   std::vector<std::string>& fields_;

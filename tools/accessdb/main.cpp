@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "accessdb/scenario.h"
-#include "accessdb/sql/commands.h"
-#include "accessdb/storage/new_database.h"
-#include "commands.h"
+#include "accessdb/new_database.h"
+#include "accessdb/tools/inspect_commands.h"
+#include "accessdb/tools/scenario.h"
+#include "accessdb/tools/sql_commands.h"
 #include "platform/error.h"
 
 namespace {

@@ -34,6 +34,10 @@ struct CoercionContext {
   DateOrder date_order = DateOrder::kMonthDayYear;
 };
 
+// The type a column is declared with: VARCHAR(n), LONGCHAR, BYTE, SMALLINT, INTEGER, COUNTER,
+// REAL, DOUBLE, CURRENCY, DATETIME, BIT, LONGBINARY, VARBINARY(n), GUID, DECIMAL(p,s), BIGINT.
+std::string DeclaredType(const ColumnDefinition& column);
+
 // `input` as `column` stores it; a null stays null (the caller checks required columns). Texts
 // and blobs that need no conversion are moved, not copied.
 Value CoerceToColumn(const ColumnDefinition& column, Value input, const CoercionContext& context);

@@ -7,13 +7,13 @@
 
 #include <sqlite3.h>
 
-#include "accessdb/saved_queries.h"
 #include "accessdb/sql/coercion.h"
 #include "accessdb/sql/dialect.h"
 #include "accessdb/sql/functions.h"
 #include "accessdb/sql/lexer.h"
 #include "accessdb/sql/messages.h"
 #include "accessdb/sql/table_module.h"
+#include "accessdb/storage/saved_queries.h"
 #include "platform/text.h"
 
 namespace vellutab::accessdb::sql {
@@ -235,6 +235,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path,
   try {
     OpenOptions open_options;
     open_options.password = options.password;
+    open_options.max_file_size = options.max_file_size;
     connection->database_ = options.read_only ? Database::Open(path, open_options)
                                               : Database::OpenForWriting(path, open_options);
   } catch (const Error& e) {

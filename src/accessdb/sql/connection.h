@@ -32,6 +32,8 @@ struct ConnectionOptions {
   bool read_only = false;
   // Reads numeric dates and number texts of bound values; Format and CStr speak it too.
   LocaleSettings locale = CurrentLocale();
+  // The most bytes the file may grow to (see OpenOptions); lowered by tests.
+  std::uint64_t max_file_size = kAccessFileSizeLimit;
 };
 
 struct Param {
@@ -41,7 +43,7 @@ struct Param {
 
 struct ResultColumn {
   std::string name;
-  // The Access type of a column read straight from a table (DeclaredType in table_module.h:
+  // The Access type of a column read straight from a table (DeclaredType in coercion.h:
   // "VARCHAR(50)", "DATETIME", ...); empty for computed columns.
   std::string declared_type;
 };

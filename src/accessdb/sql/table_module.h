@@ -1,8 +1,8 @@
 #pragma once
 
 // The SQLite virtual-table module over the Access tables of one storage Database. Each user table
-// is declared with its columns and a type each (Access type names, see DeclaredType), so that a
-// result column tells which Access type it came from. Row ids are page << 8 | row slot.
+// is declared with its columns and a type each (Access type names, see DeclaredType in coercion.h),
+// so that a result column tells which Access type it came from. Row ids are page << 8 | row slot.
 //
 // Values as SQLite sees them: Yes/No -1 or 0 (as Access shows them), whole numbers as integers,
 // Currency, Single, Double, Decimal and Date/Time as reals (dates as OLE automation dates), Text
@@ -69,10 +69,6 @@ void RegisterTableModule(sqlite3* db, ModuleContext& context);
 // The statement that declares the Access table `name` as a virtual table of the module; a
 // `system` table can be read but not changed.
 std::string CreateVirtualTableSql(const std::string& name, bool system = false);
-
-// The type a column is declared with: VARCHAR(n), LONGCHAR, BYTE, SMALLINT, INTEGER, COUNTER,
-// REAL, DOUBLE, CURRENCY, DATETIME, BIT, LONGBINARY, VARBINARY(n), GUID, DECIMAL(p,s), BIGINT.
-std::string DeclaredType(const ColumnDefinition& column);
 
 // Binds `value` to parameter `at` (1-based) of `statement` in the form this module gives SQLite
 // (see above); Decimal as its digits.

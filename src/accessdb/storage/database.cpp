@@ -63,6 +63,7 @@ std::unique_ptr<Database> Database::OpenForWriting(const std::string& path,
   auto journal = DiskJournal(path);
   auto database = OpenForWriting(OpenDiskFile(path, true), *journal, options);
   database->owned_journal_ = std::move(journal);
+  database->cache_->LimitSize(options.max_file_size, path);
   return database;
 }
 
@@ -72,6 +73,7 @@ std::unique_ptr<Database> Database::OpenForWriting(std::unique_ptr<RandomAccessF
   RecoverFromJournal(journal, *file);
   auto database = Open(std::move(file), options);
   database->Pages().CheckWholePages();
+  database->Pages().LimitSize(options.max_file_size, "");
   database->journal_ = &journal;
   return database;
 }

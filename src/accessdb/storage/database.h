@@ -25,6 +25,9 @@ struct OpenOptions {
   std::string password;
   // Pages kept in memory.
   std::size_t cache_pages = 4096;
+  // Writers: the most bytes the file may grow to. A row or table that would need more is refused
+  // (see PageCache::Append) and the file stays one Access opens. Lowered by tests.
+  std::uint64_t max_file_size = kAccessFileSizeLimit;
 };
 
 // An open Jet 4 / ACE database, read side: header, page cache, catalog and tables. The write side
@@ -60,6 +63,8 @@ class Database {
   PageCache& Pages() { return *cache_; }
 
   bool Writable() const { return journal_ != nullptr; }
+  // True once a write was refused for taking the file past OpenOptions::max_file_size.
+  bool SizeLimitReached() const { return cache_->SizeLimitReached(); }
   // True when a crashed writer's journal could not be rolled back (a read-only file or folder, or
   // other readers holding the file) and the database is read as of its last commit through it.
   bool ReadsThroughJournal() const { return read_through_journal_; }

@@ -12,6 +12,15 @@ namespace vellutab::accessdb {
 
 namespace {
 
+// "2 GB", "4 MB" or "5000 bytes": a size limit as people read it.
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+  if (bytes % kGigabyte == 0) return std::to_string(bytes / kGigabyte) + " GB";
+  if (bytes % kMegabyte == 0) return std::to_string(bytes / kMegabyte) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::array<std::uint8_t, 4> PageKey(std::uint32_t database_key, PageNumber number) {
   std::uint32_t key = database_key ^ number;
   return {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
@@ -131,9 +140,22 @@ Page& PageCache::Modify(PageNumber number) {
   return *dirty_.emplace(number, std::move(copy)).first->second;
 }
 
+void PageCache::LimitSize(std::uint64_t max_bytes, std::string file_name) {
+  max_bytes_ = max_bytes;
+  file_name_ = std::move(file_name);
+}
+
 Page& PageCache::Append() {
   PageNumber number = PageCount();
   if (number == 0xFFFFFFFFu) throw Error("The database file cannot grow any further.");
+  // Refused before the page exists: the statement that wanted it is undone, and what the
+  // transaction holds so far can still be committed into a file Access opens.
+  if ((std::uint64_t{number} + 1) * page_size_ > max_bytes_) {
+    size_limit_reached_ = true;
+    const std::string named = file_name_.empty() ? "" : "\"" + file_name_ + "\" ";
+    throw Error("The database file " + named + "would exceed the " + SizeText(max_bytes_) +
+                " size limit of Access files.");
+  }
   RememberBefore(number);
   auto page = std::make_shared<Page>();
   page->number = number;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace vellutab::accessdb {
 
 using PageNumber = std::uint32_t;
+
+// The largest file Access opens: 2 GB, system objects included.
+inline constexpr std::uint64_t kAccessFileSizeLimit = std::uint64_t{1} << 31;
 
 // One page as the engine sees it (already decoded when the file is page-encoded). Held through
 // shared pointers, so a page stays valid for as long as a reader keeps it, even after eviction.
@@ -67,8 +71,15 @@ class PageCache {
   // The page to change in place, made dirty. Holders of earlier PageRefs of a page that was
   // already dirty see the change; clean copies they hold do not. Raises as Get does.
   Page& Modify(PageNumber number);
-  // A new zero-filled dirty page at the end of the file.
+  // A new zero-filled dirty page at the end of the file. Raises Error "The database file
+  // "<name>" would exceed the <size> size limit of Access files." when the page would take the
+  // file past the limit set by LimitSize.
   Page& Append();
+  // The most bytes the file may hold (kAccessFileSizeLimit unless lowered), and the file's name
+  // for the message of Append (left out when empty).
+  void LimitSize(std::uint64_t max_bytes, std::string file_name);
+  // True once Append has refused a page: the file can take no more pages in this session.
+  bool SizeLimitReached() const { return size_limit_reached_; }
 
   bool HasChanges() const { return !dirty_.empty(); }
   // Raises the damaged-file error when the file ends inside a page (cut short): pages appended
@@ -102,6 +113,9 @@ class PageCache {
   };
 
   double last_exposure_ms_ = 0;
+  std::uint64_t max_bytes_ = kAccessFileSizeLimit;
+  std::string file_name_;
+  bool size_limit_reached_ = false;
   RandomAccessFile& file_;
   std::size_t page_size_;
   std::size_t capacity_;

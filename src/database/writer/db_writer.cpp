@@ -107,6 +107,11 @@ void TUniDBWriter::CommitItem() {
   connection->StartTransaction();
 }
 
+bool TUniDBWriter::AcceptsMoreRows() {
+  const TUniConnection* connection = query_->Connection();
+  return connection == nullptr || !connection->SizeLimitReached();
+}
+
 std::string TUniDBWriter::ChooseExecutor() {
   return "one_by_one";
 }

@@ -58,6 +58,7 @@ class TUniDBWriter : public TDBWriter {
   // "To Table: " + the qualified table name.
   std::string TargetText() override;
   void CommitItem() override;
+  bool AcceptsMoreRows() override;
 
  protected:
   // The executor's name for this load: "one_by_one".

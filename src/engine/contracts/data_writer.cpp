@@ -5,6 +5,9 @@ namespace vellutab {
 void TDataWriter::BeforeWork() {}
 void TDataWriter::AfterWork() {}
 void TDataWriter::CommitItem() {}
+bool TDataWriter::AcceptsMoreRows() {
+  return true;
+}
 void TDataWriter::NewRecord() {}
 void TDataWriter::SetValue(int /*index*/, const std::string& /*value*/) {}
 void TDataWriter::Write() {}

@@ -38,6 +38,9 @@ class TDataWriter {
   // Makes the rows written so far durable, when several items share the destination and the
   // current item has ended; the destination stays open for the next item.
   virtual void CommitItem();
+  // False once the destination can take no row at all any more (an Access file at its size
+  // limit): the record Write refused last is then the reason the load stops.
+  virtual bool AcceptsMoreRows();
 
   // Name of the most derived class, for Describe texts.
   virtual std::string_view ClassName() const = 0;

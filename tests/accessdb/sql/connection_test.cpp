@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "accessdb/index_check.h"
 #include "accessdb/sample_files.h"
 #include "accessdb/sql/date_text.h"
 #include "accessdb/storage/new_database.h"
 #include "accessdb/storage/value_decoder.h"
+#include "accessdb/tools/index_check.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

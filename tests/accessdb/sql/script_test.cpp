@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "accessdb/sample_files.h"
-#include "accessdb/sql/commands.h"
 #include "accessdb/storage/new_database.h"
+#include "accessdb/tools/sql_commands.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb::sql {

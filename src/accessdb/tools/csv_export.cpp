@@ -1,4 +1,4 @@
-#include "accessdb/csv_export.h"
+#include "accessdb/tools/csv_export.h"
 
 #include <cinttypes>
 #include <cstdio>

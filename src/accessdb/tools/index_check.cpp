@@ -1,4 +1,4 @@
-#include "accessdb/index_check.h"
+#include "accessdb/tools/index_check.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "accessdb/sql/commands.h"
+#include "accessdb/tools/sql_commands.h"
 
 #include <fstream>
 #include <sstream>

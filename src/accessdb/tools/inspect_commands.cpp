@@ -1,15 +1,15 @@
-#include "commands.h"
+#include "accessdb/tools/inspect_commands.h"
 
 #include <cstdio>
 
-#include "accessdb/csv_export.h"
-#include "accessdb/index_check.h"
-#include "accessdb/read_check.h"
-#include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/relationships.h"
+#include "accessdb/storage/saved_queries.h"
 #include "accessdb/storage/usage_map.h"
 #include "accessdb/storage/value.h"
+#include "accessdb/tools/csv_export.h"
+#include "accessdb/tools/index_check.h"
+#include "accessdb/tools/read_check.h"
 #include "platform/error.h"
 
 namespace vellutab::accessdb::tool {

@@ -1,4 +1,4 @@
-#include "accessdb/scenario.h"
+#include "accessdb/tools/scenario.h"
 
 #include <cfloat>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "accessdb/read_check.h"
+#include "accessdb/tools/read_check.h"
 
 #include <cstdio>
 
-#include "accessdb/saved_queries.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/relationships.h"
+#include "accessdb/storage/saved_queries.h"
 
 namespace vellutab::accessdb {
 
