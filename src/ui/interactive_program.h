@@ -43,7 +43,7 @@ auto Guarded(Handler handler) {
 void ShowSystemError(const std::string& message);
 
 // Makes the messages, questions and busy cursor that window-less code asks for real message
-// boxes and the hourglass, and errors the "System Error" box.
+// boxes and the hourglass, and errors the exception report window.
 void InstallMessageBoxes();
 
 // Creates the application object, shows the main window and runs the message loop until it
