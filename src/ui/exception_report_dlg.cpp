@@ -135,6 +135,7 @@ TExceptionReportDlg::TExceptionReportDlg(const std::string& message, const std::
   log->setObjectName(QStringLiteral("memLog"));
   log->setReadOnly(true);
   log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log->setMinimumHeight(log->fontMetrics().lineSpacing() * 8);
   log->setPlainText(ToQ(GetDiagnosticText()));
   include_log_ = new QCheckBox(QStringLiteral("Include Log"), this);
   include_log_->setObjectName(QStringLiteral("chkIncludeLog"));
