@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "platform/error.h"
-#include "platform/program_file.h"
 #include "platform/text.h"
 
 namespace vellutab {
@@ -82,10 +81,6 @@ std::string ShownMessage(const std::string& message) {
   if (message.starts_with("Access violation")) return "Memory Error";
   if (message.find("UniDAC") != std::string::npos) return "Database Error";
   return message;
-}
-
-std::string ProgramVersionAndBitness(const std::string& program_path) {
-  return ProgramVersionText(program_path) + " (" + ProgramBitness(program_path) + ")";
 }
 
 std::string HideSecrets(std::string_view text, std::string_view password_key) {

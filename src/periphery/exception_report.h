@@ -21,9 +21,6 @@ struct TReportFacts {
   std::string SystemInfo;
 };
 
-// "%s (%s)" of a program's version text and bitness.
-std::string ProgramVersionAndBitness(const std::string& program_path);
-
 struct TReportField {
   std::string Name;
   std::string Value;
