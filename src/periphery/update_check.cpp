@@ -84,8 +84,8 @@ std::string UpdateNewsAddress(const std::string& server) {
   return Below(server, "update_news.php") + "?product=" + std::string(kProduct);
 }
 
-TUpdateVerdict JudgeUpdate(const std::string& current_version,
-                           const std::optional<std::string>& answer) {
+TUpdateVerdict IsUpdateAvailable(const std::string& current_version,
+                                 const std::optional<std::string>& answer) {
   TUpdateVerdict verdict{current_version, current_version, false};
   if (!answer) return verdict;
   // A server may end its answer with a line break; the version is the text around it.

@@ -32,8 +32,8 @@ struct TUpdateVerdict {
 // than 200), or nothing when the request failed; then the latest version is the current one.
 // A newer version is available when the latest version text differs from the current one and
 // reads as a number other than 0, always with "." as the decimal separator.
-TUpdateVerdict JudgeUpdate(const std::string& current_version,
-                           const std::optional<std::string>& answer);
+TUpdateVerdict IsUpdateAvailable(const std::string& current_version,
+                                 const std::optional<std::string>& answer);
 
 // The once-a-day rule of the start-up check, over "NotNotifyUpdate" and "CheckUpdateDate" of the
 // product's settings key. Returns whether the check runs now; on the very first run it writes
@@ -46,7 +46,7 @@ void StoreCheckDate(SettingsStore& store, std::chrono::system_clock::time_point 
 void StoreNotNotifyUpdate(SettingsStore& store, bool not_notify);
 
 // One version request on a thread of its own, so that neither start-up nor the menu command
-// waits for the network. `on_answer` runs on that thread with the answer JudgeUpdate takes,
+// waits for the network. `on_answer` runs on that thread with the answer IsUpdateAvailable takes,
 // unless the request was abandoned first; it must not touch any window.
 class TUpdateRequest {
  public:

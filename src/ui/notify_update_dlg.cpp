@@ -46,7 +46,7 @@ class TUpdateCheckRun : public QObject {
     // Deleted once the notice closes, also when showing it raises.
     const std::unique_ptr<TUpdateCheckRun> self(this);
     setParent(nullptr);
-    Guarded([this, &answer] { finish_(JudgeUpdate(current_, answer)); })();
+    Guarded([this, &answer] { finish_(IsUpdateAvailable(current_, answer)); })();
   }
 
   Finish finish_;

@@ -73,7 +73,7 @@ TEST(UpdateCheck, JudgesTheAnswerAgainstTheCurrentVersion) {
       {std::nullopt, false, "3.2"},  // the request failed
   };
   for (const Case& c : cases) {
-    const TUpdateVerdict verdict = JudgeUpdate("3.2", c.answer);
+    const TUpdateVerdict verdict = IsUpdateAvailable("3.2", c.answer);
     EXPECT_EQ(verdict.Available, c.available) << c.answer.value_or("(failed)");
     EXPECT_EQ(verdict.LatestVersion, c.latest) << c.answer.value_or("(failed)");
     EXPECT_EQ(verdict.CurrentVersion, "3.2");
@@ -155,7 +155,7 @@ TEST(UpdateCheck, RequestsTheVersionFromTheServer) {
     const std::optional<std::string> answer =
         AnswerOf(VersionCheckAddress(server.Url(c.folder), "3.2.0.1"));
     EXPECT_EQ(answer, c.answer);
-    EXPECT_EQ(JudgeUpdate("3.2", answer).Available, c.available);
+    EXPECT_EQ(IsUpdateAvailable("3.2", answer).Available, c.available);
   }
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 4U);
@@ -172,7 +172,7 @@ TEST(UpdateCheck, AServerThatIsNotThereCountsAsNoNews) {
   }
   const std::optional<std::string> answer = AnswerOf(address);
   EXPECT_FALSE(answer.has_value());
-  EXPECT_EQ(JudgeUpdate("3.2", answer).LatestVersion, "3.2");
+  EXPECT_EQ(IsUpdateAvailable("3.2", answer).LatestVersion, "3.2");
 }
 
 TEST(UpdateCheck, ASlowServerIsAbandonedWithoutAnAnswer) {
