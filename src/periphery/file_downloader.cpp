@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/ui_messages.h"
+#include "periphery/curl_transfer.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -50,26 +49,6 @@ struct DownloadCallbacks {
   }
 };
 
-namespace {
-
-// Initialises libcurl once for the process.
-void EnsureCurl() {
-  static const bool initialised = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
-  }();
-  (void)initialised;
-}
-
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-constexpr long kConnectTimeoutSeconds = 30;  // NOLINT(google-runtime-int): curl takes long
-constexpr long kStallSeconds = 60;           // NOLINT(google-runtime-int)
-
-}  // namespace
-
 void TFileDownloader::OnChunk(std::int64_t received, std::int64_t announced) {
   if (!started_) {
     started_ = true;
@@ -98,30 +77,20 @@ void TFileDownloader::Download(const std::string& address, const std::string& fi
   size_ = 0;
   step_ = 0;
   if (monitor_ != nullptr) monitor_->Reset();
-  EnsureCurl();
 
   std::string temp = file_name + ".download-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw Error("Cannot create file \"" + file_name + "\"");
   DownloadCallbacks callbacks{this, fd};
 
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  char error_text[CURL_ERROR_SIZE] = "";
+  char error_text[CURL_ERROR_SIZE];
+  const CurlHandle curl = OpenTransfer(address.c_str(), error_text);
   CURLcode code = CURLE_FAILED_INIT;
   if (curl) {
     CURL* c = curl.get();
     callbacks.curl = c;
-    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBytes));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DownloadCallbacks::Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &callbacks);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &DownloadCallbacks::Progress);
@@ -143,7 +112,7 @@ void TFileDownloader::Download(const std::string& address, const std::string& fi
   }
   std::string failure;
   if (code != CURLE_OK) {
-    failure = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+    failure = TransferFailure(code, error_text);
     if (callbacks.received >= kMaxBytes) failure = "The file is larger than the download limit";
   } else if (!flushed || callbacks.write_failed) {
     failure = "Cannot write file \"" + file_name + "\"";

@@ -46,6 +46,8 @@ void ReadConfig(const std::string& file_name) {
   config.NativeReaderFirst = ini.ReadInteger("Excel", "NativeReaderFirst", 0) != 0;
   config.Homepage = ini.ReadString("Help", "Homepage", "");
   config.SupportEmail = ini.ReadString("Help", "SupportEmail", "");
+  config.UpdateServer = ini.ReadString("Web", "UpdateServer", "");
+  config.ReportServer = ini.ReadString("Web", "ReportServer", "");
   config.PasswordKey = ini.ReadString("Security", "PasswordKey", "");
   if (config.PasswordKey.empty()) config.PasswordKey = kBuiltInPasswordKey;
   SetCurrentLocale(

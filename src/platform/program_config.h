@@ -34,6 +34,11 @@ struct TProgramConfig {
   // the about box. Empty (the default): the menu items are hidden.
   std::string Homepage;
   std::string SupportEmail;
+  // Section "Web": the folders holding the maker's endpoints, "UpdateServer" for the version
+  // check and the update news, "ReportServer" for error reports. Empty (the default): no update
+  // check is ever made, and error reports are saved as files instead of being sent.
+  std::string UpdateServer;
+  std::string ReportServer;
 
   // Rows a database reader fetches at a time: ReadBuffer, or 50 when it is outside 1 ... 65535.
   int ReadBufferRows() const;

@@ -9,6 +9,7 @@
 #include "engine/ui_messages.h"
 #include "log/log.h"
 #include "platform/paths.h"
+#include "ui/exception_report_dlg.h"
 #include "ui/logic/forms/user_messages.h"
 #include "ui/logic/main_actions.h"
 #include "ui/main_form.h"
@@ -57,7 +58,7 @@ void ShowSystemError(const std::string& message) {
 }
 
 void InstallMessageBoxes() {
-  SetErrorReportHandler(ShowSystemError);
+  SetErrorReportHandler(ShowExceptionReport);
   SetMessageHandler([](const std::string& text) {
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                              ToQ(text));

@@ -48,7 +48,7 @@ TGuardedHandler<Handler> Guarded(Handler handler) {
 void ShowSystemError(const std::string& message);
 
 // Makes the messages, questions and busy cursor that window-less code asks for real message
-// boxes and the hourglass, errors the "System Error" box, and lets long work process the
+// boxes and the hourglass, errors the exception report window, and lets long work process the
 // windows' events between its steps.
 void InstallMessageBoxes();
 

@@ -33,6 +33,7 @@
 #include "ui/logic/about_texts.h"
 #include "ui/logic/db_facade.h"
 #include "ui/logic/help_files.h"
+#include "ui/notify_update_dlg.h"
 #include "ui/qt_text.h"
 #include "ui/wizard_window.h"
 
@@ -269,6 +270,14 @@ void TMainForm::CreateMenus() {
     OpenWithDesktop("mailto:" + support);
   })->setVisible(!support.empty());
   help->addSeparator();
+  const std::string& update_server = ProgramConfig().UpdateServer;
+  QAction* check_update =
+      item(help, QStringLiteral("miCheckUpdate"), QStringLiteral("Check Update"),
+           [this, update_server] { TNotifyUpdateDlg::CheckUpdate(this, update_server); });
+  if (update_server.empty()) {
+    check_update->setText(QStringLiteral("Check Update (not configured)"));
+    check_update->setEnabled(false);
+  }
   item(help, QStringLiteral("miAbout"), QStringLiteral("About Vellutab"),
        [this] { dialog_factory_.ShowAbout(this); });
 }
@@ -386,6 +395,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FirstShow() {
+  TNotifyUpdateDlg::NotifyUpdate(this, ProgramConfig().UpdateServer);
   if (!LoggedOn()) Action(MainAction::Logon)->trigger();
   if (LoggedOn()) RunStartChoice(dialog_factory_.ShowStartTaskOnce(this));
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,9 +16,24 @@
 namespace vellutab::testing {
 
 // A tiny HTTP server on the loopback interface that answers each request from a fixed table of
-// paths, for as long as the object lives.
+// paths and the answers a test adds, for as long as the object lives. It keeps every request.
 class LoopbackServer {
  public:
+  struct Request {
+    std::string method;
+    std::string target;  // path and query
+    std::string head;    // request line and header lines
+    std::string body;
+  };
+
+  // An answer that never comes: the connection is held open until the server ends.
+  static constexpr const char* kHold = "";
+
+  static std::string Ok(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+  }
+
   LoopbackServer() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -40,6 +59,17 @@ class LoopbackServer {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
+  // Answers requests for `path` (the query not counted) with the whole HTTP `response`.
+  void On(const std::string& path, const std::string& response) {
+    const std::lock_guard lock(mutex_);
+    answers_[path] = response;
+  }
+
+  std::vector<Request> Requests() const {
+    const std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
  private:
   static void Send(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -50,8 +80,22 @@ class LoopbackServer {
     }
   }
 
-  void Answer(int fd, const std::string& path) {
-    if (path == "/ok") {
+  void Answer(int fd, const std::string& target) {
+    const std::string path = target.substr(0, target.find('?'));
+    std::string added;
+    bool found = false;
+    {
+      const std::lock_guard lock(mutex_);
+      const auto answer = answers_.find(path);
+      found = answer != answers_.end();
+      if (found) added = answer->second;
+    }
+    if (found && added.empty()) {
+      while (!stopping_)
+        ::usleep(10000);
+    } else if (found) {
+      Send(fd, added);
+    } else if (path == "/ok") {
       Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
     } else if (path == "/chunked") {
       Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
@@ -78,6 +122,14 @@ class LoopbackServer {
     }
   }
 
+  static std::size_t ContentLength(const std::string& head) {
+    for (const char* name : {"Content-Length: ", "content-length: "}) {
+      const std::size_t at = head.find(name);
+      if (at != std::string::npos) return std::strtoul(head.c_str() + at + 16, nullptr, 10);
+    }
+    return 0;
+  }
+
   void Serve() {
     while (!stopping_) {
       const int fd = ::accept(listener_, nullptr, nullptr);
@@ -89,8 +141,29 @@ class LoopbackServer {
         if (got <= 0) break;
         request.append(buffer, static_cast<std::size_t>(got));
       }
+      const std::size_t head_end = request.find("\r\n\r\n");
+      Request seen;
+      seen.head = request.substr(0, head_end);
+      seen.method = request.substr(0, request.find(' '));
       const auto start = request.find(' ') + 1;
-      Answer(fd, request.substr(start, request.find(' ', start) - start));
+      seen.target = request.substr(start, request.find(' ', start) - start);
+      if (head_end != std::string::npos) {
+        seen.body = request.substr(head_end + 4);
+        if (seen.head.find("Expect: 100-continue") != std::string::npos) {
+          Send(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        const std::size_t length = ContentLength(seen.head);
+        while (seen.body.size() < length) {
+          const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+          if (got <= 0) break;
+          seen.body.append(buffer, static_cast<std::size_t>(got));
+        }
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        requests_.push_back(seen);
+      }
+      Answer(fd, seen.target);
       ::close(fd);
     }
   }
@@ -98,6 +171,9 @@ class LoopbackServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> answers_;
+  std::vector<Request> requests_;
   std::thread thread_;
 };
 

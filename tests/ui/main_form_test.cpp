@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -141,15 +142,15 @@ TEST_F(MainFormTest, WrongPasswordReportsAndStaysLoggedOff) {
   const int answered = RunAnswering(
       [&] { form.Action(MainAction::Logon)->trigger(); },
       {Fill(path, "wrong"),
-       {QStringLiteral("QMessageBox"),
+       {QStringLiteral("TExceptionReportDlg"),
         [&](QWidget* box) {
-          reported = box->windowTitle() + ": " + static_cast<QMessageBox*>(box)->text();
+          reported = box->windowTitle() + ": " + Child<QLabel>(box, "lblMessage")->text();
           status = Child<QWidget>(box->parentWidget(), "lblConnect")->property("text").toString();
           box->close();
         }},
        Cancel(QStringLiteral("TAccessLogonForm"))});
   EXPECT_EQ(answered, 3);
-  EXPECT_TRUE(reported.startsWith("System Error: ")) << reported.toStdString();
+  EXPECT_TRUE(reported.startsWith("Error Message: ")) << reported.toStdString();
   EXPECT_TRUE(reported.contains("Please close Access file")) << reported.toStdString();
   EXPECT_EQ(status, "Cannot Connect.");
   EXPECT_FALSE(form.LoggedOn());
@@ -285,21 +286,21 @@ class Thrower : public QObject {
   bool event(QEvent*) override { throw Error("the handler broke"); }
 };
 
-TEST_F(MainFormTest, ExceptionsReachTheExceptionLogAndTheErrorBox) {
+TEST_F(MainFormTest, ExceptionsReachTheExceptionLogAndTheReportWindow) {
   QString shown;
   Thrower thrower;
   QEvent event(QEvent::User);
   RunAnswering([&] { QApplication::sendEvent(&thrower, &event); },
-               {{QStringLiteral("QMessageBox"), [&](QWidget* box) {
-                   shown = box->windowTitle() + ": " + static_cast<QMessageBox*>(box)->text();
+               {{QStringLiteral("TExceptionReportDlg"), [&](QWidget* box) {
+                   shown = box->windowTitle() + ": " + Child<QLabel>(box, "lblMessage")->text();
                    box->close();
                  }}});
-  EXPECT_EQ(shown, "System Error: the handler broke");
+  EXPECT_EQ(shown, "Error Message: the handler broke");
   // A handler of a window that raises is reported the same way.
   TMainForm form;
   RunAnswering([&] { form.Action(MainAction::Logon)->trigger(); },
                {Fill(dir_.File("missing-folder/x.mdb")),
-                {QStringLiteral("QMessageBox"), [](QWidget* box) { box->close(); }},
+                {QStringLiteral("TExceptionReportDlg"), [](QWidget* box) { box->close(); }},
                 Cancel(QStringLiteral("TAccessLogonForm"))});
   const std::string log =
       testing::ReadFile(paths::AppDataDir(TApp::Instance().AppName) + "exception.log");

@@ -31,9 +31,12 @@
 #include "excel/excel_classes.h"
 #include "ui/batch_file_dialog.h"
 #include "ui/control_binder.h"
+#include "ui/exception_report_dlg.h"
 #include "ui/interactive_program.h"
 #include "ui/main_form.h"
+#include "ui/notify_update_dlg.h"
 #include "ui/sql_form.h"
+#include "ui/web_browser_form.h"
 
 namespace {
 
@@ -266,6 +269,38 @@ void SaveTaskWindows(TMainForm& form) {
       });
 }
 
+// The update notice in both states, and an error report over the main window with the page a
+// report server could answer.
+void SaveUpdateAndReport(TMainForm& form) {
+  using vellutab::ui::TNotifyUpdateDlg;
+  const std::string current = vellutab::CurrentVersionText(vellutab::FullVersionText());
+  SaveModal(QStringLiteral("update-available"), [&form, &current] {
+    TNotifyUpdateDlg dialog(QStringLiteral("Upgrade Notify"), &form);
+    dialog.ShowAvailable({current, "99.1", true});
+    dialog.exec();
+  });
+  SaveModal(QStringLiteral("update-latest"), [&form, &current] {
+    TNotifyUpdateDlg dialog(QStringLiteral("Check Update"), &form);
+    dialog.ShowLatest({current, current, false}, "https://updates.example.org/vellutab/");
+    dialog.exec();
+  });
+  // The report pictures the window that is active.
+  form.activateWindow();
+  for (int i = 0; i < 50 && QApplication::activeWindow() != &form; ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  SaveModal(QStringLiteral("exception-report"), [] {
+    vellutab::ui::ShowExceptionReport(
+        "Cannot open table [Orders]: the file is locked by another user");
+  });
+  SaveModal(QStringLiteral("web-browser"), [&form] {
+    vellutab::ui::ShowWebPage(
+        "<h2>Locked database files</h2><p>Another program holds the file open. Close it, then "
+        "run the task again.</p><p><a href=\"https://example.org/help/locked\">More about "
+        "locked files</a></p>",
+        false, &form);
+  });
+}
+
 void Run(const QString& database) {
   const QTemporaryDir tasks;
   UseScratchTasks(tasks.path());
@@ -302,6 +337,7 @@ void Run(const QString& database) {
               [&form] { form.findChild<QAction*>(QStringLiteral("miAbout"))->trigger(); });
     SaveWizards(form, QFileInfo(database).absolutePath());
     SaveTaskWindows(form);
+    SaveUpdateAndReport(form);
     QApplication::quit();
   });
   QApplication::exec();
