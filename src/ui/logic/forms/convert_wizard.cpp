@@ -104,9 +104,10 @@ void TConvertWizard::CreateAreas() {
     try {
       source.Loaded();  // the columns and sample rows the map and the preview show
     } catch (const std::exception& error) {
+      // Reported by the source page itself; the map and the preview stay empty.
       source.OriginColumns.clear();
       source.Samples.clear();
-      GetLogger().Error(error.what());
+      GetLogger().Info(error.what());
     }
     dest_set_->SourceChanged();
     field_map_.SourceChanged();

@@ -210,7 +210,7 @@ void TTableFieldMapController::TargetChanged() {
     try {
       dest_->Loaded();  // the table's column types, which tell the date fields
     } catch (const std::exception& error) {
-      GetLogger().Error(error.what());
+      GetLogger().Info(error.what());  // a table that cannot be read offers no fields
     }
   }
   RebuildRows();
