@@ -231,7 +231,7 @@ bool TConvertWizard::MayClose() {
       modified = IsModified(*session_);
     } catch (const std::exception& error) {
       // The saved file no longer loads (its workbook moved): the user still decides.
-      GetLogger().Error(error.what());
+      GetLogger().Info(error.what());
     }
     if (!modified) return true;
     const std::string name =
