@@ -11,9 +11,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "ui/interactive_program.h"
 #include "ui/logic/forms/page_form.h"
@@ -110,6 +115,7 @@ void BindPath(TPathComboEdit* widget, TPathComboControl& control) {
   QComboBox* box = widget->Combo();
   control.Shown = [widget, box, &control](bool focus) {
     const QSignalBlocker blocker(box);
+    box->lineEdit()->setReadOnly(!control.DirectInput);
     const QStringList items = ToQList(control.Items());
     QStringList shown;
     for (int i = 0; i < box->count(); ++i)
@@ -133,6 +139,9 @@ void BindPath(TPathComboEdit* widget, TPathComboControl& control) {
                      if (control.ChoosesFolder) {
                        chosen = QFileDialog::getExistingDirectory(widget, QString(),
                                                                   ToQ(control.Text()));
+                     } else if (control.ForSaving) {
+                       chosen = QFileDialog::getSaveFileName(widget, QString(), ToQ(control.Text()),
+                                                             QtFileFilter(control.Filter));
                      } else {
                        chosen = QFileDialog::getOpenFileName(widget, QString(), ToQ(control.Text()),
                                                              QtFileFilter(control.Filter));
@@ -156,15 +165,6 @@ void BindHint(TBalloonHint* hint, THintControl& control) {
   };
 }
 
-void BindProgress(QProgressBar* bar, TProgressBarControl& control) {
-  control.Shown = [bar, &control](bool focus) {
-    bar->setMaximum(control.Max());
-    bar->setValue(control.Position());
-    Follow(bar, control, focus);
-    bar->repaint();  // progress shows while the work goes on
-  };
-}
-
 void BindGrid(QTableWidget* table, TGridControl& control) {
   table->horizontalHeader()->setVisible(false);
   table->verticalHeader()->setVisible(false);
@@ -184,8 +184,134 @@ void BindGrid(QTableWidget* table, TGridControl& control) {
     for (std::size_t column = 0; column < control.ColWidths().size(); ++column) {
       const int width = control.ColWidths()[column];
       if (width > 0) table->setColumnWidth(static_cast<int>(column), width + 12);
+      table->setColumnHidden(static_cast<int>(column), !control.ColVisible(column));
     }
     Follow(table, control, focus);
+  };
+}
+
+// The editors of the list and combo-box columns of an editable grid: a combo box offering the
+// column's items, editable for a combo-box column.
+class TColumnItemsDelegate : public QStyledItemDelegate {
+ public:
+  TColumnItemsDelegate(TEditGridControl& control, QObject* parent)
+      : QStyledItemDelegate(parent), control_(control) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    const TGridColumn& column = control_.Columns().at(static_cast<std::size_t>(index.column()));
+    if (column.Kind != TColumnKind::List && column.Kind != TColumnKind::Combo) {
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    auto* box = new QComboBox(parent);
+    box->setEditable(column.Kind == TColumnKind::Combo);
+    if (column.Kind == TColumnKind::List) box->addItem(QString());
+    box->addItems(ToQList(column.Items));
+    return box;
+  }
+
+ private:
+  TEditGridControl& control_;
+};
+
+void ShowEditGridCell(QTableWidget* table, const TEditGridControl& control, int row, int column) {
+  const TGridColumn& kind = control.Columns()[static_cast<std::size_t>(column)];
+  QTableWidgetItem* item = table->item(row, column);
+  if (item == nullptr) {
+    item = new QTableWidgetItem;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (kind.Kind == TColumnKind::Check) flags |= Qt::ItemIsUserCheckable;
+    if (kind.Kind != TColumnKind::Check && kind.Kind != TColumnKind::ReadOnly) {
+      flags |= Qt::ItemIsEditable;
+    }
+    item->setFlags(flags);
+    table->setItem(row, column, item);
+  }
+  const std::string& cell =
+      control.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+  if (kind.Kind == TColumnKind::Check) {
+    item->setCheckState(cell.empty() ? Qt::Unchecked : Qt::Checked);
+  } else {
+    item->setText(ToQ(cell));
+  }
+}
+
+void BindEditGrid(QTableWidget* table, TEditGridControl& control) {
+  table->verticalHeader()->setVisible(false);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  table->setItemDelegate(new TColumnItemsDelegate(control, table));
+  control.Shown = [table, &control](bool focus) {
+    const QSignalBlocker blocker(table);
+    const auto& columns = control.Columns();
+    const int column_count = static_cast<int>(columns.size());
+    const int row_count = static_cast<int>(control.RowCount());
+    // Cells are updated in place: a change may come from inside the table's own signal.
+    if (table->columnCount() != column_count || table->rowCount() != row_count) {
+      table->clear();
+      table->setColumnCount(column_count);
+      table->setRowCount(row_count);
+    }
+    QStringList headings;
+    for (int column = 0; column < column_count; ++column) {
+      const TGridColumn& each = columns[static_cast<std::size_t>(column)];
+      headings << ToQ(each.Heading);
+      table->setColumnHidden(column, !each.Visible);
+      if (each.Width > 0) table->setColumnWidth(column, each.Width);
+    }
+    table->setHorizontalHeaderLabels(headings);
+    for (int row = 0; row < row_count; ++row) {
+      for (int column = 0; column < column_count; ++column)
+        ShowEditGridCell(table, control, row, column);
+    }
+    if (control.SelectedRow() >= 0 && control.SelectedRow() < row_count) {
+      table->selectRow(control.SelectedRow());
+      table->scrollToItem(table->item(control.SelectedRow(), 0));
+    }
+    Follow(table, control, focus);
+  };
+  QObject::connect(
+      table, &QTableWidget::itemChanged, table, Guarded([&control](QTableWidgetItem* item) {
+        const auto row = static_cast<std::size_t>(item->row());
+        const auto column = static_cast<std::size_t>(item->column());
+        const bool check = control.Columns()[column].Kind == TColumnKind::Check;
+        control.EditCell(
+            row, column,
+            check ? (item->checkState() == Qt::Checked ? "1" : "") : FromQ(item->text()));
+      }));
+}
+
+void BindSpin(QSpinBox* box, TSpinControl& control) {
+  box->setRange(0, std::numeric_limits<int>::max());
+  control.Shown = [box, &control](bool focus) {
+    const QSignalBlocker blocker(box);
+    box->setValue(control.Value());
+    Follow(box, control, focus);
+  };
+  QObject::connect(box, &QSpinBox::valueChanged, box,
+                   Guarded([&control](int value) { control.SetValue(value); }));
+}
+
+void BindProgress(QProgressBar* bar, TProgressControl& control) {
+  control.Shown = [bar, &control](bool focus) {
+    bar->setMaximum(std::max(control.Max(), 1));
+    bar->setValue(std::min(control.Position(), bar->maximum()));
+    Follow(bar, control, focus);
+  };
+}
+
+void BindMemo(QPlainTextEdit* memo, TMemoControl& control) {
+  memo->setReadOnly(true);
+  auto shown_lines = std::make_shared<std::size_t>(0);
+  control.Shown = [memo, &control, shown_lines](bool focus) {
+    const auto& lines = control.Lines();
+    if (lines.size() < *shown_lines) {
+      memo->clear();
+      *shown_lines = 0;
+    }
+    for (; *shown_lines < lines.size(); ++*shown_lines)
+      memo->appendPlainText(ToQ(lines[*shown_lines]));
+    Follow(memo, control, focus);
   };
 }
 
@@ -234,7 +360,10 @@ void BindControls(QWidget& page, TPageForm& form) {
         TryBind<TPathComboEdit, TPathComboControl>(widget, control, BindPath) ||
         TryBind<TBalloonHint, THintControl>(widget, control, BindHint) ||
         TryBind<QTableWidget, TGridControl>(widget, control, BindGrid) ||
-        TryBind<QProgressBar, TProgressBarControl>(widget, control, BindProgress);
+        TryBind<QTableWidget, TEditGridControl>(widget, control, BindEditGrid) ||
+        TryBind<QSpinBox, TSpinControl>(widget, control, BindSpin) ||
+        TryBind<QProgressBar, TProgressControl>(widget, control, BindProgress) ||
+        TryBind<QPlainTextEdit, TMemoControl>(widget, control, BindMemo);
     if (!bound) Missing(control, form);
     control.Shown(false);  // the widget starts as the control is
   }

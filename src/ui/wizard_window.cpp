@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,17 +13,21 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "database/factory/db_factories.h"
+#include "engine/ui_messages.h"
 #include "excel/excel_source_options.h"
 #include "model/set_options.h"
 #include "ui/control_binder.h"
 #include "ui/interactive_program.h"
 #include "ui/qt_text.h"
+#include "ui/session_save_dlg.h"
+#include "ui/sql_form.h"
 #include "ui/table_create_commands.h"
 #include "valueparse/table_struct.h"
 
@@ -80,6 +85,10 @@ QWidget* FolderPage(QWidget* page) {
   return page;
 }
 
+QPushButton* Button(QWidget* page, const char* name, const char* caption) {
+  return Named<QPushButton>(page, name, QString::fromLatin1(caption));
+}
+
 QWidget* TargetPage(QWidget* page) {
   auto* table_row = new QHBoxLayout;
   table_row->addWidget(Named<QComboBox>(page, "cbbDestTable"), 1);
@@ -98,9 +107,17 @@ QWidget* TargetPage(QWidget* page) {
   auto* key = Named<QComboBox>(page, "cbbUpdateKey");
   key->setEditable(true);
   form->addRow(Named<QLabel>(page, "lblUpdateKey"), key);
+  auto* map_buttons = new QHBoxLayout;
+  map_buttons->addStretch(1);
+  map_buttons->addWidget(Button(page, "btnSelectAll", "Select All"));
+  map_buttons->addWidget(Button(page, "btnSelectNone", "Select None"));
+  auto* fields = Named<QTableWidget>(page, "grdFields");
+  fields->horizontalHeader()->setStretchLastSection(true);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(form);
-  layout->addStretch(1);
+  layout->addWidget(new QLabel(QStringLiteral("Columns Map"), page));
+  layout->addWidget(fields, 1);
+  layout->addLayout(map_buttons);
   return page;
 }
 
@@ -130,9 +147,84 @@ QWidget* UrlPage(QWidget* page) {
 QWidget* SummaryPage(QWidget* page) {
   auto* memo = Named<QPlainTextEdit>(page, "memSummary");
   memo->setReadOnly(true);
+  memo->setMaximumHeight(memo->fontMetrics().height() * 5);
+  auto* rows = new QHBoxLayout;
+  rows->addWidget(Named<QComboBox>(page, "cbbConvertRows"));
+  rows->addWidget(Named<QSpinBox>(page, "edtConvertRows"));
+  rows->addWidget(Named<QLabel>(page, "lblSkipRows"));
+  rows->addWidget(Named<QSpinBox>(page, "edtSkipRows"));
+  rows->addStretch(1);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Convert Rows "), rows);
+  form->addRow(QStringLiteral("Errors to allow"), Named<QSpinBox>(page, "edtErrorsToAllow"));
+  form->addRow(QStringLiteral("Log File"), Named<TPathComboEdit>(page, "edtLogFile"));
   auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel(QStringLiteral("Summary"), page));
   layout->addWidget(memo);
+  layout->addWidget(new QLabel(QStringLiteral("Preview"), page));
+  layout->addWidget(Named<QTableWidget>(page, "grdPreview"), 1);
+  layout->addLayout(form);
   return page;
+}
+
+// A progress block of the run pages: notices, the bar with its percentage, the counters.
+void ProgressBlock(QWidget* page, QVBoxLayout* layout, const char* prefix, const char* bar_name) {
+  const auto name = [prefix](const char* part) { return QByteArray("lbl") + prefix + part; };
+  auto* notify = Named<QLabel>(page, name("Notify").constData());
+  notify->setWordWrap(true);
+  notify->setStyleSheet(QStringLiteral("color: blue"));
+  auto* bar_row = new QHBoxLayout;
+  auto* bar = Named<QProgressBar>(page, bar_name);
+  bar->setTextVisible(false);
+  bar_row->addWidget(bar, 1);
+  auto* percent = Named<QLabel>(page, name("Percent").constData());
+  percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100%  ")));
+  bar_row->addWidget(percent);
+  auto* message = Named<QLabel>(page, name("Message").constData());
+  message->setWordWrap(true);
+  layout->addWidget(notify);
+  layout->addLayout(bar_row);
+  layout->addWidget(message);
+}
+
+QWidget* RunPage(QWidget* page, bool batch) {
+  auto* layout = new QVBoxLayout(page);
+  ProgressBlock(page, layout, "", "pbConvert");
+  if (batch) ProgressBlock(page, layout, "Batch", "pbBatch");
+  layout->addWidget(new QLabel(QStringLiteral("Output"), page));
+  auto* memo = Named<QPlainTextEdit>(page, "memOutput");
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  layout->addWidget(memo, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Button(page, "btnSaveConfig", "Save Session"));
+  buttons->addWidget(Button(page, "btnView", "View"));
+  buttons->addStretch(1);
+  buttons->addWidget(Button(page, "btnBack", "Back"));
+  buttons->addWidget(Button(page, "btnStop", "Stop"));
+  auto* close = Button(page, "btnClose", "Close");
+  close->setToolTip(QStringLiteral("Close wizard and see import results"));
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  return page;
+}
+
+// Lets the window handle its events between the records of a run.
+void ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+// Shows a statement's rows in a query window of its own, modally.
+void ShowStatementModal(QWidget* parent, const std::string& statement) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("dlgTargetData"));
+  auto* form = new TSqlForm(TargetDBFactory(), &dialog);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(form);
+  const QSize text = dialog.fontMetrics().size(0, QStringLiteral("M"));
+  dialog.resize(text.width() * 70, text.height() * 30);
+  form->SetSelectSql(statement);
+  form->RunSql();
+  dialog.exec();
 }
 
 }  // namespace
@@ -145,7 +237,14 @@ QWidget* CreatePageWidget(const std::string& class_name, QWidget* parent) {
   if (class_name == "TOpenFolderDlg") return FolderPage(page);
   if (class_name == "TSetTableDlg") return TargetPage(page);
   if (class_name == "TOpenUrlDlg") return UrlPage(page);
+  if (class_name == "TOutputDlg") return RunPage(page, false);
+  if (class_name == "TOutputAllDlg") return RunPage(page, true);
   return SummaryPage(page);
+}
+
+std::function<bool(QWidget*, TConvertSession&)>& SessionSaveDialog() {
+  static std::function<bool(QWidget*, TConvertSession&)> dialog = SaveSessionInteractively;
+  return dialog;
 }
 
 TWizardWindow::TWizardWindow(TConvertWizard& wizard, QWidget* parent)
@@ -190,15 +289,47 @@ TWizardWindow::TWizardWindow(TConvertWizard& wizard, QWidget* parent)
             TWizardPage& page = visible();
             page.OnBack(page);
           }));
-  connect(next_, &QPushButton::clicked, this, Guarded([visible] {
+  connect(next_, &QPushButton::clicked, this, Guarded([this, visible] {
             TWizardPage& page = visible();
             if (page.OnNext) page.OnNext(page);
+            RestoreTitle();
           }));
   connect(cancel_, &QPushButton::clicked, this, Guarded([this] { wizard_.Close(); }));
   wizard_.DestSet().Table().TableController().SetNewTableCreator(
       [this](const std::string&) { return CreateTableForSource(); });
   wizard_.PagesChanged = [this] { ShowVisiblePage(); };
+  wizard_.Stopping = [this] {
+    if (!saved_title_) saved_title_ = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("VellutabConvert Stop"));
+  };
+  if (SessionSaveDialog()) {
+    wizard_.SaveDialog = [this](TConvertSession& session) {
+      return SessionSaveDialog()(this, session);
+    };
+  }
+  wizard_.DestSet().Table().ShowStatement = [this](const std::string& statement) {
+    ShowStatementModal(this, statement);
+  };
+  SetProcessMessagesHook(&ProcessEvents);
   ShowVisiblePage();
+}
+
+TWizardWindow::~TWizardWindow() {
+  SetProcessMessagesHook(nullptr);
+  wizard_.PagesChanged = nullptr;
+  wizard_.Stopping = nullptr;
+  wizard_.SaveDialog = nullptr;
+  wizard_.DestSet().Table().ShowStatement = nullptr;
+}
+
+void TWizardWindow::RestoreTitle() {
+  if (!saved_title_ || wizard_.Running()) return;
+  QGuiApplication::setApplicationDisplayName(*saved_title_);
+  saved_title_.reset();
+}
+
+void TWizardWindow::reject() {
+  wizard_.Close();
 }
 
 void TWizardWindow::ShowVisiblePage() {
@@ -214,7 +345,9 @@ void TWizardWindow::ShowVisiblePage() {
     steps_->addItem(ToQ(caption) + QLatin1Char('\n') + ToQ(comment));
   }
   steps_->setCurrentRow(page->StepIndex);
-  back_->setVisible(page->BackVisible);
+  back_->setVisible(page->BackVisible && !page->OwnButtons);
+  next_->setVisible(!page->OwnButtons);
+  cancel_->setVisible(!page->OwnButtons);
   next_->setEnabled(page->NextEnabled && page->OnNext != nullptr);
 }
 
@@ -240,6 +373,12 @@ std::string TWizardWindow::CreateTableForSource() {
 }
 
 void TWizardWindow::closeEvent(QCloseEvent* event) {
+  if (wizard_.Running()) {
+    // The run still uses the pages: it stops, and the wizard closes when it has returned.
+    event->ignore();
+    wizard_.Close();
+    return;
+  }
   wizard_.PagesChanged = nullptr;
   wizard_.Close();
   event->accept();

@@ -321,13 +321,13 @@ TEST_F(WizardTest, UrlPageDownloadsBeforeTheSourcePage) {
   Control<TEditControl>(page, "edtSaveToFileName").SetText(file);
   Control<TButtonControl>(page, "btnSaveFile").Click();
   EXPECT_EQ(testing::ReadFile(file), "hello");
-  EXPECT_TRUE(Control<TProgressBarControl>(page, "pbDownload").Full());
+  EXPECT_TRUE(Control<TProgressControl>(page, "pbDownload").Full());
   ASSERT_TRUE(wizard.Url()->CheckAndDownload());
 
   // Downloaded again from an address that fails now: the page says so and stays.
   url.SetText(server.Url("/gone"));
   Control<TEditControl>(page, "edtSaveToFileName").SetText(file);
-  Control<TProgressBarControl>(page, "pbDownload").SetPosition(0);
+  Control<TProgressControl>(page, "pbDownload").SetPosition(0);
   EXPECT_FALSE(wizard.Url()->CheckAndDownload());
   EXPECT_EQ(LastMessage(), "Download not complete, please try again.");
 }

@@ -120,16 +120,6 @@ TNotifyEvent* TPathComboControl::Event(const std::string& event_name) {
   return event_name == "OnEditChange" ? &OnEditChange : nullptr;
 }
 
-void TProgressBarControl::SetMax(int max) {
-  max_ = max;
-  Show();
-}
-
-void TProgressBarControl::SetPosition(int position) {
-  position_ = position;
-  Show();
-}
-
 void THintControl::ShowHint(std::string text, int duration_ms) {
   text_ = std::move(text);
   duration_ms_ = duration_ms;
@@ -145,6 +135,7 @@ void THintControl::HideHint() {
 void TGridControl::SetSize(std::size_t rows, std::size_t columns) {
   cells_.assign(rows, std::vector<std::string>(columns));
   widths_.assign(columns, 0);
+  hidden_.assign(columns, false);
   Show();
 }
 
@@ -154,6 +145,69 @@ void TGridControl::SetCell(std::size_t row, std::size_t column, std::string text
 
 void TGridControl::SetColWidth(std::size_t column, int width) {
   widths_.at(column) = width;
+}
+
+void TGridControl::SetColVisible(std::size_t column, bool visible) {
+  hidden_.at(column) = !visible;
+}
+
+void TEditGridControl::SetRowCount(std::size_t rows) {
+  cells_.assign(rows, std::vector<std::string>(columns_.size()));
+  selected_row_ = -1;
+  Show();
+}
+
+void TEditGridControl::SetCell(std::size_t row, std::size_t column, std::string text) {
+  cells_.at(row).at(column) = std::move(text);
+}
+
+void TEditGridControl::EditCell(std::size_t row, std::size_t column, std::string text) {
+  if (Cell(row, column) == text) return;
+  SetCell(row, column, std::move(text));
+  edited_row_ = static_cast<int>(row);
+  edited_column_ = static_cast<int>(column);
+  Show();
+  Fire(OnChange);
+}
+
+void TEditGridControl::SelectRow(int row) {
+  selected_row_ = row;
+  Show();
+}
+
+TNotifyEvent* TEditGridControl::Event(const std::string& event_name) {
+  return event_name == "OnChange" ? &OnChange : nullptr;
+}
+
+void TSpinControl::SetValue(int value) {
+  if (value == value_) return;
+  value_ = value;
+  Show();
+  Fire(OnChange);
+}
+
+TNotifyEvent* TSpinControl::Event(const std::string& event_name) {
+  return event_name == "OnChange" ? &OnChange : nullptr;
+}
+
+void TProgressControl::SetMax(int max) {
+  max_ = max;
+  Show();
+}
+
+void TProgressControl::SetPosition(int position) {
+  position_ = position;
+  Show();
+}
+
+void TMemoControl::AddLine(std::string line) {
+  lines_.push_back(std::move(line));
+  Show();
+}
+
+void TMemoControl::Clear() {
+  lines_.clear();
+  Show();
 }
 
 }  // namespace vellutab

@@ -5,6 +5,7 @@
 // control of the same name, and tests drive the controls directly.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -149,28 +150,14 @@ class TPathComboControl : public TControl {
   std::string Filter;
   std::string DefaultExt;
   bool ChoosesFolder = false;
+  bool ForSaving = false;   // the dialog names a file to write, which may not exist yet
+  bool DirectInput = true;  // false: only the dialog sets the path
   TNotifyEvent OnEditChange;
 
  private:
   std::string text_;
   std::string reg_key_;
   std::vector<std::string> items_;
-};
-
-// A progress bar: a position between 0 and Max.
-class TProgressBarControl : public TControl {
- public:
-  using TControl::TControl;
-  int Max() const { return max_; }
-  int Position() const { return position_; }
-  void SetMax(int max);
-  void SetPosition(int position);
-  // Whether the bar reached its end.
-  bool Full() const { return max_ > 0 && position_ >= max_; }
-
- private:
-  int max_ = 100;
-  int position_ = 0;
 };
 
 // A balloon hint over another control, shown for a while.
@@ -200,12 +187,108 @@ class TGridControl : public TControl {
   void SetCell(std::size_t row, std::size_t column, std::string text);
   const std::vector<int>& ColWidths() const { return widths_; }
   void SetColWidth(std::size_t column, int width);
+  bool ColVisible(std::size_t column) const { return !hidden_.at(column); }
+  void SetColVisible(std::size_t column, bool visible);
   // Tells a bound widget to redraw after a batch of cell changes.
   void Changed() const { Show(); }
 
  private:
   std::vector<std::vector<std::string>> cells_;
   std::vector<int> widths_;
+  std::vector<bool> hidden_;
+};
+
+// A grid whose columns have kinds: a check box, a read-only text, a drop-down list of the
+// column's items, an editable combo box offering the column's items, or a free text. Row 0 is not
+// a title row here: rows are the data, headings belong to the columns. A check cell holds "1" or
+// "" and a list cell holds one of its column's items or "".
+enum class TColumnKind : std::uint8_t { Check, ReadOnly, List, Combo, Text };
+
+struct TGridColumn {
+  TGridColumn(std::string name, std::string heading, TColumnKind kind)
+      : Name(std::move(name)), Heading(std::move(heading)), Kind(kind) {}
+
+  std::string Name;
+  std::string Heading;
+  TColumnKind Kind = TColumnKind::Text;
+  std::vector<std::string> Items;
+  bool Visible = true;
+  int Width = 0;  // 0: as the window lays it out
+};
+
+class TEditGridControl : public TControl {
+ public:
+  using TControl::TControl;
+  std::vector<TGridColumn>& Columns() { return columns_; }
+  const std::vector<TGridColumn>& Columns() const { return columns_; }
+  std::size_t RowCount() const { return cells_.size(); }
+  // Empties the grid and gives it `rows` rows of empty cells.
+  void SetRowCount(std::size_t rows);
+  const std::string& Cell(std::size_t row, std::size_t column) const {
+    return cells_.at(row).at(column);
+  }
+  // Sets a cell as the program does: no event.
+  void SetCell(std::size_t row, std::size_t column, std::string text);
+  // Sets a cell as the user does: fires OnChange with EditedRow/EditedColumn telling which.
+  void EditCell(std::size_t row, std::size_t column, std::string text);
+  int EditedRow() const { return edited_row_; }
+  int EditedColumn() const { return edited_column_; }
+  int SelectedRow() const { return selected_row_; }
+  // Selects a row and brings it into view.
+  void SelectRow(int row);
+  // Tells a bound widget to redraw after a batch of changes.
+  void Changed() const { Show(); }
+  TNotifyEvent* Event(const std::string& event_name) override;
+
+  TNotifyEvent OnChange;
+
+ private:
+  std::vector<TGridColumn> columns_;
+  std::vector<std::vector<std::string>> cells_;
+  int edited_row_ = -1;
+  int edited_column_ = -1;
+  int selected_row_ = -1;
+};
+
+// A whole-number edit with up and down buttons; a new value fires OnChange.
+class TSpinControl : public TControl {
+ public:
+  using TControl::TControl;
+  int Value() const { return value_; }
+  void SetValue(int value);
+  TNotifyEvent* Event(const std::string& event_name) override;
+
+  TNotifyEvent OnChange;
+
+ private:
+  int value_ = 0;
+};
+
+class TProgressControl : public TControl {
+ public:
+  using TControl::TControl;
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  void SetMax(int max);
+  void SetPosition(int position);
+  // Whether the bar reached its end.
+  bool Full() const { return max_ > 0 && position_ >= max_; }
+
+ private:
+  int max_ = 100;
+  int position_ = 0;
+};
+
+// A read-only list of lines; added lines are shown at the end.
+class TMemoControl : public TControl {
+ public:
+  using TControl::TControl;
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void AddLine(std::string line);
+  void Clear();
+
+ private:
+  std::vector<std::string> lines_;
 };
 
 }  // namespace vellutab

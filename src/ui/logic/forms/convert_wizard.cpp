@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "database/destination/table_dest_options.h"
 #include "database/dictionary.h"
 #include "log/log.h"
 #include "model/dest_options.h"
 #include "model/session_factory.h"
 #include "model/set_options.h"
 #include "model/source_options.h"
+#include "platform/files.h"
+#include "ui/logic/forms/user_messages.h"
 
 namespace vellutab {
 namespace {
@@ -17,7 +20,9 @@ constexpr const char* kExcelMasks = "*.xls;*.xlsx;*.xlsb;*.xlsm;*.*";
 }  // namespace
 
 TConvertWizard::TConvertWizard(const TConvertTypeOptions& convert_type, TDBDictionary& dictionary)
-    : convert_type_(convert_type.WithKindsFilled()), dictionary_(dictionary) {}
+    : convert_type_(convert_type.WithKindsFilled()),
+      dictionary_(dictionary),
+      field_map_(dictionary) {}
 
 TConvertWizard::~TConvertWizard() = default;
 
@@ -33,22 +38,29 @@ void TConvertWizard::Construct() {
   CreateSourcePages();
   target_page_ = &AddPage("TSetTableDlg");
   summary_page_ = &AddPage("TPreviewSummaryDlg");
+  const bool n_to_1 = convert_type_.IsNToOne();
+  run_page_ = &AddPage(n_to_1 ? "TOutputAllDlg" : "TOutputDlg");
   target_page_->OnNext = [this](TWizardPage&) { TargetNext(); };
-  // The run page comes with the field mapping; until then a wizard ends at its summary.
-  summary_page_->NextEnabled = false;
+  summary_page_->OnNext = [this](TWizardPage&) { RunSession(); };
 
   session_ = SessionFactory().NewSession(convert_type_);
   AfterSessionCreated();
   source_package_ = CreateSourcePackage();
+  if (n_to_1) {
+    run_package_ = std::make_unique<TNItemConvertExecuteUIPackage>();
+    run_ = std::make_unique<TNItemConvertSessionExecuteController>(convert_type_.SourceType);
+  } else {
+    run_package_ = std::make_unique<TConvertExecuteUIPackage>();
+    run_ = std::make_unique<TConvertSessionExecuteController>();
+  }
   BindPackages();
-  source_set_ = CreateSourceSetController();
-  dest_set_ = std::make_unique<T1ItemDestSetController>(dictionary_);
-  source_set_->OnChange = [this](TDataConvertController&) { dest_set_->SourceChanged(); };
-  source_set_->SetOptions(session_->SourceSetOptions.get());
-  dest_set_->SetOptions(session_->DestSetOptions.get());
-  dest_set_->SetSourceSetOptions(session_->SourceSetOptions.get());
-  source_set_->SetUIPackage(source_package_.get());
-  dest_set_->SetUIPackage(&target_package_);
+  field_map_package_.Bind(target_page_->Form);
+  preview_package_.Bind(summary_page_->Form);
+  rows_package_.Bind(summary_page_->Form);
+  misc_package_.Bind(summary_page_->Form);
+  run_package_->Bind(run_page_->Form);
+  CreateAreas();
+  WireRunPage();
 
   const auto steps = StepList();
   for (std::size_t i = 0; i < pages_.size(); ++i) {
@@ -82,7 +94,164 @@ void TConvertWizard::Back(TWizardPage& page) {
   ShowPage(**(found - 1));
 }
 
+void TConvertWizard::CreateAreas() {
+  source_set_ = CreateSourceSetController();
+  dest_set_ = std::make_unique<T1ItemDestSetController>(dictionary_);
+  TSourceOptions& source = *session_->SourceSetOptions->SourceOptions;
+  auto& dest = CastTo<TTableDestOptions>(session_->DestSetOptions->DestOptions.get(),
+                                         "TDestOptions", "TTableDestOptions");
+  source_set_->OnChange = [this, &source](TDataConvertController&) {
+    try {
+      source.Loaded();  // the columns and sample rows the map and the preview show
+    } catch (const std::exception& error) {
+      // Reported by the source page itself; the map and the preview stay empty.
+      source.OriginColumns.clear();
+      source.Samples.clear();
+      GetLogger().Info(error.what());
+    }
+    dest_set_->SourceChanged();
+    field_map_.SourceChanged();
+    preview_.ShowData();
+  };
+  dest_set_->OnChange = [this](TDataConvertController&) {
+    dest_set_->SaveSessionOptions();  // a proposed table is selected without saving it
+    field_map_.TargetChanged();
+  };
+  field_map_.OnChange = [this](TDataConvertController&) { preview_.ShowHeadings(); };
+
+  source_set_->SetOptions(session_->SourceSetOptions.get());
+  dest_set_->SetOptions(session_->DestSetOptions.get());
+  dest_set_->SetSourceSetOptions(session_->SourceSetOptions.get());
+  field_map_.SetOptions(&source);
+  field_map_.SetDestOptions(&dest);
+  preview_.SetOptions(&source);
+  preview_.SetDestOptions(&dest);
+  rows_.SetOptions(session_->RowsSelectOptions.get());
+  misc_.SetOptions(session_->MiscOptions.get());
+  run_->SetSession(session_.get());
+  run_->SetTargetConnection(dictionary_.Connection());
+
+  source_set_->SetUIPackage(source_package_.get());
+  dest_set_->SetUIPackage(&target_package_);
+  field_map_.SetUIPackage(&field_map_package_);
+  preview_.SetUIPackage(&preview_package_);
+  rows_.SetUIPackage(&rows_package_);
+  misc_.SetUIPackage(&misc_package_);
+  run_->SetUIPackage(run_package_.get());
+}
+
+void TConvertWizard::WireRunPage() {
+  TPageForm& form = run_page_->Form;
+  form.Find<TButtonControl>("btnBack").OnClick = [this] { Back(*run_page_); };
+  form.Find<TButtonControl>("btnStop").OnClick = [this] { StopRun(); };
+  form.Find<TButtonControl>("btnClose").OnClick = [this] {
+    if (MayClose()) Close();
+  };
+  form.Find<TButtonControl>("btnSaveConfig").OnClick = [this] { SaveSession(); };
+  form.Find<TButtonControl>("btnView").OnClick = [this] { dest_set_->ShowTarget(); };
+}
+
+std::vector<TDataConvertController*> TConvertWizard::Controllers() {
+  return {source_set_.get(), dest_set_.get(), &field_map_, &preview_, &rows_, run_.get(), &misc_};
+}
+
+void TConvertWizard::LoadAll() {
+  for (TDataConvertController* controller : Controllers())
+    controller->LoadSessionOptions();
+}
+
+void TConvertWizard::SaveAll() {
+  for (TDataConvertController* controller : Controllers())
+    controller->SaveSessionOptions();
+}
+
+bool TConvertWizard::ValidateAll() {
+  for (TDataConvertController* controller : Controllers()) {
+    if (!controller->Validate()) return false;
+  }
+  return true;
+}
+
+void TConvertWizard::SetRunButtons(bool running) {
+  TPageForm& form = run_page_->Form;
+  for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView"})
+    form.Find<TButtonControl>(name).SetEnabled(!running);
+  form.Find<TButtonControl>("btnStop").SetEnabled(running);
+}
+
+bool TConvertWizard::RunSession() {
+  ShowPage(*run_page_);
+  SaveAll();
+  SetRunButtons(true);
+  if (PagesChanged) PagesChanged();  // the window locks its navigation while the run goes
+  bool started = false;
+  try {
+    started = run_->Run();
+  } catch (...) {
+    SetRunButtons(false);
+    if (PagesChanged) PagesChanged();
+    throw;
+  }
+  SetRunButtons(false);
+  if (close_after_run_) {
+    close_after_run_ = false;
+    Close();
+    return started;
+  }
+  if (PagesChanged) PagesChanged();
+  return started;
+}
+
+void TConvertWizard::StopRun() {
+  if (!run_->Running()) return;
+  run_->Stop();
+  run_page_->Form.Find<TButtonControl>("btnClose").SetEnabled(true);
+  if (Stopping) Stopping();
+}
+
+bool TConvertWizard::ShowSaveDialog() {
+  if (SaveDialog) return SaveDialog(*session_);
+  if (session_->FileName.empty()) return false;
+  session_->SaveToFile(session_->FileName);
+  return files::FileExists(session_->FileName);
+}
+
+bool TConvertWizard::SaveSession() {
+  if (!ValidateAll()) return false;
+  SaveAll();
+  return ShowSaveDialog();
+}
+
+bool TConvertWizard::MayClose() {
+  try {
+    SaveAll();
+    if (session_->IsBlank()) return true;
+    bool modified = true;
+    try {
+      modified = IsModified(*session_);
+    } catch (const std::exception& error) {
+      // The saved file no longer loads (its workbook moved): the user still decides.
+      GetLogger().Info(error.what());
+    }
+    if (!modified) return true;
+    const std::string name =
+        session_->FileName.empty() ? session_->Description() : session_->FileName;
+    if (!AskYesNo("Save changed session now?\r\n" + name)) return true;
+    if (!ValidateAll()) return false;
+    ShowSaveDialog();
+    return true;
+  } catch (const std::exception& error) {
+    GetLogger().Error(error.what());
+    return true;
+  }
+}
+
 void TConvertWizard::Close() {
+  if (run_->Running()) {
+    close_after_run_ = true;
+    StopRun();
+    return;
+  }
   if (closing_) return;
   closing_ = true;
   for (const auto& page : pages_)
@@ -93,8 +262,10 @@ void TConvertWizard::Close() {
 }
 
 void TConvertWizard::TargetNext() {
-  if (!dest_set_->Validate()) return;
-  dest_set_->SaveAndNotify();
+  if (!dest_set_->Validate() || !field_map_.Validate()) return;
+  // The target's own notice would map the grid afresh over the user's edits.
+  dest_set_->SaveSessionOptions();
+  field_map_.SaveAndNotify();
   ShowSummary();
 }
 
@@ -106,8 +277,7 @@ void TConvertWizard::ShowSummary() {
 void TConvertWizard::LoadSession(const std::string& path) {
   GetLogger().Info("Load session file: " + path);
   session_->LoadFromFile(path);
-  source_set_->LoadSessionOptions();
-  dest_set_->LoadSessionOptions();
+  LoadAll();
   finished_ = false;
 }
 

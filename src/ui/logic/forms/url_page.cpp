@@ -98,7 +98,7 @@ bool TUrlPage::CheckAndDownload() {
     ShowMessage("File " + GetFileName() + " not exists.");
     return false;
   }
-  auto& bar = form_.Find<TProgressBarControl>("pbDownload");
+  auto& bar = form_.Find<TProgressControl>("pbDownload");
   if (!bar.Full()) {
     try {
       SaveFileClick();
@@ -112,15 +112,15 @@ bool TUrlPage::CheckAndDownload() {
 }
 
 int TUrlPage::BarMax() const {
-  return form_.Find<TProgressBarControl>("pbDownload").Max();
+  return form_.Find<TProgressControl>("pbDownload").Max();
 }
 
 void TUrlPage::SetBarMax(int max) {
-  form_.Find<TProgressBarControl>("pbDownload").SetMax(max);
+  form_.Find<TProgressControl>("pbDownload").SetMax(max);
 }
 
 void TUrlPage::SetBarPosition(int position) {
-  form_.Find<TProgressBarControl>("pbDownload").SetPosition(position);
+  form_.Find<TProgressControl>("pbDownload").SetPosition(position);
 }
 
 std::string TUrlPage::StatusText() const {

@@ -39,6 +39,38 @@ void AddTargetControls(TPageForm& form) {
   form.Add<TComboControl>("cbbLoadType");
   form.Add<TLabelControl>("lblUpdateKey").SetCaption("Update Key");
   form.Add<TComboControl>("cbbUpdateKey");
+  form.Add<TEditGridControl>("grdFields");
+  form.Add<TButtonControl>("btnSelectAll");
+  form.Add<TButtonControl>("btnSelectNone");
+}
+
+void AddSummaryControls(TPageForm& form) {
+  form.Add<TEditControl>("memSummary");
+  form.Add<TGridControl>("grdPreview");
+  form.Add<TComboControl>("cbbConvertRows");
+  form.Add<TSpinControl>("edtConvertRows");
+  form.Add<TLabelControl>("lblSkipRows").SetCaption("Skip Rows");
+  form.Add<TSpinControl>("edtSkipRows");
+  form.Add<TSpinControl>("edtErrorsToAllow");
+  form.Add<TPathComboControl>("edtLogFile");
+}
+
+void AddProgressBlock(TPageForm& form, const std::string& prefix, const std::string& bar) {
+  form.Add<TLabelControl>("lbl" + prefix + "Notify");
+  form.Add<TProgressControl>(bar);
+  form.Add<TLabelControl>("lbl" + prefix + "Percent");
+  form.Add<TLabelControl>("lbl" + prefix + "Message");
+}
+
+void AddRunControls(TPageForm& form, bool batch) {
+  AddProgressBlock(form, "", "pbConvert");
+  if (batch) AddProgressBlock(form, "Batch", "pbBatch");
+  form.Add<TMemoControl>("memOutput");
+  form.Add<TButtonControl>("btnBack");
+  form.Add<TButtonControl>("btnStop").SetEnabled(false);
+  form.Add<TButtonControl>("btnClose");
+  form.Add<TButtonControl>("btnSaveConfig");
+  form.Add<TButtonControl>("btnView").SetEnabled(false);
 }
 
 void AddUrlControls(TPageForm& form) {
@@ -46,7 +78,7 @@ void AddUrlControls(TPageForm& form) {
   form.Add<TEditControl>("edtSaveToFileName");
   form.Add<TButtonControl>("btnSaveFile");
   form.Add<TButtonControl>("btnStop");
-  form.Add<TProgressBarControl>("pbDownload");
+  form.Add<TProgressControl>("pbDownload");
   form.Add<TLabelControl>("lblPercent");
   form.Add<TLabelControl>("lblMessage");
   form.Add<TLabelControl>("lblNotice");
@@ -67,7 +99,10 @@ TWizardPage::TWizardPage(const std::string& class_name, const std::string& masks
     AddUrlControls(Form);
     BackVisible = false;
   } else if (class_name == "TPreviewSummaryDlg") {
-    Form.Add<TEditControl>("memSummary");
+    AddSummaryControls(Form);
+  } else if (class_name == "TOutputDlg" || class_name == "TOutputAllDlg") {
+    AddRunControls(Form, class_name == "TOutputAllDlg");
+    OwnButtons = true;
   }
 }
 

@@ -16,7 +16,8 @@ namespace vellutab {
 class TWizardPage {
  public:
   // A page of the class `class_name` ("TOpenExcelDlg", "TOpenFolderDlg", "TSetTableDlg",
-  // "TPreviewSummaryDlg") with that class's controls. `masks` are the folder page's file masks.
+  // "TPreviewSummaryDlg", "TOutputDlg", "TOutputAllDlg") with that class's controls. `masks` are
+  // the folder page's file masks.
   explicit TWizardPage(const std::string& class_name, const std::string& masks = "");
 
   const std::string& ClassName() const { return Form.Name(); }
@@ -27,6 +28,8 @@ class TWizardPage {
   bool Visible = false;
   bool BackVisible = true;
   bool NextEnabled = true;
+  // The run pages have their own buttons instead of "Back", "Next" and "Cancel".
+  bool OwnButtons = false;
   std::vector<std::pair<std::string, std::string>> Steps;  // caption, comment
   int StepIndex = -1;
 
