@@ -89,15 +89,28 @@ void TypePath(QWidget* window, const char* name, const QString& path) {
   QToolTip::hideText();
 }
 
+// The sample table already holds the sample's rows: a run replaces them.
+void ReplaceRows(QWidget* window) {
+  auto* load_type = OnPage<QComboBox>(window, "cbbLoadType");
+  const int replace = load_type->findText(QStringLiteral("Replace"));
+  load_type->setCurrentIndex(replace);
+  emit load_type->activated(replace);
+}
+
 // The 1 To 1 wizard's pages on the sample workbook.
 void SaveOneToOne(QWidget* window, const QString& folder) {
   TypePath(window, "edtDataFile", folder + QStringLiteral("/orders.xlsx"));
   Save(window, QStringLiteral("wizard-1to1-source"));
   Press(window, "btnNext");
+  ReplaceRows(window);
   Save(window, QStringLiteral("wizard-1to1-target"));
   Press(window, "btnNext");
   Save(window, QStringLiteral("wizard-1to1-summary"));
-  Press(window, "btnCancel");
+  // The run page while it runs: taken at the first events the run lets through.
+  QTimer::singleShot(0, window, [window] { Save(window, QStringLiteral("wizard-1to1-running")); });
+  Press(window, "btnNext");
+  Save(window, QStringLiteral("wizard-1to1-run"));
+  window->close();
 }
 
 // Both wizards on the sample workbook beside the database.
@@ -137,7 +150,12 @@ void SaveWizards(TMainForm& form, const QString& folder) {
         Save(window, QStringLiteral("wizard-nto1-folder"));
         Press(window, "btnNext");
         Save(window, QStringLiteral("wizard-nto1-first-file"));
-        Press(window, "btnCancel");
+        Press(window, "btnNext");
+        ReplaceRows(window);
+        Press(window, "btnNext");
+        Press(window, "btnNext");
+        Save(window, QStringLiteral("wizard-nto1-run"));
+        window->close();
       });
 }
 

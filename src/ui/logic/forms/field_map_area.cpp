@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kTicked = "1";
 constexpr const char* kNullText = "NULL";
+constexpr int kCharWidth = 8;  // pixels per character of the grid's font
+constexpr int kWidestColumn = 160;
 
 // The index of `name` in `items`, letter case ignored; -1 when absent.
 int FindField(const std::vector<std::string>& items, const std::string& name) {
@@ -173,8 +175,14 @@ void TTableFieldMapController::FillTargetFields() {
     fields = dictionary_.GetFieldNames(dest_->SchemaOptions.Schema, dest_->TableOptions.DestTable);
     if (dest_->DateMatcher != nullptr) formats = dest_->DateMatcher->FormatNames();
   }
+  // The format column is as wide as its drop-down: its longest format, within bounds.
+  std::size_t widest = grid.Columns()[kColDataFormat].Heading.size();
+  for (const std::string& format : formats)
+    widest = std::max(widest, format.size());
   grid.Columns()[kColFieldName].Items = std::move(fields);
   grid.Columns()[kColDataFormat].Visible = !formats.empty();
+  grid.Columns()[kColDataFormat].Width =
+      std::min(kWidestColumn, kCharWidth * static_cast<int>(widest)) + 8;
   grid.Columns()[kColDataFormat].Items = std::move(formats);
   grid.Changed();
 }
