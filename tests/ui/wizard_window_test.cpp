@@ -1,6 +1,8 @@
 // The import wizards in their window, opened from the main window: the pages' widgets follow
 // their controllers, messages appear as message boxes, and a saved session reopens on its summary.
 
+#include "ui/wizard_window.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 
@@ -23,6 +26,7 @@
 #include "dac/uni_query.h"
 #include "database/factory/db_factories.h"
 #include "modal_answers.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 #include "ui/control_binder.h"
 #include "ui/logic/forms/convert_wizard.h"
@@ -278,6 +282,45 @@ TEST_F(WizardWindowTest, NewTableFromTheTargetPageTakesTheWorkbooksColumns) {
   const std::vector<std::string> fields =
       TargetDBFactory().GetDictionary().GetFieldNames("", "Customers");
   EXPECT_EQ(fields, (std::vector<std::string>{"Code", "Amount"}));
+}
+
+}  // namespace
+}  // namespace vellutab::ui
+
+namespace vellutab::ui {
+namespace {
+
+TEST_F(WizardWindowTest, StopEndsADownloadAndTheAddressPageSaysItIsIncomplete) {
+  vellutab::testing::LoopbackServer server;
+  TConvertTypeOptions type = TConvertTypeOptions::FromTypeName("ExcelToTable");
+  type.SourceStoreType = "Url";
+  T1To1Wizard wizard(type, TargetDBFactory().GetDictionary());
+  TWizardWindow window(wizard);
+  wizard.Start();
+  window.show();
+  auto* url = OnPage<QLineEdit>(&window, "edtUrl");
+  url->setText(QString::fromStdString(server.Url("/slow")));
+  emit url->editingFinished();
+  const std::string file = dir_.File("slow.xls");
+  auto* save_to = OnPage<QLineEdit>(&window, "edtSaveToFileName");
+  save_to->setText(QString::fromStdString(file));
+  emit save_to->editingFinished();
+  auto* stop = OnPage<QPushButton>(&window, "btnStop");
+  bool stop_enabled = false;
+  // Pressed while the download runs: the page handles events between chunks.
+  QTimer::singleShot(100, &window, [&] {
+    stop_enabled = stop->isEnabled();
+    stop->click();
+  });
+  OnPage<QPushButton>(&window, "btnSaveFile")->click();
+  EXPECT_TRUE(stop_enabled);
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(OnPage<QPushButton>(&window, "btnSaveFile")->isEnabled());
+  EXPECT_FALSE(std::filesystem::exists(file));  // a stopped download leaves no file
+  QString said;
+  RunAnswering([&] { Press(&window, "btnNext"); }, {Message(said)});
+  EXPECT_EQ(said.toStdString(), "File " + file + " not exists.");
+  window.close();
 }
 
 }  // namespace
