@@ -30,36 +30,17 @@
 #include "ui/logic/forms/convert_wizard.h"
 #include "ui/main_form.h"
 #include "ui/wizard_window.h"
+#include "wizard_driving.h"
 #include "xlsx_writer.h"
 
 namespace vellutab::ui {
 namespace {
 
+using testing::OnPage;
+using testing::Press;
 using testing::RunAnswering;
+using testing::TypePath;
 using workbook::Cell;
-
-template <class T>
-T* OnPage(QWidget* window, const char* name) {
-  QWidget* page = window->findChild<QStackedWidget*>()->currentWidget();
-  T* widget = page->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
-// The wizard's own buttons, or those of the visible page when it has its own.
-void Press(QWidget* window, const char* button) {
-  QWidget* page = window->findChild<QStackedWidget*>()->currentWidget();
-  auto* on_page = page->findChild<QPushButton*>(QString::fromLatin1(button));
-  if (on_page == nullptr) on_page = window->findChild<QPushButton*>(QString::fromLatin1(button));
-  ASSERT_NE(on_page, nullptr) << button;
-  on_page->click();
-}
-
-void TypePath(QWidget* window, const char* name, const std::string& path) {
-  QLineEdit* edit = OnPage<TPathComboEdit>(window, name)->Combo()->lineEdit();
-  edit->setText(QString::fromStdString(path));
-  emit edit->editingFinished();
-}
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";

@@ -33,34 +33,18 @@
 #include "ui/logic/start_task.h"
 #include "ui/main_form.h"
 #include "ui/session_save_dlg.h"
+#include "wizard_driving.h"
 #include "xlsx_writer.h"
 
 namespace vellutab::ui {
 namespace {
 
 using testing::ModalAnswer;
+using testing::OnPage;
+using testing::Press;
 using testing::RunAnswering;
+using testing::TypePath;
 using workbook::Cell;
-
-// The widget of that name on the wizard's visible page.
-template <class T>
-T* OnPage(QWidget* window, const char* name) {
-  QWidget* page = window->findChild<QStackedWidget*>()->currentWidget();
-  T* widget = page->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
-void Press(QWidget* window, const char* button) {
-  window->findChild<QPushButton*>(QString::fromLatin1(button))->click();
-}
-
-// Types a path into a path edit and leaves it.
-void TypePath(QWidget* window, const char* name, const std::string& path) {
-  QLineEdit* edit = OnPage<TPathComboEdit>(window, name)->Combo()->lineEdit();
-  edit->setText(QString::fromStdString(path));
-  emit edit->editingFinished();
-}
 
 ModalAnswer Message(QString& text) {
   return {QStringLiteral("QMessageBox"), [&text](QWidget* box) {
