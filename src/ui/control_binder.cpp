@@ -86,18 +86,22 @@ void BindButton(QAbstractButton* button, TButtonControl& control) {
                    Guarded([&control] { control.Click(); }));
 }
 
+// Refills the drop-down only when its items changed, so an open list and its selection stay.
+void ShowItems(QComboBox* box, const std::vector<std::string>& items) {
+  const QStringList wanted = ToQList(items);
+  QStringList shown;
+  for (int i = 0; i < box->count(); ++i)
+    shown << box->itemText(i);
+  if (shown == wanted) return;
+  box->clear();
+  box->addItems(wanted);
+}
+
 void BindCombo(QComboBox* box, TComboControl& control) {
   control.Shown = [box, &control](bool focus) {
     const QSignalBlocker blocker(box);
     box->setEditable(control.Editable());
-    const QStringList items = ToQList(control.Items());
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-      shown << box->itemText(i);
-    if (shown != items) {
-      box->clear();
-      box->addItems(items);
-    }
+    ShowItems(box, control.Items());
     box->setCurrentIndex(control.ItemIndex());
     if (control.Editable()) box->setEditText(ToQ(control.Text()));
     Follow(box, control, focus);
@@ -116,14 +120,7 @@ void BindPath(TPathComboEdit* widget, TPathComboControl& control) {
   control.Shown = [widget, box, &control](bool focus) {
     const QSignalBlocker blocker(box);
     box->lineEdit()->setReadOnly(!control.DirectInput);
-    const QStringList items = ToQList(control.Items());
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-      shown << box->itemText(i);
-    if (shown != items) {
-      box->clear();
-      box->addItems(items);
-    }
+    ShowItems(box, control.Items());
     box->setEditText(ToQ(control.Text()));
     Follow(widget, control, focus);
     if (focus) box->setFocus();

@@ -30,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
+#include "test_database.h"
 #include "ui/form_managers.h"
 #include "ui/interactive_program.h"
 #include "ui/mdi_pager.h"
@@ -42,22 +43,13 @@ using testing::RunAnswering;
 
 // A database with the tables "Orders" (two rows) and "Order Details" (one row).
 void MakeDatabase(const std::string& path, const std::string& password) {
-  CreateAccessDatabase(path, "", password);
-  TUniConnection connection;
-  connection.SetProviderName("Access");
-  connection.SetDatabase(path);
-  connection.SetPassword(password);
-  connection.Connect();
-  TUniQuery query(&connection);
-  for (const char* sql :
-       {"create table Orders (Id long primary key, Customer text(50))",
-        "insert into Orders values (1, 'Anna')", "insert into Orders values (2, 'Bruno')",
-        "create table [Order Details] (Id long, Item text(20))",
-        "insert into [Order Details] values (1, 'Tea')"}) {
-    query.SetSQL(sql);
-    query.ExecSQL();
-  }
-  connection.Disconnect();
+  testing::MakeDatabase(
+      path,
+      {"create table Orders (Id long primary key, Customer text(50))",
+       "insert into Orders values (1, 'Anna')", "insert into Orders values (2, 'Bruno')",
+       "create table [Order Details] (Id long, Item text(20))",
+       "insert into [Order Details] values (1, 'Tea')"},
+      password);
 }
 
 template <class T>

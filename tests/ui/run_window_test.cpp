@@ -26,6 +26,7 @@
 #include "database/factory/db_factories.h"
 #include "modal_answers.h"
 #include "support/temp_dir.h"
+#include "test_database.h"
 #include "ui/control_binder.h"
 #include "ui/logic/forms/convert_wizard.h"
 #include "ui/main_form.h"
@@ -53,15 +54,7 @@ class RunWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     database_ = dir_.File("target.mdb");
-    CreateAccessDatabase(database_, "", "");
-    TUniConnection connection;
-    connection.SetProviderName("Access");
-    connection.SetDatabase(database_);
-    connection.Connect();
-    TUniQuery query(&connection);
-    query.SetSQL("create table Orders (Id long, Customer text(50))");
-    query.ExecSQL();
-    connection.Disconnect();
+    testing::MakeDatabase(database_, {"create table Orders (Id long, Customer text(50))"});
     ASSERT_TRUE(TargetDBFactory().GetLogon().LogonFromParams({"database=" + database_}));
   }
   void TearDown() override {

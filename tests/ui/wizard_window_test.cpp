@@ -28,6 +28,7 @@
 #include "modal_answers.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
+#include "test_database.h"
 #include "ui/control_binder.h"
 #include "ui/logic/forms/convert_wizard.h"
 #include "ui/logic/start_task.h"
@@ -58,15 +59,7 @@ class WizardWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string database = dir_.File("target.mdb");
-    CreateAccessDatabase(database, "", "");
-    TUniConnection connection;
-    connection.SetProviderName("Access");
-    connection.SetDatabase(database);
-    connection.Connect();
-    TUniQuery query(&connection);
-    query.SetSQL("create table Orders (Id long, Customer text(50))");
-    query.ExecSQL();
-    connection.Disconnect();
+    testing::MakeDatabase(database, {"create table Orders (Id long, Customer text(50))"});
     ASSERT_TRUE(TargetDBFactory().GetLogon().LogonFromParams({"database=" + database}));
     book_ = dir_.File("orders.xlsx");
     workbook::SheetRows rows = {{Cell(std::string("Id")), Cell(std::string("Customer"))}};

@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "ui/logic/forms/convert_wizard.h"
 #include "ui/logic/forms/user_messages.h"
+#include "ui/test_database.h"
 #include "xlsx_writer.h"
 
 namespace vellutab {
@@ -32,19 +33,9 @@ class WizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     database_ = dir_.File("target.accdb");
-    CreateAccessDatabase(database_, "", "");
-    {
-      TUniConnection connection;
-      connection.SetProviderName("Access");
-      connection.SetDatabase(database_);
-      connection.Connect();
-      TUniQuery query(&connection);
-      for (const char* sql : {"create table Orders (Id long primary key, Customer text(50))",
-                              "create table Other (Code text(10))"}) {
-        query.SetSQL(sql);
-        query.ExecSQL();
-      }
-    }
+    testing::MakeDatabase(database_,
+                          {"create table Orders (Id long primary key, Customer text(50))",
+                           "create table Other (Code text(10))"});
     ASSERT_TRUE(TargetDBFactory().GetLogon().LogonFromParams({"database=" + database_}));
     SetMessageHandler([this](const std::string& text) { messages_.push_back(text); });
   }
