@@ -1,7 +1,9 @@
-// The main job at size: a generated workbook of N rows x 10 mixed columns, one of them percentages
-// (made once, kept under the build folder) loaded by the built program through a session file into
-// a new table of a new database. Reports wall time, rows per second, the program's peak resident
-// memory and the size of the database file it leaves.
+// The main job at size: the load benchmarks' workbook (N rows x 10 columns written by
+// python3-xlsxwriter: numbers, money, texts, dates, date-times, Booleans, percentages) loaded by the
+// built program through a session file into a table of a new database. Reports the wall time,
+// rows per second, the ratio of the wall time to zlib inflating the workbook's worksheet in this
+// process (goals: 5 into a table without indexes, 7 into one with a Long primary key and a Text
+// index), the program's peak resident memory (goal: 200 MB) and the size of the database file.
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,69 +19,52 @@
 
 #include "accessdb/new_database.h"
 #include "accessdb/schema.h"
-#include "xlsx_writer.h"
+#include "load_workbook.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vellutab;
+using bench::WallSeconds;
 
-std::string Workbook(int rows) {
-  // "pct": the Ratio column holds percentages, which load as their numbers.
-  const fs::path path =
-      fs::path(VELLUTAB_BENCH_DATA) / ("load-pct-" + std::to_string(rows) + ".xlsx");
-  if (fs::exists(path)) return path.string();
-  fs::create_directories(path.parent_path());
-  // Written by a child process: the rows take gigabytes, and a program spawned later by this
-  // process would report this process's peak memory as its own (a spawned child shares the
-  // parent's memory until it runs the program).
-  const pid_t writer = ::fork();
-  if (writer < 0) std::abort();
-  if (writer > 0) {
-    int status = 0;
-    if (::waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      std::abort();
-    return path.string();
-  }
-  using namespace workbook;
-  SheetRows sheet = {{std::string("Id"), std::string("Name"), std::string("Amount"),
-                      std::string("Placed"), std::string("Price"), std::string("Paid"),
-                      std::string("Qty"), std::string("Code"), std::string("Ratio"),
-                      std::string("Note")}};
-  sheet.reserve(static_cast<std::size_t>(rows) + 1);
-  for (int i = 0; i < rows; ++i) {
-    sheet.push_back({static_cast<double>(i), "name " + std::to_string(i), i * 1.25,
-                     DateCell{40000.0 + i % 3000}, i * 0.01, std::string(i % 2 ? "Yes" : "No"),
-                     static_cast<double>(i % 30000), "C" + std::to_string(i % 97),
-                     XmlCell{"", std::to_string(i % 10000) + "e-4", "", "0.00%"},
-                     std::string(static_cast<std::size_t>(i % 60), 'n')});
-  }
-  WriteXlsx(path.string() + ".part", {{"Data", sheet}});
-  fs::rename(path.string() + ".part", path);
-  std::_Exit(0);
-}
+enum class Indexes { kNone, kPrimaryKey, kPrimaryKeyAndText };
 
-// A new database at `path` with the empty table Load of the workbooks' ten columns; `keyed` gives
-// it a primary key on Id.
-void NewLoadDatabase(const std::string& path, bool keyed = false) {
+// A new database at `path` with the empty table Load of the workbook's ten columns.
+void NewLoadDatabase(const std::string& path, Indexes indexes) {
   fs::remove(path);
   accessdb::CreateDatabaseFile(path, {accessdb::FileFormat::kJet4, ""});
   auto database = accessdb::Database::OpenForWriting(path);
+  std::vector<accessdb::IndexSpec> specs;
+  if (indexes != Indexes::kNone) specs.push_back({"pk_Load", {"Id"}, {}, true, true});
+  if (indexes == Indexes::kPrimaryKeyAndText) specs.push_back({"ix_Name", {"Name"}, {}, false});
   database->CreateTable({"Load",
                          {{"Id", accessdb::ColumnType::kLong},
                           {"Name", accessdb::ColumnType::kText, 50},
-                          {"Amount", accessdb::ColumnType::kDouble},
+                          {"Amount", accessdb::ColumnType::kCurrency},
                           {"Placed", accessdb::ColumnType::kDateTime},
-                          {"Price", accessdb::ColumnType::kCurrency},
+                          {"Stamp", accessdb::ColumnType::kDateTime},
+                          {"Price", accessdb::ColumnType::kDouble},
                           {"Paid", accessdb::ColumnType::kBoolean},
                           {"Qty", accessdb::ColumnType::kInteger},
                           {"Code", accessdb::ColumnType::kText, 20},
-                          {"Ratio", accessdb::ColumnType::kDouble},
-                          {"Note", accessdb::ColumnType::kText, 100}},
-                         keyed
-                             ? std::vector<accessdb::IndexSpec>{{"pk_Load", {"Id"}, {}, true, true}}
-                             : std::vector<accessdb::IndexSpec>{}});
+                          {"Ratio", accessdb::ColumnType::kDouble}},
+                         specs});
   database->Commit();
+}
+
+// A session file at `path` loading `source` (a workbook, or a folder when `folder`) into Load.
+void WriteSession(const std::string& path, const std::string& source, const std::string& db,
+                  int load_type, bool folder = false) {
+  std::ofstream session(path);
+  session << "[Load]\r\n";
+  if (folder) {
+    session << "ConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDataFolder=" << source
+            << "\r\nFilter=*.xlsx\r\nMapColumns=0\r\n";
+  } else {
+    session << "ConvertType=ExcelToTable\r\nSourceType=Excel\r\nSourceFile=" << source << "\r\n";
+  }
+  session << "DestType=Table\r\nSheet=Data\r\nHeader=1\r\nDestTable=Load\r\nLoadType=" << load_type
+          << "\r\nUpdateKey=Id\r\n[TargetDB]\r\nDatabase=" << db << "\r\nUseUnicode=1\r\n";
 }
 
 // Runs the program on `session`; returns its peak memory in MB, or a negative number when the
@@ -99,77 +84,92 @@ double RunProgram(const std::string& session) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// A scratch folder for one benchmark's database and session files, removed afterwards.
+struct Scratch {
+  explicit Scratch(const std::string& name)
+      : folder(fs::temp_directory_path() / ("vellutab-" + name + "-" + std::to_string(getpid()))) {
+    fs::create_directories(folder);
+  }
+  ~Scratch() { fs::remove_all(folder); }
+  std::string operator/(const std::string& file) const { return (folder / file).string(); }
+  fs::path folder;
+};
+
 // Times the program loading `rows` rows through `session` into a new database at `db`, once per
-// iteration; reports the rate and the program's peak memory. `before`, when given, is run on the
-// new database first, untimed.
-void TimeLoads(benchmark::State& state, const std::string& db, const std::string& session, int rows,
-               bool keyed = false, const std::string& before = "") {
+// iteration; `before`, when given, is run on the new database first, untimed. `book` is the
+// workbook whose worksheet inflate time the load is measured against.
+void TimeLoads(benchmark::State& state, const std::string& book, const std::string& db,
+               const std::string& session, int rows, Indexes indexes,
+               const std::string& before = "") {
+  const double inflate = bench::InflateSeconds(book);
   double peak_mb = 0;
   double file_mb = 0;
+  double best = 1e300;
   for (auto _ : state) {
     state.PauseTiming();
-    NewLoadDatabase(db, keyed);
+    NewLoadDatabase(db, indexes);
     if (!before.empty() && RunProgram(before) < 0) state.SkipWithError("the first load failed");
     state.ResumeTiming();
+    const double start = WallSeconds();
     const double peak = RunProgram(session);
+    best = std::min(best, WallSeconds() - start);
     if (peak < 0) state.SkipWithError("the load failed");
     peak_mb = std::max(peak_mb, peak);
     state.PauseTiming();
     file_mb = static_cast<double>(fs::file_size(db)) / (1024.0 * 1024.0);
     state.ResumeTiming();
   }
-  state.counters["rows_per_second"] =
-      benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["rows_per_second"] = static_cast<double>(rows) / best;
+  state.counters["inflate_s"] = inflate;
+  state.counters["load_ratio"] = best / inflate;
   state.counters["program_peak_rss_mb"] = peak_mb;
   state.counters["database_mb"] = file_mb;
 }
 
+// The workbook of `rows` rows, or empty after telling the benchmark why it is skipped.
+std::string Workbook(benchmark::State& state, int rows) {
+  std::string book = bench::LoadWorkbook(rows);
+  if (book.empty()) state.SkipWithError("python3-xlsxwriter is needed to write the workbook");
+  return book;
+}
+
+// All rows into a new table: without indexes (arg 0), or with a Long primary key on Id and an index
+// on the Text column Name (arg 1).
 void BM_LoadWorkbookThroughSession(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  const std::string book = Workbook(rows);
-  const fs::path folder = fs::temp_directory_path() / ("vellutab-load-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string db = (folder / "load.mdb").string();
-  const std::string session = (folder / "load.xlf").string();
-  std::ofstream(session) << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\n"
-                         << "DestType=Table\r\nSourceFile=" << book << "\r\nSheet=Data\r\n"
-                         << "Header=1\r\nDestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\n"
-                         << "Database=" << db << "\r\nUseUnicode=1\r\n";
-  TimeLoads(state, db, session, rows);
-  fs::remove_all(folder);
+  const Indexes indexes = state.range(1) != 0 ? Indexes::kPrimaryKeyAndText : Indexes::kNone;
+  state.SetLabel(indexes == Indexes::kNone ? "no index" : "Long primary key, Text index");
+  const std::string book = Workbook(state, rows);
+  if (book.empty()) return;
+  const Scratch scratch("load");
+  WriteSession(scratch / "load.xlf", book, scratch / "load.mdb", 0);
+  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xlf", rows, indexes);
 }
 BENCHMARK(BM_LoadWorkbookThroughSession)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same 300,000 rows into a table keyed by Id: appended, updated (the table holds them
-// already) and upserted (into the empty table), each load type committing in groups.
+// 300,000 rows into a table keyed by Id: appended, updated (the table holds them already) and
+// upserted (into the empty table), each load type committing in groups.
 void BM_LoadTypesIntoKeyedTable(benchmark::State& state) {
   constexpr int kRows = 300000;
   const int load_type = static_cast<int>(state.range(0));
   state.SetLabel(load_type == 0 ? "Append" : load_type == 2 ? "Update" : "Upsert");
-  const std::string book = Workbook(kRows);
-  const fs::path folder =
-      fs::temp_directory_path() / ("vellutab-keyed-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string db = (folder / "load.mdb").string();
-  const auto write_session = [&](const std::string& name, int type) {
-    const std::string session = (folder / name).string();
-    std::ofstream(session) << "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\n"
-                           << "DestType=Table\r\nSourceFile=" << book << "\r\nSheet=Data\r\n"
-                           << "Header=1\r\nDestTable=Load\r\nLoadType=" << type
-                           << "\r\nUpdateKey=Id\r\n[TargetDB]\r\nDatabase=" << db
-                           << "\r\nUseUnicode=1\r\n";
-    return session;
-  };
-  const std::string session = write_session("load.xlf", load_type);
-  const std::string fill = load_type == 2 ? write_session("fill.xlf", 0) : std::string();
-  TimeLoads(state, db, session, kRows, true, fill);
-  fs::remove_all(folder);
+  const std::string book = Workbook(state, kRows);
+  if (book.empty()) return;
+  const Scratch scratch("keyed");
+  WriteSession(scratch / "load.xlf", book, scratch / "load.mdb", load_type);
+  std::string fill;
+  if (load_type == 2) {
+    fill = scratch / "fill.xlf";
+    WriteSession(fill, book, scratch / "load.mdb", 0);
+  }
+  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xlf", kRows, Indexes::kPrimaryKey,
+            fill);
 }
 BENCHMARK(BM_LoadTypesIntoKeyedTable)
     ->Arg(0)
@@ -182,25 +182,20 @@ BENCHMARK(BM_LoadTypesIntoKeyedTable)
 // N To 1: a folder of 100 workbooks of 1,000 rows each into one table.
 void BM_LoadFolderThroughSession(benchmark::State& state) {
   constexpr int kBooks = 100;
-  const fs::path data = fs::path(VELLUTAB_BENCH_DATA) / "folder-100x1000";
+  const std::string book = Workbook(state, 1000);
+  if (book.empty()) return;
+  const fs::path data = fs::path(book).parent_path() / "folder-100x1000";
   if (!fs::exists(data / "ready")) {
     fs::create_directories(data);
     for (int i = 0; i < kBooks; ++i)
-      fs::copy_file(Workbook(1000), data / ("book" + std::to_string(i) + ".xlsx"),
+      fs::copy_file(book, data / ("book" + std::to_string(i) + ".xlsx"),
                     fs::copy_options::overwrite_existing);
     std::ofstream(data / "ready") << "";
   }
-  const fs::path folder = fs::temp_directory_path() / ("vellutab-nto1-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string db = (folder / "load.mdb").string();
-  const std::string session = (folder / "load.xln").string();
-  std::ofstream(session) << "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\n"
-                         << "DestType=Table\r\nDataFolder=" << data.string()
-                         << "\r\nFilter=*.xlsx\r\nMapColumns=0\r\nSheet=Data\r\nHeader=1\r\n"
-                         << "DestTable=Load\r\nLoadType=0\r\n[TargetDB]\r\nDatabase=" << db
-                         << "\r\nUseUnicode=1\r\n";
-  TimeLoads(state, db, session, 1000 * kBooks);
-  fs::remove_all(folder);
+  const Scratch scratch("nto1");
+  WriteSession(scratch / "load.xln", data.string(), scratch / "load.mdb", 0, true);
+  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xln", 1000 * kBooks,
+            Indexes::kNone);
 }
 BENCHMARK(BM_LoadFolderThroughSession)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
