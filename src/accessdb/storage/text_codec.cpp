@@ -54,6 +54,19 @@ std::optional<std::vector<std::uint8_t>> CompressText(std::span<const std::uint8
   auto unit = [&](std::size_t i) {
     return static_cast<std::uint16_t>(plain[2 * i] | (plain[2 * i + 1] << 8));
   };
+  // The common case: every unit fits one byte, so the whole text is one one-byte run, which is
+  // what the search below would find too.
+  bool one_byte = true;
+  for (std::size_t i = 0; i < n && one_byte; ++i)
+    one_byte = plain[2 * i + 1] == 0 && plain[2 * i] != 0;
+  if (one_byte) {
+    if (kMarkSize + n >= plain.size()) return std::nullopt;
+    std::vector<std::uint8_t> out = {0xFF, 0xFE};
+    out.reserve(kMarkSize + n);
+    for (std::size_t i = 0; i < n; ++i)
+      out.push_back(plain[2 * i]);
+    return out;
+  }
   // Cheapest size of the first i units ending in mode m (0 one-byte, 1 two-byte), each switch
   // costing a toggle byte; `came_from` remembers the mode before unit i for the way back. A
   // tie keeps the mode, so runs are not broken for nothing.
