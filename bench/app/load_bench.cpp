@@ -1,6 +1,6 @@
 // The main job at size: the load benchmarks' workbook (N rows x 10 columns written by
-// python3-xlsxwriter: numbers, money, texts, dates, date-times, Booleans, percentages) loaded by the
-// built program through a session file into a table of a new database. Reports the wall time,
+// python3-xlsxwriter: numbers, money, texts, dates, date-times, Booleans, percentages) loaded by
+// the built program through a session file into a table of a new database. Reports the wall time,
 // rows per second, the ratio of the wall time to zlib inflating the workbook's worksheet in this
 // process (goals: 5 into a table without indexes, 7 into one with a Long primary key and a Text
 // index), the program's peak resident memory (goal: 200 MB) and the size of the database file.
@@ -194,8 +194,7 @@ void BM_LoadFolderThroughSession(benchmark::State& state) {
   }
   const Scratch scratch("nto1");
   WriteSession(scratch / "load.xln", data.string(), scratch / "load.mdb", 0, true);
-  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xln", 1000 * kBooks,
-            Indexes::kNone);
+  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xln", 1000 * kBooks, Indexes::kNone);
 }
 BENCHMARK(BM_LoadFolderThroughSession)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

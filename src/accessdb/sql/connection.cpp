@@ -1,5 +1,6 @@
 #include "accessdb/sql/connection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -34,9 +35,64 @@ std::optional<std::string> After(std::string_view message, std::string_view pref
   return std::string(message.substr(prefix.size()));
 }
 
+// The table, columns and parameters of "INSERT INTO t (a, b, ...) VALUES (:p, :q, ...)", one
+// named parameter per column and ";" at the end allowed; nothing for any other statement.
+struct PlainInsert {
+  std::string table;
+  std::vector<std::string> columns;
+  std::vector<std::string> parameters;  // per column
+};
+
+bool IsName(const Token& token) {
+  return token.kind == TokenKind::kWord || token.kind == TokenKind::kBracketName;
+}
+
+std::optional<PlainInsert> ParsePlainInsert(const std::vector<Token>& tokens) {
+  std::size_t at = 0;
+  const Token* token = nullptr;
+  auto next = [&] {
+    token = at < tokens.size() ? &tokens[at++] : nullptr;
+    return token != nullptr;
+  };
+  // "(" then names (or parameters) separated by commas, then ")".
+  auto list = [&](bool parameters, std::vector<std::string>& out) {
+    if (!next() || !token->IsSymbol("(")) return false;
+    do {
+      if (!next() || !(parameters ? token->kind == TokenKind::kParameter : IsName(*token))) {
+        return false;
+      }
+      out.push_back(token->value);
+    } while (next() && token->IsSymbol(","));
+    return token != nullptr && token->IsSymbol(")");
+  };
+  PlainInsert insert;
+  if (!next() || !token->IsWord("insert") || !next() || !token->IsWord("into") || !next() ||
+      !IsName(*token)) {
+    return std::nullopt;
+  }
+  insert.table = token->value;
+  if (!list(false, insert.columns) || !next() || !token->IsWord("values") ||
+      !list(true, insert.parameters) || insert.columns.size() != insert.parameters.size()) {
+    return std::nullopt;
+  }
+  if (at < tokens.size() && tokens[at].IsSymbol(";")) ++at;
+  if (at != tokens.size()) return std::nullopt;
+  return insert;
+}
+
 }  // namespace
 
 // Statement -----------------------------------------------------------------------------------
+
+struct Statement::DirectInsert {
+  PlainInsert plain;
+  std::vector<std::size_t> parameter_of;  // per named column: its parameter's place
+  std::unique_ptr<InsertTarget> target;   // made for the declarations below
+  std::uint64_t declarations = 0;
+  // Per column of the table: the place of the named column that fills it, or npos.
+  std::vector<std::size_t> filled_by;
+  std::vector<Value> row;
+};
 
 Statement::Statement(PrepareKey, Connection& connection, std::string text)
     : connection_(connection), text_(std::move(text)) {
@@ -72,6 +128,14 @@ Statement::Statement(PrepareKey, Connection& connection, std::string text)
     statement_ = nullptr;
     throw DatabaseError("Only one statement can be run at a time.");
   }
+  std::optional<PlainInsert> plain;
+  if (connection_.options_.direct_inserts && (plain = ParsePlainInsert(tokens))) {
+    direct_ = std::make_unique<DirectInsert>();
+    for (const std::string& parameter : plain->parameters)
+      direct_->parameter_of.push_back(ParameterIndex(parameter));
+    direct_->plain = std::move(*plain);
+    bound_.resize(parameters_.size());
+  }
 }
 
 Statement::~Statement() {
@@ -93,6 +157,11 @@ void Statement::BindAt(std::size_t index, const Value& value) {
   if (index >= parameters_.size()) {
     throw DatabaseError("Parameter " + std::to_string(index + 1) + " not found in the statement.");
   }
+  if (direct_) {
+    // Bound to SQLite only when SQLite has to run the statement.
+    bound_[index] = AsSqliteValue(value);
+    return;
+  }
   if (open_) {
     sqlite3_reset(statement_);
     open_ = false;
@@ -102,6 +171,46 @@ void Statement::BindAt(std::size_t index, const Value& value) {
 
 void Statement::ClearBindings() {
   if (statement_) sqlite3_clear_bindings(statement_);
+  for (Value& value : bound_)
+    value = Value{};
+}
+
+bool Statement::DirectInsertReady() {
+  DirectInsert& direct = *direct_;
+  if (direct.target && direct.declarations == connection_.declarations_) return true;
+  direct.target.reset();
+  const std::vector<std::string>& tables = connection_.user_tables_;
+  const auto table = std::find_if(tables.begin(), tables.end(), [&](const std::string& name) {
+    return text::SameText(name, direct.plain.table);
+  });
+  if (table == tables.end()) return false;
+  std::unique_ptr<InsertTarget> target;
+  try {
+    target = std::make_unique<InsertTarget>(connection_.db_, *connection_.context_, *table);
+  } catch (const std::exception&) {
+    return false;
+  }
+  direct.filled_by.assign(target->ColumnCount(), std::string::npos);
+  for (std::size_t i = 0; i < direct.plain.columns.size(); ++i) {
+    const std::optional<std::size_t> column = target->ColumnIndex(direct.plain.columns[i]);
+    if (!column || direct.filled_by[*column] != std::string::npos) return false;
+    direct.filled_by[*column] = i;
+  }
+  direct.target = std::move(target);
+  direct.declarations = connection_.declarations_;
+  return true;
+}
+
+void Statement::ExecuteDirect() {
+  DirectInsert& direct = *direct_;
+  connection_.RunAtomically([&direct, this] {
+    direct.row.resize(direct.filled_by.size());
+    for (std::size_t i = 0; i < direct.filled_by.size(); ++i) {
+      const std::size_t named = direct.filled_by[i];
+      direct.row[i] = named == std::string::npos ? Value{} : bound_[direct.parameter_of[named]];
+    }
+    direct.target->Insert(direct.row);
+  });
 }
 
 bool Statement::ReturnsRows() const {
@@ -118,6 +227,14 @@ std::size_t Statement::Execute() {
     }
     connection_.DeclareTables();
     return 0;
+  }
+  if (direct_) {
+    if (DirectInsertReady()) {
+      ExecuteDirect();
+      return 1;
+    }
+    for (std::size_t i = 0; i < bound_.size(); ++i)
+      BindValue(statement_, static_cast<int>(i) + 1, bound_[i]);
   }
   std::size_t changed = 0;
   open_ = false;
@@ -274,11 +391,15 @@ void Connection::DeclareTables() {
     run(*it);
   declared_.clear();
   bad_views_.clear();
+  user_tables_.clear();
+  ++declarations_;
   std::vector<std::string> tables = database_->UserTableNames();
   for (const std::string& name : tables) {
     // A table SQLite cannot declare stays out of reach; selecting from it names it unknown.
-    if (run(CreateVirtualTableSql(name)))
+    if (run(CreateVirtualTableSql(name))) {
       declared_.push_back("DROP TABLE " + QuoteIdentifier(name));
+      user_tables_.push_back(name);
+    }
   }
   // The system tables (MSysObjects, MSysQueries, ...) can be read, as Access lets them be.
   for (const CatalogEntry& entry : database_->Catalog()) {

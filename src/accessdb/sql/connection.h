@@ -34,6 +34,9 @@ struct ConnectionOptions {
   LocaleSettings locale = CurrentLocale();
   // The most bytes the file may grow to (see OpenOptions); lowered by tests.
   std::uint64_t max_file_size = kAccessFileSizeLimit;
+  // Plain inserts of bound values ("INSERT INTO t (a, b) VALUES (:a, :b)") run without SQLite,
+  // with the same results; tests turn this off to compare the two.
+  bool direct_inserts = true;
 };
 
 struct Param {
@@ -105,6 +108,17 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
   std::vector<std::string> parameters_;
   bool open_ = false;
+  // Set for a plain insert of bound values: what runs it without SQLite (see
+  // ConnectionOptions::direct_inserts); `bound_` keeps the bound values for it in the form
+  // SQLite would hand them over.
+  struct DirectInsert;
+  std::unique_ptr<DirectInsert> direct_;
+  std::vector<Value> bound_;
+
+  // The direct insert made ready for the connection's tables as they are now; false when it
+  // cannot run (the table or a column is gone, a column repeats): SQLite runs the statement then.
+  bool DirectInsertReady();
+  void ExecuteDirect();
 };
 
 // Access SQL over one open database. A connection and its statements belong to one thread at a
@@ -161,7 +175,9 @@ class Connection {
   std::unique_ptr<ModuleContext> context_;
   sqlite3* db_ = nullptr;
   bool in_transaction_ = false;
-  std::vector<std::string> declared_;                           // SQLite names we created
+  std::uint64_t declarations_ = 0;        // counts DeclareTables: prepared statements compare it
+  std::vector<std::string> user_tables_;  // the user tables declared in SQLite
+  std::vector<std::string> declared_;     // SQLite names we created
   std::vector<std::pair<std::string, std::string>> bad_views_;  // query name, why it cannot run
 };
 

@@ -1,6 +1,7 @@
 #include "accessdb/sql/table_module.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,9 @@ constexpr int kUpTo = 2;  // an upper bound
 constexpr int kBetween = kFrom | kUpTo;
 constexpr int kModeShift = 16;
 
+}  // namespace
+
+// One declared Access table: what its scans, lookups and writes need.
 struct AccessTable {
   sqlite3_vtab base{};  // first, so that SQLite's pointer converts back
   ModuleContext* context = nullptr;
@@ -42,6 +46,8 @@ struct AccessTable {
   sqlite3* db = nullptr;
   std::vector<std::string> expressions;  // per column: a calculated column's Expression, else ""
 };
+
+namespace {
 
 // Walks either the whole table (rows) or the rows an index lookup found (found, by pointer).
 struct AccessCursor {
@@ -183,22 +189,27 @@ std::vector<std::string> CalculatedExpressions(const Table& table) {
   return expressions;
 }
 
+std::unique_ptr<AccessTable> DescribeTable(sqlite3* db, ModuleContext& context,
+                                           const std::string& name) {
+  std::unique_ptr<Table> table = context.database->OpenTable(name);
+  auto vtab = std::make_unique<AccessTable>();
+  vtab->context = &context;
+  vtab->name = table->Name();
+  vtab->columns = table->Definition().columns;
+  vtab->required = RequiredColumns(*table);
+  vtab->seekable = SeekableIndexes(table->Definition());
+  vtab->db = db;
+  vtab->expressions = CalculatedExpressions(*table);
+  return vtab;
+}
+
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
             char** error) {
   auto* context = static_cast<ModuleContext*>(aux);
   try {
     if (argc < 4) throw DatabaseError("The table module needs a table name.");
-    std::string name = NameFromHex(argv[3]);
-    std::unique_ptr<Table> table = context->database->OpenTable(name);
-    auto vtab = std::make_unique<AccessTable>();
-    vtab->context = context;
-    vtab->name = table->Name();
-    vtab->columns = table->Definition().columns;
-    vtab->required = RequiredColumns(*table);
-    vtab->seekable = SeekableIndexes(table->Definition());
+    std::unique_ptr<AccessTable> vtab = DescribeTable(db, *context, NameFromHex(argv[3]));
     vtab->system = argc > 4 && std::string_view(argv[4]) == "system";
-    vtab->db = db;
-    vtab->expressions = CalculatedExpressions(*table);
     std::string declaration = "CREATE TABLE x(";
     for (std::size_t i = 0; i < vtab->columns.size(); ++i) {
       if (i > 0) declaration += ", ";
@@ -211,7 +222,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     }
     declaration += ")";
     if (int rc = sqlite3_declare_vtab(db, declaration.c_str()); rc != SQLITE_OK) {
-      throw DatabaseError("Table \"" + name + "\" cannot be declared: " + sqlite3_errmsg(db));
+      throw DatabaseError("Table \"" + vtab->name + "\" cannot be declared: " + sqlite3_errmsg(db));
     }
     *out = &vtab.release()->base;
     return SQLITE_OK;
@@ -694,21 +705,21 @@ bool ShownFormOf(const Value& given, const Value& stored) {
   return false;
 }
 
-// The values of a new or changed row (`before`: the row's stored values, for an update),
-// coerced to the columns; calculated columns computed.
-std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** argv,
-                             const std::vector<Value>* before) {
-  std::vector<Value> values;
-  values.reserve(vtab.columns.size());
+// The values of a new or changed row, given one per column as SQLite hands them over (`before`:
+// the row's stored values, for an update), coerced to the columns in place; calculated columns
+// computed.
+void CoerceRow(const AccessTable& vtab, std::vector<Value>& values,
+               const std::vector<Value>* before) {
+  values.resize(vtab.columns.size());
   for (std::size_t i = 0; i < vtab.columns.size(); ++i) {
     const ColumnDefinition& column = vtab.columns[i];
+    Value& value = values[i];
     if (column.IsCalculated()) {
-      values.emplace_back();  // computed below, from the other columns
+      value = Value{};  // computed below, from the other columns
       continue;
     }
-    Value value = static_cast<int>(i) + 2 < argc ? FromSqlite(argv[i + 2]) : Value{};
     if (before != nullptr && i < before->size() && ShownFormOf(value, (*before)[i])) {
-      values.push_back((*before)[i]);
+      value = (*before)[i];
       continue;
     }
     value = CoerceToColumn(column, std::move(value), vtab.context->coercion);
@@ -719,7 +730,6 @@ std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** 
         throw RequiredError(column.name);
       }
     }
-    values.push_back(std::move(value));
   }
   // In column order, then once more, so that a result built on a later calculated column settles.
   for (int pass = 0; pass < 2; ++pass) {
@@ -727,25 +737,45 @@ std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** 
       if (vtab.columns[i].IsCalculated()) values[i] = ComputeCalculated(vtab, i, values);
     }
   }
+}
+
+// The new values of an xUpdate call (argv[2] on), one per column of `vtab`, coerced.
+std::vector<Value> RowValues(const AccessTable& vtab, int argc, sqlite3_value** argv,
+                             const std::vector<Value>* before) {
+  std::vector<Value> values(vtab.columns.size());
+  for (std::size_t i = 0; i < values.size() && static_cast<int>(i) + 2 < argc; ++i)
+    values[i] = FromSqlite(argv[i + 2]);
+  CoerceRow(vtab, values, before);
   return values;
+}
+
+// Refuses a write to `vtab` when the database is read-only or the table a system table.
+void CheckWritable(const AccessTable& vtab) {
+  if (!vtab.context->database->Writable()) throw ReadOnlyError(vtab.context->path);
+  if (vtab.system) {
+    throw DatabaseError("Table \"" + vtab.name + "\" is a system table; it cannot be changed.");
+  }
+}
+
+// Inserts the coerced `values` and logs the insert; returns where the row went.
+RowPointer InsertLogged(const AccessTable& vtab, const std::vector<Value>& values) {
+  ModuleContext& context = *vtab.context;
+  RowPointer where = context.database->InsertRow(vtab.name, values);
+  context.log.changes.push_back({vtab.name, where, true, {}});
+  return where;
 }
 
 int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   AccessTable* vtab = TableOf(base);
   ModuleContext& context = *vtab->context;
   try {
-    if (!context.database->Writable()) throw ReadOnlyError(context.path);
-    if (vtab->system) {
-      throw DatabaseError("Table \"" + vtab->name + "\" is a system table; it cannot be changed.");
-    }
+    CheckWritable(*vtab);
     if (argc == 1) {
       context.log.removals.push_back({vtab->name, PointerOf(argv[0])});
       return SQLITE_OK;
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-      std::vector<Value> values = RowValues(*vtab, argc, argv, nullptr);
-      RowPointer where = context.database->InsertRow(vtab->name, values);
-      context.log.changes.push_back({vtab->name, where, true, {}});
+      RowPointer where = InsertLogged(*vtab, RowValues(*vtab, argc, argv, nullptr));
       *rowid = (static_cast<sqlite3_int64>(where.page) << 8) | where.row;
       return SQLITE_OK;
     }
@@ -787,6 +817,77 @@ sqlite3_module MakeModule() {
 const sqlite3_module kModule = MakeModule();
 
 }  // namespace
+
+InsertTarget::InsertTarget(sqlite3* db, ModuleContext& context, const std::string& table)
+    : table_(DescribeTable(db, context, table)) {}
+
+InsertTarget::~InsertTarget() = default;
+
+std::optional<std::size_t> InsertTarget::ColumnIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < table_->columns.size(); ++i) {
+    if (text::SameText(table_->columns[i].name, name)) return i;
+  }
+  return std::nullopt;
+}
+
+std::size_t InsertTarget::ColumnCount() const {
+  return table_->columns.size();
+}
+
+void InsertTarget::Insert(std::vector<Value>& values) {
+  try {
+    CheckWritable(*table_);
+    CoerceRow(*table_, values, nullptr);
+    InsertLogged(*table_, values);
+  } catch (const std::exception& e) {
+    throw DatabaseError(e.what());
+  }
+}
+
+Value AsSqliteValue(const Value& value) {
+  Value out;
+  switch (value.kind) {
+    case ValueKind::kNull:
+      break;
+    case ValueKind::kBoolean:
+      out.kind = ValueKind::kInteger;
+      out.integer = value.integer != 0 ? -1 : 0;
+      break;
+    case ValueKind::kInteger:
+      out.kind = ValueKind::kInteger;
+      out.integer = value.integer;
+      break;
+    case ValueKind::kCurrency:
+      out.kind = ValueKind::kDouble;
+      out.real = static_cast<double>(value.integer) / 10000;
+      break;
+    case ValueKind::kSingle:
+    case ValueKind::kDouble:
+    case ValueKind::kDateTime:
+      if (std::isnan(value.real)) break;  // SQLite binds NaN as Null
+      out.kind = ValueKind::kDouble;
+      out.real = value.real;
+      break;
+    case ValueKind::kText:
+    case ValueKind::kDateTimeExtended:
+      out.kind = ValueKind::kText;
+      out.bytes = value.bytes;
+      break;
+    case ValueKind::kGuid:
+      out.kind = ValueKind::kText;
+      out.bytes = GuidToText(value.bytes);
+      break;
+    case ValueKind::kDecimal:
+      out.kind = ValueKind::kText;
+      out.bytes = DecimalToText(value.decimal);
+      break;
+    case ValueKind::kBinary:
+      out.kind = ValueKind::kBinary;
+      out.bytes = value.bytes;
+      break;
+  }
+  return out;
+}
 
 void RegisterTableModule(sqlite3* db, ModuleContext& context) {
   sqlite3_create_module(db, "access", &kModule, &context);

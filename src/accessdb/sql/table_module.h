@@ -22,7 +22,10 @@
 // row, naming the column and the expression.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accessdb/sql/coercion.h"
@@ -62,6 +65,35 @@ struct ModuleContext {
   std::string path;  // for messages
   WriteLog log;
 };
+
+struct AccessTable;
+
+// One Access table as the module's INSERT writes it, for the plain inserts of bound values that a
+// connection runs without SQLite ("INSERT INTO t (a, b) VALUES (:a, :b)"): the same coercion,
+// errors and write log as an insert through SQLite.
+class InsertTarget {
+ public:
+  // Raises as opening the table does.
+  InsertTarget(sqlite3* db, ModuleContext& context, const std::string& table);
+  ~InsertTarget();
+  InsertTarget(const InsertTarget&) = delete;
+  InsertTarget& operator=(const InsertTarget&) = delete;
+
+  // The place of the column `name` (ASCII case ignored); nothing when the table has none.
+  std::optional<std::size_t> ColumnIndex(std::string_view name) const;
+  std::size_t ColumnCount() const;
+  // Inserts one row: `values` holds one value per column (null where the statement names none)
+  // in the form SQLite hands bound values over (AsSqliteValue); they are coerced in place.
+  // Raises the catalogue's errors.
+  void Insert(std::vector<Value>& values);
+
+ private:
+  std::unique_ptr<AccessTable> table_;
+};
+
+// `value` as SQLite gives a bound value back to the module: Yes/No as -1 or 0, Currency, Single
+// and Date/Time as reals (NaN as Null), GUIDs and Decimals as their texts (see BindValue).
+Value AsSqliteValue(const Value& value);
 
 // Registers the module "access" on `db`. `context` must outlive the handle.
 void RegisterTableModule(sqlite3* db, ModuleContext& context);
