@@ -10,8 +10,10 @@
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/random_access_file.h"
 #include "accessdb/storage/row_layout.h"
+#include "accessdb/storage/text_codec.h"
 #include "accessdb/storage/value_decoder.h"
 #include "platform/error.h"
+#include "platform/unicode.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -223,8 +225,39 @@ TEST(RowEncoder, CalculatedResultsReadBackAsTheirResultType) {
   }
 }
 
+// A Text value is stored as its UTF-16 form, or as what the text codec compresses that to when
+// the column allows it; plain ASCII takes a shorter way there, to the same bytes.
+TEST(RowEncoder, TextIsStoredAsTheCodecCompressesIt) {
+  TableDefinition plain = EveryType();
+  TableDefinition compressing = plain;
+  compressing.columns[9].extra_flags = kColumnCompressedUnicode;
+  const std::string texts[] = {"",
+                               "a",
+                               "ab",
+                               "Doe",
+                               "1234567890",
+                               "tab\tx",
+                               "\x7f\x01z",
+                               "Gr\xC3\xB6\xC3\x9F"
+                               "e",
+                               "\xCE\xA9\xCE\xA9\xCE\xA9"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string utf16 = unicode::Utf8ToUtf16(text, false);
+    const std::vector<std::uint8_t> wide(utf16.begin(), utf16.end());
+    for (const TableDefinition* table : {&plain, &compressing}) {
+      std::vector<Value> row(table->columns.size());
+      row[9] = Make(ValueKind::kText, 0, 0, text);
+      const std::vector<std::uint8_t> encoded = EncodeRow(*table, row);
+      const ColumnSlice slice = RowLayout(*table, encoded, 1).Slice(table->columns[9]);
+      const std::vector<std::uint8_t> expected =
+          table == &plain ? wide : CompressText(wide).value_or(wide);
+      EXPECT_EQ(std::vector<std::uint8_t>(slice.bytes.begin(), slice.bytes.end()), expected);
+    }
+  }
+}
+
 TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
-  const TableDefinition table = EveryType();
   struct Case {
     std::size_t column;
     Value value;
@@ -238,12 +271,24 @@ TEST(RowEncoder, ValuesThatDoNotFitNameTheColumn) {
       {8, Make(ValueKind::kGuid, 0, 0, "short"), "Column \"Guid\": a GUID needs 16 bytes."},
       {9, Make(ValueKind::kText, 0, 0, std::string(11, 'x')),
        "Column \"Text\": the value is longer than the column allows."},
+      {14, Make(ValueKind::kText, 0, 0, std::string(11, 'x')),
+       "Column \"Compressed\": the value is longer than the column allows."},
       {9, Make(ValueKind::kText, 0, 0, "\xff"), "Column \"Text\": the text is not valid UTF-8."},
       {12, Make(ValueKind::kText, 0, 0, std::string(65, 'm')),
        "Column \"Memo\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},
       {13, Make(ValueKind::kBinary, 0, 0, std::string(65, 'o')),
        "Column \"Ole\": Memo and OLE Object values longer than 64 bytes cannot be written yet."},
   };
+  TableDefinition table = EveryType();
+  // The Text column once more, allowing compressed text.
+  ColumnDefinition compressed = table.columns[9];
+  compressed.name = "Compressed";
+  compressed.number = 15;
+  compressed.var_index = 4;
+  compressed.extra_flags = kColumnCompressedUnicode;
+  table.columns.push_back(compressed);
+  table.max_columns = 16;
+  table.variable_columns = 5;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     std::vector<Value> row(table.columns.size());

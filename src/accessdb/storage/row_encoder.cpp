@@ -277,7 +277,20 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
         column, std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()), long_values);
   }
   if (column.type == ColumnType::kText) {
-    bytes = Utf8ToUtf16(column, value.bytes);
+    const std::string& text = value.bytes;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c > 0; });
+    // ASCII without NUL, the common case, compresses to its own bytes behind the mark once
+    // that is shorter (three characters on): what CompressText makes of its UTF-16 form.
+    if (ascii && text.size() > 2 && AllowsCompression(column)) {
+      if (2 * text.size() > column.length) {
+        Refuse(column, "the value is longer than the column allows.");
+      }
+      bytes.reserve(2 + text.size());
+      bytes = {0xFF, 0xFE};
+      bytes.insert(bytes.end(), text.begin(), text.end());
+      return bytes;
+    }
+    bytes = Utf8ToUtf16(column, text);
   } else if (column.type == ColumnType::kBinary) {
     bytes.assign(value.bytes.begin(), value.bytes.end());
   } else if (FixedValueSize(column.type) > 0 && column.type != ColumnType::kComplex) {
