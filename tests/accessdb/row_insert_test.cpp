@@ -8,6 +8,7 @@
 
 #include "accessdb/storage/data_page.h"
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
 #include "accessdb/storage/usage_map.h"
 #include "accessdb/tools/csv_export.h"
 #include "accessdb/tools/index_check.h"
@@ -447,6 +448,64 @@ TEST(RowInsert, TableOutgrowsItsInlinePageMap) {
   std::string ours = OurCsv(*database, "Table1");
   database.reset();
   ExpectMdbExportShows(path, "Table1", ours);
+}
+
+// Two keyed tables filled in turn, so that the file's last page is seldom the table's own: each
+// table's rows still share its pages, which its page map lists, across refused rows, undone
+// statements and a transaction rolled back.
+TEST(RowInsert, TablesFilledInTurnKeepToTheirOwnPages) {
+  TempFolder folder;
+  const std::string path = folder.Path() + "/turns.mdb";
+  CreateDatabaseFile(path, {});
+  const char* tables[] = {"Left", "Right"};
+  {
+    auto database = Database::OpenForWriting(path);
+    for (const char* name : tables) {
+      database->CreateTable(
+          {name,
+           {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 100}},
+           {{"pk", {"Id"}, {}, true, true}, {"ix_Name", {"Name"}, {}, false, false}}});
+    }
+    database->Commit();
+    auto row = [](int id) {
+      Value key;
+      key.kind = ValueKind::kInteger;
+      key.integer = id;
+      return std::vector<Value>{key, Text("name " + std::to_string(id % 37))};
+    };
+    for (int id = 0; id < 3000; ++id) {
+      for (const char* name : tables)
+        database->InsertRow(name, row(id));
+      if (id % 100 == 99) {
+        // A duplicate key is refused; the table goes on where it was.
+        EXPECT_NE(MessageOf([&] { database->InsertRow("Left", row(id)); }), "");
+      }
+      if (id % 500 == 499) database->Commit();
+    }
+    for (int id = 3000; id < 3100; ++id)
+      database->InsertRow("Right", row(id));
+    database->Rollback();  // the last 100 rows of Right, and the pages they took, are gone
+    for (int id = 3000; id < 3050; ++id)
+      database->InsertRow("Right", row(id));
+    database->Commit();
+  }
+  auto database = Database::Open(path);
+  EXPECT_NO_THROW(ReadEverything(*database));
+  EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
+  for (const char* name : tables) {
+    SCOPED_TRACE(name);
+    auto table = database->OpenTable(name);
+    std::size_t rows = 0;
+    for (auto cursor = table->Scan(); cursor.Next();)
+      ++rows;
+    EXPECT_EQ(rows, std::string(name) == "Left" ? 3000u : 3050u);
+    const std::vector<PageNumber> pages =
+        ReadUsageMap(database->Pages(), table->Definition().owned_pages);
+    EXPECT_LT(pages.size() * 20, rows);
+    for (PageNumber page : pages) {
+      EXPECT_EQ(DataPageView(*database->Pages().Get(page)).Owner(), table->Definition().page);
+    }
+  }
 }
 
 // A commit of inserted rows failing at each of its writes in turn: the database then reads as

@@ -424,18 +424,17 @@ class InPlaceInsert {
     const std::size_t scanned = std::min(bitmap_bytes, (used_end - kIndexEntriesOffset) / 8 + 1);
     // Bits come out in ascending order, so the ends ascend; a mark past the used end shows as
     // a last end that is not the used end.
-    ends_.resize(scanned * 8);
-    std::size_t count = 0;
+    ends_.clear();
+    ends_.reserve(scanned * 8);
     for (std::size_t byte = 0; byte < scanned; byte += 8) {
       std::uint64_t bits = 0;
       std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte,
                   std::min<std::size_t>(8, bitmap_bytes - byte));
       const auto base = static_cast<std::uint16_t>(kIndexEntriesOffset + byte * 8);
       for (; bits != 0; bits &= bits - 1)
-        ends_[count++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+        ends_.push_back(static_cast<std::uint16_t>(base + std::countr_zero(bits)));
     }
-    ends_.resize(count);
-    return (count == 0 ? kIndexEntriesOffset : ends_.back()) == used_end;
+    return (ends_.empty() ? kIndexEntriesOffset : ends_.back()) == used_end;
   }
 
   std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t i) const {

@@ -113,7 +113,14 @@ void PageCache::EndStatement() {
   statement_before_.clear();
 }
 
+std::optional<PageNumber> PageCache::LastRowPage(std::uint32_t owner) const {
+  const auto found = last_row_pages_.find(owner);
+  if (found == last_row_pages_.end() || found->second >= PageCount()) return std::nullopt;
+  return found->second;
+}
+
 void PageCache::RollbackStatement() {
+  last_row_pages_.clear();
   for (auto& [number, before] : statement_before_) {
     if (before) {
       dirty_[number] = std::move(before);
@@ -165,6 +172,7 @@ Page& PageCache::Append() {
 }
 
 void PageCache::Rollback() {
+  last_row_pages_.clear();
   dirty_.clear();
   appended_end_ = 0;
   EndStatement();

@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -93,6 +94,12 @@ class PageCache {
   void EndStatement();
   void RollbackStatement();
 
+  // The data page the last row of the table whose definition is on page `owner` went to, as
+  // noted by the row writer; nothing once a statement or transaction was undone since, as that
+  // may have taken the page back.
+  std::optional<PageNumber> LastRowPage(std::uint32_t owner) const;
+  void NoteLastRowPage(std::uint32_t owner, PageNumber page) { last_row_pages_[owner] = page; }
+
   // Makes the dirty pages part of the file, crash-safely: the stored content of every page about
   // to change and the file length go to a journal from `journal`, which is synced before the
   // file is touched and removed once the file is synced. On failure the file is put back as it
@@ -128,6 +135,7 @@ class PageCache {
   PageNumber statement_appended_end_ = 0;
   // Before-images of the pages the statement changed; null: the page was not dirty before.
   std::map<PageNumber, std::shared_ptr<Page>> statement_before_;
+  std::unordered_map<std::uint32_t, PageNumber> last_row_pages_;  // see LastRowPage
 
   void RememberBefore(PageNumber number);
 

@@ -69,12 +69,16 @@ RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
                        const std::string& table_name, const std::vector<std::uint8_t>& row,
                        std::uint32_t owner) {
   // A load keeps adding pages at the end of the file: the file's last page is usually the
-  // table's, which spares the walk through its page map.
+  // table's, else (index pages came after it) the page the table's last row went to while it
+  // has room; either spares the walk through its page map.
   PageNumber target = 0;
   const PageNumber file_last = cache.PageCount() - 1;
   std::optional<PageNumber> last;
   if (RowFits(*cache.Get(file_last), owner, row.size())) {
     last = file_last;
+  } else if (const std::optional<PageNumber> noted = cache.LastRowPage(owner);
+             noted && RowFits(*cache.Get(*noted), owner, row.size())) {
+    last = noted;
   } else {
     last = LastPageInUsageMap(cache, table.owned_pages);
     // A page the map lists that is no data page (zeroed, overwritten) is damage to stop at, not
@@ -98,6 +102,7 @@ RowPointer StoreOnPage(PageCache& cache, const TableDefinition& table,
     AddToUsageMap(cache, table.owned_pages, target);
     if (!table.free_pages.IsNull()) AddToUsageMap(cache, table.free_pages, target);
   }
+  cache.NoteLastRowPage(owner, target);
   return PlaceRow(cache.Modify(target), row);
 }
 
