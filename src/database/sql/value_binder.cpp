@@ -274,8 +274,10 @@ void TValueBinder::BindYesNo(int index, std::string_view text) {
 
 void TValueBinder::BindDate(const std::string& field, std::string_view text) {
   const std::string value(text);
-  const std::string null_test = rules_.lenient_nulls ? text::LowerCase(text::Trim(text)) : value;
-  if (TSqlCreator::IsNullDate(null_test)) {
+  const bool no_date = rules_.lenient_nulls
+                           ? TSqlCreator::IsNullDate(text::LowerCase(text::Trim(text)))
+                           : TSqlCreator::IsNullDate(value);
+  if (no_date) {
     SetNull();
     return;
   }
