@@ -21,7 +21,8 @@
 //                              the user's settings; whole-number  with "."; always a real; other
 //                              fields take integers               refusal text
 //   number texts of no value   "", "-", "--", "N/A"               also "null", "na", "nan"
-//   Yes/No                     yes and no words, else refused     the number parser's text
+//   Yes/No                     yes and no words ("", "N/A": no    the number parser's text
+//                              value), anything else refused      ("": no value)
 //   null dates and text nulls  the text as it is                  trimmed, any letter case
 //   long texts and bytes       by the field type                  plain text
 
