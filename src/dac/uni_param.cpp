@@ -73,6 +73,20 @@ void TUniParam::SetAsBytes(std::string_view bytes) {
   value_.bytes.assign(bytes);
 }
 
+void TUniParam::SetAsDateTime(double ole_date) {
+  data_type_ = TFieldType::ftDateTime;
+  Reset(value_, accessdb::ValueKind::kDateTime);
+  value_.real = ole_date;
+}
+
+void TUniParam::SetAsLongText(std::string_view utf8, TFieldType type) {
+  // Wide long texts keep one type, as the rest of the program expects.
+  data_type_ = type == TFieldType::ftOraClob ? TFieldType::ftWideMemo : type;
+  param_type_ = TParamType::ptInput;
+  Reset(value_, accessdb::ValueKind::kText);
+  value_.bytes.assign(utf8);
+}
+
 void TUniParam::LoadFromBytes(std::span<const std::uint8_t> bytes, TFieldType type) {
   // Wide long texts keep one type, as the rest of the program expects.
   data_type_ = type == TFieldType::ftOraClob ? TFieldType::ftWideMemo : type;

@@ -45,6 +45,12 @@ class TUniParam {
   void SetAsFloat(double value);                 // ftFloat
   void SetAsBoolean(bool value);                 // ftBoolean
   void SetAsBytes(std::string_view bytes);       // ftVarBytes: the bytes as they are
+  // An OLE automation date (days since 1899-12-30, the time of day as the fraction), which a
+  // Date/Time column stores as it is; ftDateTime.
+  void SetAsDateTime(double ole_date);
+  // A long text in UTF-8, taken as it is, of field type `type` (ftMemo, ftWideMemo, ftFmtMemo;
+  // ftOraClob becomes ftWideMemo), marked as input.
+  void SetAsLongText(std::string_view utf8, TFieldType type);
   // A long value of field type `type`, marked as input. Text types (ftMemo, ftWideMemo,
   // ftOraClob, ftFmtMemo, ftString, ftWideString...) read `bytes` as UTF-16LE when the type is
   // a wide one (ftWideMemo, ftWideString, ftFixedWideChar, ftOraClob - which becomes ftWideMemo)
@@ -52,7 +58,7 @@ class TUniParam {
   void LoadFromBytes(std::span<const std::uint8_t> bytes, TFieldType type);
   void LoadFromBytes(std::string_view bytes, TFieldType type);
 
-  // The value as the engine receives it (UTF-8 text, integers, reals, booleans, bytes).
+  // The value as the engine receives it (UTF-8 text, integers, reals, booleans, dates, bytes).
   const accessdb::Value& Value() const { return value_; }
   // Text of the value ("" for null; booleans "True"/"False"; binary as its bytes).
   std::string AsString() const;

@@ -227,6 +227,47 @@ TEST_F(QueryTest, BoundTextsAreReadInTheConnectionsLocale) {
   }
 }
 
+// An OLE date is stored as it is, whatever the regional settings (a text would be read in
+// them); one the Date/Time range cannot hold is refused. A long text in UTF-8 goes in unchanged.
+TEST_F(QueryTest, DateTimesAndLongTextsAreTakenAsTheyAre) {
+  Connect();
+  connection_->SetLocale(*BuiltInLocale("de-DE"));
+  Exec("create table [T] ([Id] Long, [D] DateTime, [N] Memo)");
+  TUniQuery insert(connection_.get());
+  insert.SetSQL("insert into [T] ([Id],[D],[N]) values (:id,:d,:n)");
+  struct Case {
+    double ole_date;
+    const char* stored;
+  };
+  const Case cases[] = {{43924, "2020-04-03"},
+                        {43924.4375, "2020-04-03 10:30:00"},
+                        {0.75, "1899-12-30 18:00:00"},
+                        {-1.25, "1899-12-29 06:00:00"},
+                        {-657434, "0100-01-01"}};
+  const std::string note =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xF0\x9F\x98\x80\r\n\xE6\x96\x87";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].stored);
+    insert.ParamByName("id").SetAsInteger(static_cast<std::int64_t>(i));
+    insert.ParamByName("d").SetAsDateTime(cases[i].ole_date);
+    EXPECT_EQ(insert.ParamByName("d").DataType(), TFieldType::ftDateTime);
+    insert.ParamByName("n").SetAsLongText(note, TFieldType::ftOraClob);
+    EXPECT_EQ(insert.ParamByName("n").DataType(), TFieldType::ftWideMemo);
+    EXPECT_EQ(insert.ParamByName("n").ParamType(), TParamType::ptInput);
+    insert.ExecSQL();
+    EXPECT_EQ(Scalar("select [D] from [T] where [Id]=" + std::to_string(i)), cases[i].stored);
+    EXPECT_EQ(Scalar("select [N] from [T] where [Id]=" + std::to_string(i)), note);
+  }
+  insert.ParamByName("d").SetAsDateTime(-657435);  // 0099-12-31
+  try {
+    insert.ExecSQL();
+    ADD_FAILURE() << "stored";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("VellutabDB:", 0), 0u) << error.what();
+  }
+}
+
 TEST_F(QueryTest, RowsAffectedCountsUpdatesAndDeletes) {
   Connect();
   Exec("create table [T] ([K] Integer, [V] Text(10))");

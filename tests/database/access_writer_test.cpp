@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@
 #include "accessdb/tools/read_check.h"
 #include "dac/access_file_creator.h"
 #include "dac/uni_connection.h"
+#include "dac/uni_param.h"
+#include "dac/uni_query.h"
 #include "database/db_helper.h"
 #include "database/writer/db_writer.h"
 #include "platform/error.h"
+#include "platform/unicode.h"
 #include "support/temp_dir.h"
 #include "valueparse/table_struct.h"
 
@@ -177,6 +181,103 @@ TEST_F(AccessWriterTest, NoFieldsIsRefusedBeforeAnythingIsWritten) {
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "FieldNames is not init.");
   }
+}
+
+// Dates reach the engine as OLE dates and long texts as UTF-8; the stored values are the ones the
+// engine makes of the ISO date texts and the UTF-16 long texts it was once given, bit for bit.
+TEST_F(AccessWriterTest, TypedValuesStoreWhatTheirTextsStored) {
+  connection_.SqlConnection().Execute(
+      "create table [Kinds] ([Id] Long, [Day] DateTime, [Stamp] DateTime, [Clock] DateTime, "
+      "[Note] Memo, [Amount] Double)");
+  structure_.TableName = "Kinds";
+  structure_.SetFieldNames({"Id", "Day", "Stamp", "Clock", "Note", "Amount"});
+  for (const char* date : {"Day", "Stamp", "Clock"})
+    structure_.SetFieldType(date, TFieldType::ftDateTime);
+  structure_.SetDateFormat("Day", "dd/mm/yyyy");
+  structure_.SetDateFormat("Stamp", "dd/mm/yyyy hh24:mi:ss");
+  structure_.SetDateFormat("Clock", "hh24:mi:ss");
+  const std::string long_note = [] {
+    std::string note;
+    for (int i = 0; i < 2000; ++i)
+      note += "\xC3\xA9t\xC3\xA9 \xE6\x96\x87 ";
+    return note;
+  }();
+  struct Case {
+    Row cells;                     // as the writer gets them, without the Id
+    std::vector<const char*> iso;  // the texts Day, Stamp and Clock were bound as (null: none)
+  };
+  const Case cases[] = {
+      {{"03/04/2020", "03/04/2020 10:30:45", "10:30:45",
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xF0\x9F\x98\x80",
+        "1,234.5"},
+       {"2020-04-03", "2020-04-03 10:30:45", "10:30:45"}},
+      {{"31/12/1899", "03/04/2020 00:00:00", "00:00:00", long_note, "(12)"},
+       {"1899-12-31", "2020-04-03 00:00:00", "00:00:00"}},
+      {{"15/06/1850", "15/06/1850 18:00:01", "23:59:59", "", "--"},
+       {"1850-06-15", "1850-06-15 18:00:01", "23:59:59"}},
+      {{"01/01/0100", "31/12/9999 23:59:59", "12:00:00", "null", "-0.125"},
+       {"0100-01-01", "9999-12-31 23:59:59", "12:00:00"}},
+      {{"", "N/A", "null", "a\r\nb", ""}, {nullptr, nullptr, nullptr}},
+  };
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Row row = {std::to_string(i + 1)};
+    row.insert(row.end(), cases[i].cells.begin(), cases[i].cells.end());
+    rows.push_back(row);
+  }
+  ASSERT_EQ(Load("Append", rows), std::vector<std::string>(rows.size()));
+
+  // The same values bound the way they were before: dates as ISO texts, long texts as UTF-16.
+  TUniQuery insert(&connection_);
+  insert.SetSQL(
+      "insert into [Kinds] ([Id],[Day],[Stamp],[Clock],[Note],[Amount]) "
+      "values (:id,:day,:stamp,:clock,:note,:amount)");
+  const std::optional<double> amounts[] = {1234.5, 12, std::nullopt, -0.125, std::nullopt};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    insert.ParamByName("id").SetAsInteger(static_cast<std::int64_t>(i + 101));
+    const char* const params[] = {"day", "stamp", "clock"};
+    for (std::size_t d = 0; d < 3; ++d) {
+      TUniParam& param = insert.ParamByName(params[d]);
+      if (cases[i].iso[d] == nullptr) {
+        param.SetNull(TFieldType::ftDateTime);
+      } else {
+        param.SetAsString(cases[i].iso[d]);
+      }
+    }
+    const std::string& note = cases[i].cells[3];
+    if (note == "null") {
+      insert.ParamByName("note").SetNull(TFieldType::ftWideMemo);
+    } else if (note.empty()) {
+      insert.ParamByName("note").SetAsString("");
+    } else {
+      insert.ParamByName("note").LoadFromBytes(unicode::Utf8ToUtf16(note, false),
+                                               TFieldType::ftWideMemo);
+    }
+    if (amounts[i]) {
+      insert.ParamByName("amount").SetAsFloat(*amounts[i]);
+    } else {
+      insert.ParamByName("amount").SetNull(TFieldType::ftFloat);
+    }
+    insert.ExecSQL();
+  }
+
+  auto result = connection_.SqlConnection().Query(
+      "select Id, Day, Stamp, Clock, Note, Amount from [Kinds] order by Id");
+  ASSERT_EQ(result.rows.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    const auto& loaded = result.rows[i];
+    const auto& before = result.rows[i + std::size(cases)];
+    for (std::size_t column = 1; column < loaded.size(); ++column) {
+      EXPECT_EQ(loaded[column].kind, before[column].kind) << column;
+      // Bit for bit: the reals must be the same double, not merely close.
+      EXPECT_EQ(std::memcmp(&loaded[column].real, &before[column].real, sizeof(double)), 0)
+          << column << ": " << loaded[column].real << " " << before[column].real;
+      EXPECT_EQ(loaded[column].bytes, before[column].bytes) << column;
+    }
+  }
+  EXPECT_EQ(result.rows[1][4].bytes, long_note);
 }
 
 TEST_F(AccessWriterTest, LoadStopsShortOfTheFileSizeLimitAndKeepsEveryRowBeforeIt) {

@@ -176,6 +176,10 @@ const std::string& TSqlCreator::ParamName(int index) const {
   return param_names_.at(static_cast<std::size_t>(index));
 }
 
+std::size_t TSqlCreator::FieldCount() const {
+  return table_struct_->FieldNames().size();
+}
+
 const std::string& TSqlCreator::FieldName(int index) const {
   return table_struct_->FieldNames().at(static_cast<std::size_t>(index));
 }
@@ -211,15 +215,16 @@ std::string TSqlCreator::ConvertDate(const std::string& field, const std::string
   return table_struct_->DateParser().ConvertValue(value, table_struct_->DateFormat(field));
 }
 
-std::string TSqlCreator::BindableDate(const std::string& field, const std::string& value) const {
+std::optional<DateFields> TSqlCreator::DateFieldsOf(const std::string& field,
+                                                    const std::string& value) const {
   const std::string& format = table_struct_->DateFormat(field);
   std::optional<DateFields> fields = table_struct_->DateParser().MatchDateFields(value, format);
-  if (!fields || (!fields->has_date && !fields->has_time)) return ConvertDate(field, value);
+  if (!fields || (!fields->has_date && !fields->has_time)) return std::nullopt;
   // Month 25 under "dd/mm/yyyy" is a wrong value, not a hint to read it the other way round.
   if (!IsValidDateTime(fields->parts)) {
     throw Error("'" + value + "' does not fit the date format " + format);
   }
-  return IsoDateTimeText(*fields);
+  return fields;
 }
 
 std::string TSqlCreator::ParseNumber(int index, const std::string& value,
@@ -234,45 +239,10 @@ std::string TSqlCreator::ParseNumber(int index, const std::string& value,
 }
 
 std::string TSqlCreator::FillValue(const std::string& statement, int index,
-                                   const std::string& value_in) {
-  const std::string& field = FieldName(index);
-  const std::string placeholder = ":" + ParamName(index);
-  std::string value = IsNullText(field, value_in) ? "null" : value_in;
-  ReplaceAll(value, "'&", "&");
-  std::replace(value.begin(), value.end(), '\r', ' ');
-  std::replace(value.begin(), value.end(), '\n', ' ');
-  const bool numeric = IsNumericField(field);
-  if (!numeric) value = helper_->QuoteString(value);
-  std::string lowered = Lower(std::string(text::Trim(value)));
-
-  std::string literal;
-  if (IsDateField(field)) {
-    literal = IsNullDate(lowered) ? "null" : "'" + BindableDate(field, value) + "'";
-  } else if (FieldType(index) == TFieldType::ftBoolean) {
-    literal = value.empty() ? "null" : ParseNumber(index, value, "SQL");
-  } else if (numeric) {
-    if (const auto open = lowered.find('('); open != std::string::npos) {
-      const auto close = value.find(')', value.find('('));
-      const auto start = value.find('(') + 1;
-      value = value.substr(start, close == std::string::npos ? std::string::npos : close - start);
-    }
-    static const std::unordered_set<std::string> kNullNumbers = {"null", "n/a", "na", "nan",
-                                                                 "-",    "--",  ""};
-    if (kNullNumbers.contains(lowered)) {
-      literal = "null";
-    } else {
-      literal = ParseNumber(index, value, "SQL");
-      // Only a real number may stand unquoted in a statement.
-      const LocaleSettings invariant = *BuiltInLocale("en-US");
-      const auto number = StrToFloat(literal, invariant);
-      if (!number) throw Error("Not a number: " + value_in);
-      literal = FloatToStr(*number, invariant);
-    }
-  } else {
-    literal = lowered == "null" ? "null" : "'" + value + "'";
-  }
+                                   const std::string& value) {
   std::string result = statement;
-  ReplaceAll(result, placeholder, literal);
+  ReplaceAll(result, ":" + ParamName(index),
+             TValueBinder::Literal(literal_binder_.Bind(index, value)));
   return result;
 }
 

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "database/sql/value_binder.h"
+#include "valueparse/date_format_parser.h"
 #include "valueparse/field_type.h"
 #include "valueparse/number_format_parser.h"
 
@@ -36,6 +38,8 @@ class TSqlCreator {
   std::string BuildTruncate() const;
   std::string BuildDelete() const;
   const std::string& ParamName(int index) const;
+  std::size_t FieldCount() const;
+  const std::string& FieldName(int index) const;
   TFieldType FieldType(int index) const;
   bool HasLobFields() const { return !lob_fields_.empty(); }
   bool HasBinaryLob() const { return binary_lob_; }
@@ -47,17 +51,18 @@ class TSqlCreator {
   static bool IsNullDate(const std::string& value);
   // The value rewritten by the structure's date parser from the field's date format.
   std::string ConvertDate(const std::string& field, const std::string& value) const;
-  // The text a date value is bound as: "yyyy-mm-dd[ hh:nn:ss]" built from the value's parts when
-  // the field's date format fixes their order (so the database cannot read day and month the
-  // other way round), the ConvertDate text otherwise. Raises Error naming the value and the
-  // format when the parts form no date (month 25 under "dd/mm/yyyy").
-  std::string BindableDate(const std::string& field, const std::string& value) const;
+  // The date and time fields of a value under the field's date format, when the format fixes
+  // their order (so the database cannot read day and month the other way round); nothing when
+  // the value does not fit the format, which leaves it to ConvertDate. Raises Error naming the
+  // value and the format when the fields form no date (month 25 under "dd/mm/yyyy").
+  std::optional<DateFields> DateFieldsOf(const std::string& field, const std::string& value) const;
   // The value in field `index`'s number notation (detected at its first value and kept for the
   // run) rewritten as a plain number; `style` "SQL" for literals, "DB" for bound parameters.
   std::string ParseNumber(int index, const std::string& value, const std::string& style);
-  // The statement with field `index`'s placeholder replaced by the literal of `value`. A numeric
-  // value that is no number raises, so a row can never change what the statement does.
-  virtual std::string FillValue(const std::string& statement, int index, const std::string& value);
+  // The statement with field `index`'s placeholder replaced by the literal of `value`, as the
+  // value binder reads it for literals. A numeric value that is no number raises, so a row can
+  // never change what the statement does.
+  std::string FillValue(const std::string& statement, int index, const std::string& value);
   // For SQL files: the structure detects date formats and numeric fields from the sample.
   void ReadSourceSample(const std::vector<std::vector<std::string>>& rows);
   // For SQL files: the numeric fields by the types of a field-type map.
@@ -69,7 +74,6 @@ class TSqlCreator {
   void BuildParamNames();
   void ClassifyFields();
   void BuildPlaceholders();
-  const std::string& FieldName(int index) const;
 
   bool binary_lob_ = false;
   std::vector<std::string> param_names_;
@@ -82,6 +86,7 @@ class TSqlCreator {
   std::vector<std::string> typed_numeric_fields_;
   TTableStruct* table_struct_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;
+  TValueBinder literal_binder_{*this, kLiteralRules};
 };
 
 }  // namespace vellutab

@@ -2,14 +2,14 @@
 
 // How a database writer puts rows into its table: one prepared statement with bound parameters
 // per row, committed in groups ("one_by_one"), or an update followed by an insert when the
-// update found no row ("simple_upsert"). Both bind parameters; values are turned into parameter
-// values by the same rules.
+// update found no row ("simple_upsert"). Both bind parameters from the value binder's parameter
+// rules.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "valueparse/field_type.h"
+#include "database/sql/value_binder.h"
 
 namespace vellutab {
 
@@ -43,10 +43,12 @@ class TDBWriteExecutor {
   int RowsWritten() const { return rows_written_; }
 
  protected:
-  // Sets parameter `param` of field `index` from `value` by the binding rules (null words,
-  // LOBs, integers, booleans, numbers, dates, text); raises "TOneByOneExecutor.SetValue " +
-  // field name + a line break + the reason.
-  void BindValue(TUniParam& param, int index, const std::string& value);
+  // The value of field `index` for `value` by the value binder's parameter rules; notes a date
+  // for the trace a refused row logs. Raises "TOneByOneExecutor.SetValue " + field name + a
+  // line break + the reason.
+  const TBoundValue& BindValue(int index, const std::string& value);
+  // A binder for the creator's prepared fields and the connection's Unicode setting.
+  void PrepareBinder();
   const std::string& FieldName(int index) const;
   TDBHelper& Helper() { return *helper_; }
 
@@ -63,9 +65,8 @@ class TDBWriteExecutor {
   int group_size_ = 1000;
   const std::vector<std::string>* field_names_ = nullptr;
   TSqlCreator* creator_ = nullptr;
-  std::vector<TFieldType> field_types_;
+  std::unique_ptr<TValueBinder> binder_;
   std::string date_trace_;
-  bool unicode_ = false;
   bool keep_transaction_ = false;
   int rows_written_ = 0;
 
