@@ -4,6 +4,7 @@
 #include "model/session_factory.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 
 namespace vellutab {
 
@@ -75,7 +76,8 @@ void ReportIgnoredKeys(const TMyIniFile& ini, std::string_view section) {
     ignored += (ignored.empty() ? "" : ", ") + std::string(key);
   }
   if (ignored.empty()) return;
-  Warn(ini.FileName() + " has no \"MapColumns=\" line, so its keys " + ignored +
+  Warn(paths::ExpandFileName(ini.FileName()) + " has no \"MapColumns=\" line, so its keys " +
+       ignored +
        " are ignored: every workbook is read with the defaults (no header "
        "row, every column).");
 }
@@ -98,8 +100,7 @@ void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile& ini, std::string_vie
   SetChoice->LoadFromFile(ini, section);
   SetChoice->Loaded();
   const bool has_mapping =
-      SetType == "SetTypeNToN" ||
-      files::ReadWholeFile(ini.FileName()).find("MapColumns=") != std::string::npos;
+      SetType == "SetTypeNToN" || ini.Text().find("MapColumns=") != std::string::npos;
   if (has_mapping) {
     SourceOptions->LoadFromFile(ini, section);
   } else {

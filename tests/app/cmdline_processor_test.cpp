@@ -23,11 +23,11 @@ const auto* const kEnvironment =
 // Remembers how it was asked to log on and which scripts it ran.
 class FakeDatabase : public TDBObjectFactory, public TSqlExecutor {
  public:
-  bool LogonFromParams(const std::vector<std::string>&) override {
+  bool LogonFromParams(const CommandArguments&) override {
     calls.push_back("params");
     return true;
   }
-  bool LogonFromIni(const std::string&, const std::string& section) override {
+  bool LogonFromIni(const TMyIniFile&, const std::string& section) override {
     calls.push_back("ini " + section);
     return true;
   }
@@ -52,8 +52,8 @@ std::vector<std::string> LogLines(const std::string& path) {
 // One command-line run with its own session factory (the application tests of this binary
 // publish and withdraw theirs).
 struct CmdRun {
-  explicit CmdRun(std::vector<std::string> arguments, FakeDatabase* database = nullptr)
-      : processor(std::move(arguments), Factory()) {
+  explicit CmdRun(const std::vector<std::string>& arguments, FakeDatabase* database = nullptr)
+      : processor(CommandArguments(arguments), Factory()) {
     processor.DestDbFactory = database;
   }
   ~CmdRun() { PublishSessionFactory(nullptr); }

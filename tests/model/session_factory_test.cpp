@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ini_file.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
 
@@ -115,7 +116,7 @@ TEST(SessionFactory, ConvertTypeIsFoundInTheFirstKnownSectionOfAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile(dir.File("f.xlf"), c.text);
-    const auto found = TConvertTypeOptions::FromSessionFile(dir.File("f.xlf"));
+    const auto found = TConvertTypeOptions::FromSessionFile(TMyIniFile(dir.File("f.xlf")));
     if (c.convert_type == nullptr) {
       EXPECT_FALSE(found.has_value());
     } else {
