@@ -177,7 +177,8 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& name) {
 }
 
 const TMyIniFile& TDBConvertCmdLineProcessor::SessionIni() {
-  // A workspace names its sessions one after another; the one the logon read is not read again.
+  // The logon's reading serves the run of the same file; a workspace's other sessions are read
+  // as their turn comes.
   if (!session_ini_ || session_ini_->FileName() != SessionFile) session_ini_.emplace(SessionFile);
   return *session_ini_;
 }
@@ -234,7 +235,9 @@ void TDBConvertCmdLineProcessor::RunSession() {
     MarkFailed();
     return;
   }
-  if (!TConvertSessionCmdHandler(*SessionFactory).Run(SessionIni(), LogFile)) MarkFailed();
+  const bool succeeded = TConvertSessionCmdHandler(*SessionFactory).Run(SessionIni(), LogFile);
+  session_ini_.reset();  // a workspace that names the file again runs it as it is then
+  if (!succeeded) MarkFailed();
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {

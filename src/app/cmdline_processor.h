@@ -78,8 +78,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   TDBObjectFactory* DestDbFactory = nullptr;
 
  private:
-  // SessionFile as an INI file, read at its first use: its logon section and its run take what
-  // they need from this one reading. Raises when the file cannot be read.
+  // SessionFile as an INI file, read at its first use and kept until its session has run: the
+  // logon, the section checks and the session load take what they need from this one reading.
+  // Raises when the file cannot be read.
   const TMyIniFile& SessionIni();
 
   std::optional<TMyIniFile> session_ini_;

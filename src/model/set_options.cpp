@@ -76,10 +76,11 @@ void ReportIgnoredKeys(const TMyIniFile& ini, std::string_view section) {
     ignored += (ignored.empty() ? "" : ", ") + std::string(key);
   }
   if (ignored.empty()) return;
+  // The file by its full name, whichever way the session was opened.
   Warn(paths::ExpandFileName(ini.FileName()) + " has no \"MapColumns=\" line, so its keys " +
        ignored +
-       " are ignored: every workbook is read with the defaults (no header "
-       "row, every column).");
+       " are ignored: every workbook is read with the defaults (no header row, every "
+       "column).");
 }
 
 }  // namespace
