@@ -161,11 +161,13 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
     const TConvertTypeOptions& convert_type) {
   switch (convert_type.Classify()) {
     case TConvertClass::OneToOne:
-      return NewModel<T1ItemSourceSetOptions>(convert_type.SourceType);
+      return NewModel<T1ItemSourceSetOptions>(convert_type.SourceType, *this);
     case TConvertClass::NToOne:
-      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNTo1");
+      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNTo1",
+                                              *this);
     case TConvertClass::NToN:
-      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNToN");
+      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNToN",
+                                              *this);
     case TConvertClass::Invalid:
       break;
   }
@@ -177,7 +179,7 @@ std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions
   switch (convert_type.Classify()) {
     case TConvertClass::OneToOne:
     case TConvertClass::NToOne:
-      return NewModel<T1ItemDestSetOptions>(convert_type.DestType);
+      return NewModel<T1ItemDestSetOptions>(convert_type.DestType, *this);
     case TConvertClass::NToN:
       return NewModel<TNItemDestSetOptions>(BaseKind(convert_type.DestType));
     case TConvertClass::Invalid:
