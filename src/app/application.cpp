@@ -19,11 +19,6 @@ std::unique_ptr<TApp>& CurrentApp() {
   return app;
 }
 
-std::vector<std::string>& ProcessArguments() {
-  static std::vector<std::string> arguments;
-  return arguments;
-}
-
 std::function<void()>& InteractiveProgram() {
   static std::function<void()> run;
   return run;
@@ -38,7 +33,7 @@ bool& IsoDateTimeText() {
 
 // --- TApp ---------------------------------------------------------------------------------------
 
-TApp::TApp(std::vector<std::string> arguments, std::string_view executable_path)
+TApp::TApp(CommandArguments arguments, std::string_view executable_path)
     : AppName(paths::AppNameFromPath(executable_path)), arguments_(std::move(arguments)) {}
 
 TApp::~TApp() {
@@ -46,7 +41,7 @@ TApp::~TApp() {
 }
 
 bool TApp::IsCommandLine() const {
-  return !arguments_.empty();
+  return !arguments_.Empty();
 }
 
 TApp& TApp::Instance() {
@@ -226,11 +221,11 @@ void TVellubase::DetermineSourceDbType() {
 
 // --- TVellutab ----------------------------------------------------------------------------------
 
-TVellutab* TVellutab::Instance() {
+TVellutab* TVellutab::Instance(const CommandArguments& arguments) {
   if (!Exists()) {
     // A second construction is refused silently; the first one is published before its
     // initialisation so that every step can reach it.
-    Publish(std::unique_ptr<TApp>(new TVellutab(ProcessArguments(), paths::ExecutablePath())));
+    Publish(std::unique_ptr<TApp>(new TVellutab(arguments, paths::ExecutablePath())));
     if (!static_cast<TVellutab&>(TApp::Instance()).Initialize()) {
       DestroyInstance();
       return nullptr;
@@ -249,10 +244,6 @@ TDBConvertApp& DBConvertApp() {
 
 bool UsesIsoDateTimeTextSetting() {
   return IsoDateTimeText();
-}
-
-void SetProcessArguments(std::vector<std::string> arguments) {
-  ProcessArguments() = std::move(arguments);
 }
 
 }  // namespace vellutab

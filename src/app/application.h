@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "arguments/command_arguments.h"
 #include "log/log.h"
 #include "model/session_factory.h"
 #include "platform/run_mode.h"
@@ -42,7 +42,7 @@ class TApp {
   // Whether an application object exists.
   static bool Exists();
 
-  const std::vector<std::string>& Arguments() const { return arguments_; }
+  const CommandArguments& Arguments() const { return arguments_; }
 
   bool IsGui = false;
   std::unique_ptr<TFileLogAppender> FileAppender;  // "exception.log" of interactive runs
@@ -52,7 +52,7 @@ class TApp {
   int ExitCode = 0;
 
  protected:
-  TApp(std::vector<std::string> arguments, std::string_view executable_path);
+  TApp(CommandArguments arguments, std::string_view executable_path);
 
   // Makes the object the current application object; it is then owned process-wide until
   // DestroyInstance.
@@ -61,7 +61,7 @@ class TApp {
   static void DestroyInstance();
 
  private:
-  std::vector<std::string> arguments_;
+  CommandArguments arguments_;
 };
 
 // Adds what conversion tools share.
@@ -132,9 +132,10 @@ class TVellubase : public TDBConvertApp {
 // The Access variant; its Instance creates the application object.
 class TVellutab : public TVellubase {
  public:
-  // The current application object, created from the process arguments when there is none.
-  // Nothing when start-up was abandoned because a construction step failed.
-  static TVellutab* Instance();
+  // The current application object, created with these process arguments when there is none
+  // (they are ignored otherwise). Nothing when start-up was abandoned because a construction step
+  // failed.
+  static TVellutab* Instance(const CommandArguments& arguments = {});
 
  private:
   using TVellubase::TVellubase;
@@ -151,9 +152,5 @@ bool UsesIsoDateTimeTextSetting();
 // The interactive program (main window and message loop): the program entry, which links the
 // windows, hands it over; RunGui runs it. Command-line runs never touch it.
 void SetInteractiveProgram(std::function<void()> run);
-
-// The command-line arguments of the process (without the program name), stored by the program
-// entry before the application object is made.
-void SetProcessArguments(std::vector<std::string> arguments);
 
 }  // namespace vellutab

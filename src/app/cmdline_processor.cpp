@@ -5,7 +5,6 @@
 
 #include "app/terminal_progress.h"
 #include "database/db_object_factory.h"
-#include "database/logon/command_params.h"
 #include "database/sql_executor.h"
 #include "engine/session_executor.h"
 #include "model/session_factory.h"
@@ -18,7 +17,7 @@ namespace vellutab {
 
 // --- TCmdLineProcessor ---------------------------------------------------------------------------
 
-TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> params,
+TCmdLineProcessor::TCmdLineProcessor(CommandArguments params,
                                      TConvertSessionObjectFactory* session_factory)
     : Params(std::move(params)), SessionFactory(session_factory), Logger(GetLogger("cmdline")) {}
 
@@ -31,7 +30,7 @@ bool TCmdLineProcessor::Execute() {
 }
 
 std::string TCmdLineProcessor::Param(const std::string& name) const {
-  return CommandParamValue(Params, name);
+  return Params.Value(name);
 }
 
 namespace {
@@ -49,7 +48,7 @@ bool IsProtectedFile(const std::string& log_file, const std::vector<std::string>
 }  // namespace
 
 bool TCmdLineProcessor::ParseParams() {
-  if (Params.empty()) return false;
+  if (Params.Empty()) return false;
   LogFile = Param("logfile");
   if (!LogFile.empty() &&
       IsProtectedFile(LogFile,
@@ -118,18 +117,17 @@ bool IsKnownParam(std::string_view name) {
 bool TDBConvertCmdLineProcessor::ReportUnknownParams() {
   bool any_known = false;
   bool any_unknown = false;
-  for (const std::string& param : Params) {
-    const std::size_t equals = param.find('=');
-    const std::string name(text::Trim(std::string_view(param).substr(0, equals)));
-    if (equals != std::string::npos && IsKnownParam(name)) {
+  for (const CommandArguments::Argument& param : Params.Items()) {
+    const std::string name = param.name ? std::string(text::Trim(*param.name)) : std::string();
+    if (param.name && IsKnownParam(name)) {
       any_known = true;
       continue;
     }
     // A bare word is allowed (a scheduled task may add its name); an option-like word or an
     // unknown name is most likely a typing error that would change what the run does.
-    if (equals == std::string::npos && !param.starts_with('-')) continue;
+    if (!param.name && !param.text.starts_with('-')) continue;
     any_unknown = true;
-    const std::string shown = equals == std::string::npos ? param : name;
+    const std::string shown = param.name ? name : param.text;
     LogError("Unknown argument \"" + shown + "\": nothing is run (see vellutab --help).");
   }
   if (!any_known && !any_unknown) {
@@ -163,10 +161,9 @@ bool TDBConvertCmdLineProcessor::Execute() {
 }
 
 bool TDBConvertCmdLineProcessor::HasDbParams() const {
-  for (const std::string& param : Params) {
-    const auto equals = param.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string name = text::LowerCase(param.substr(0, equals));
+  for (const CommandArguments::Argument& param : Params.Items()) {
+    if (!param.name) continue;
+    const std::string name = text::LowerCase(*param.name);
     if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) {
       return true;
     }
@@ -174,12 +171,16 @@ bool TDBConvertCmdLineProcessor::HasDbParams() const {
   return false;
 }
 
-bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& name) const {
+bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& name) {
   if (SessionFile.empty() || !files::FileExists(SessionFile)) return false;
-  for (const std::string& section : TMyIniFile(SessionFile).ReadSections()) {
-    if (text::SameText(section, name)) return true;
-  }
-  return false;
+  return SessionIni().SectionExists(name);
+}
+
+const TMyIniFile& TDBConvertCmdLineProcessor::SessionIni() {
+  // The logon's reading serves the run of the same file; a workspace's other sessions are read
+  // as their turn comes.
+  if (!session_ini_ || session_ini_->FileName() != SessionFile) session_ini_.emplace(SessionFile);
+  return *session_ini_;
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
@@ -191,7 +192,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
       if (from_params) {
         ok = SourceDbFactory->LogonFromParams(Params);
       } else if (SessionHasSection("SourceDB")) {
-        ok = SourceDbFactory->LogonFromIni(SessionFile, "SourceDB");
+        ok = SourceDbFactory->LogonFromIni(SessionIni(), "SourceDB");
       } else {
         LogError("Can not logon Source DB, no cmd params, no ini values.");
       }
@@ -199,7 +200,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
     }
     if (DestDbFactory == nullptr || DestDbFactory == SourceDbFactory) return true;
     if (from_params) return DestDbFactory->LogonFromParams(Params);
-    if (SessionHasSection("TargetDB")) return DestDbFactory->LogonFromIni(SessionFile, "TargetDB");
+    if (SessionHasSection("TargetDB")) return DestDbFactory->LogonFromIni(SessionIni(), "TargetDB");
     LogError("Can not logon Target DB, no cmd params, no ini values.");
     return false;
   } catch (const std::exception& error) {
@@ -234,7 +235,9 @@ void TDBConvertCmdLineProcessor::RunSession() {
     MarkFailed();
     return;
   }
-  if (!TConvertSessionCmdHandler(*SessionFactory).Run(SessionFile, LogFile)) MarkFailed();
+  const bool succeeded = TConvertSessionCmdHandler(*SessionFactory).Run(SessionIni(), LogFile);
+  session_ini_.reset();  // a workspace that names the file again runs it as it is then
+  if (!succeeded) MarkFailed();
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -283,8 +286,8 @@ void ReportShortfalls(const TConvertSessionExecutor& executor, const std::string
 
 }  // namespace
 
-bool TConvertSessionCmdHandler::Run(const std::string& session_file, const std::string& log_file) {
-  std::unique_ptr<TConvertSession> session = factory_.CreateSessionFromFile(session_file);
+bool TConvertSessionCmdHandler::Run(const TMyIniFile& session_file, const std::string& log_file) {
+  std::unique_ptr<TConvertSession> session = factory_.CreateSessionFromIni(session_file);
   std::unique_ptr<TLogConvertOutputer> outputer =
       StandardErrorIsTerminal() ? std::make_unique<TTerminalProgressOutputer>()
                                 : std::make_unique<TLogConvertOutputer>();
@@ -293,7 +296,7 @@ bool TConvertSessionCmdHandler::Run(const std::string& session_file, const std::
   executor.SetSession(session.get());
   executor.SetOutputer(outputer.get());
   const bool completed = executor.Execute();
-  ReportShortfalls(executor, session_file, log_file);
+  ReportShortfalls(executor, session_file.FileName(), log_file);
   return completed && executor.FailedNames.empty() && executor.AfterRunErrors.empty();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "arguments/command_arguments.h"
 #include "log/log.h"
+#include "platform/ini_file.h"
 
 namespace vellutab {
 
@@ -16,7 +18,7 @@ class TDBObjectFactory;
 // happens to the "logfile" argument.
 class TCmdLineProcessor {
  public:
-  TCmdLineProcessor(std::vector<std::string> params, TConvertSessionObjectFactory* session_factory);
+  TCmdLineProcessor(CommandArguments params, TConvertSessionObjectFactory* session_factory);
   virtual ~TCmdLineProcessor();
   TCmdLineProcessor(const TCmdLineProcessor&) = delete;
   TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
@@ -32,7 +34,7 @@ class TCmdLineProcessor {
   // then, 1 otherwise.
   bool Succeeded() const { return succeeded_; }
 
-  std::vector<std::string> Params;
+  CommandArguments Params;
   std::string LogFile;
   TConvertSessionObjectFactory* SessionFactory;  // not owned
   TLogger& Logger;
@@ -63,7 +65,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   bool ReportUnknownParams();
   bool Logon();
   bool HasDbParams() const;
-  bool SessionHasSection(const std::string& name) const;
+  bool SessionHasSection(const std::string& name);
   void RunWorkspace();
   void RunSession();
   void RunSqlFile();
@@ -74,6 +76,14 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   std::string SqlTarget;  // "source", "dest" or "check"
   TDBObjectFactory* SourceDbFactory = nullptr;
   TDBObjectFactory* DestDbFactory = nullptr;
+
+ private:
+  // SessionFile as an INI file, read at its first use and kept until its session has run: the
+  // logon, the section checks and the session load take what they need from this one reading.
+  // Raises when the file cannot be read.
+  const TMyIniFile& SessionIni();
+
+  std::optional<TMyIniFile> session_ini_;
 };
 
 // Runs one session file of the command line with a log outputer on the log file.
@@ -81,10 +91,10 @@ class TConvertSessionCmdHandler {
  public:
   explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
 
-  // Returns true when every item succeeded and the run did all that came after them (moving the
-  // loaded workbooks); each shortfall gets a line on standard error. A session file that cannot
-  // be read raises.
-  bool Run(const std::string& session_file, const std::string& log_file);
+  // Runs the session of a session file that has been read already. Returns true when every item
+  // succeeded and the run did all that came after them (moving the loaded workbooks); each
+  // shortfall gets a line on standard error. A session the file does not describe raises.
+  bool Run(const TMyIniFile& session_file, const std::string& log_file);
 
  private:
   TConvertSessionObjectFactory& factory_;

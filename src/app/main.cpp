@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "arguments/command_arguments.h"
 #include "excel/excel_classes.h"
 #include "log/log.h"
 #include "platform/paths.h"
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
     GetLogger().Error(error.what());
   }
   RegisterExcelClasses();
-  SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
   SetInteractiveProgram(ui::RunInteractiveProgram);
-  TVellutab* app = TVellutab::Instance();
+  TVellutab* app =
+      TVellutab::Instance(CommandArguments(std::vector<std::string>(argv + 1, argv + argc)));
   return app != nullptr ? app->RunAndDestroy() : 1;
 }

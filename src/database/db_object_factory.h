@@ -1,10 +1,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace vellutab {
 
+class CommandArguments;
+class TMyIniFile;
 class TSqlExecutor;
 
 // The objects of one database the program talks to: its logon (connection and options), its
@@ -19,9 +20,10 @@ class TDBObjectFactory {
 
   // Connects with the "access_..." command-line arguments; raises
   // "Can not via cmd login database <db>. <message>" on failure.
-  virtual bool LogonFromParams(const std::vector<std::string>& params) = 0;
-  // Connects with a section of a session file; raises "Can not via ini login database ...".
-  virtual bool LogonFromIni(const std::string& file_name, const std::string& section) = 0;
+  virtual bool LogonFromParams(const CommandArguments& params) = 0;
+  // Connects with a section of a session file read already; raises "Can not via ini login
+  // database ...".
+  virtual bool LogonFromIni(const TMyIniFile& ini, const std::string& section) = 0;
   // Runs SQL script text on the factory's connection.
   virtual TSqlExecutor& SqlExecutor() = 0;
 };

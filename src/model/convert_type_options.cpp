@@ -1,6 +1,5 @@
 #include "model/convert_type_options.h"
 
-#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -47,11 +46,8 @@ TConvertTypeOptions TConvertTypeOptions::FromTypeName(std::string_view name) {
   return TConvertTypeOptions(std::string(name), Before(name, "To"), After(name, "To"));
 }
 
-std::optional<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(
-    const std::string& file_name) {
-  if (!files::FileExists(file_name)) return std::nullopt;
-  const TMyIniFile ini(file_name);
-  const std::string lowered = text::LowerCase(files::ReadWholeFile(file_name));
+std::optional<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const TMyIniFile& ini) {
+  const std::string lowered = text::LowerCase(ini.Text());
   static constexpr std::pair<std::string_view, std::string_view> kSections[] = {
       {"[load]", "Load"},
       {"[unload]", "Unload"},

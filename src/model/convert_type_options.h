@@ -25,8 +25,8 @@ class TConvertTypeOptions : public TDataConvertModel {
   // "To".
   static TConvertTypeOptions FromTypeName(std::string_view name);
   // The convert type a session file states in its first known section, when usable (both kinds
-  // set); nothing otherwise, also when the file cannot be read.
-  static std::optional<TConvertTypeOptions> FromSessionFile(const std::string& file_name);
+  // set); nothing otherwise, also for a file that does not exist (it reads as empty).
+  static std::optional<TConvertTypeOptions> FromSessionFile(const TMyIniFile& ini);
 
   // A copy whose empty SourceType or DestType is filled from ConvertType.
   TConvertTypeOptions WithKindsFilled() const;

@@ -34,12 +34,12 @@ bool IsModified(TTaskSession& session) {
   return !saved->SameAs(session);
 }
 
-TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> convert_type)
-    : ConvertTypeOptions(std::move(convert_type)) {
-  TConvertSessionObjectFactory& factory = SessionFactory();
-  SourceSetOptions = factory.NewSourceSetOptions(*ConvertTypeOptions);
-  DestSetOptions = factory.NewDestSetOptions(*ConvertTypeOptions);
-  ItemMapOptions = factory.NewItemMapOptions(*ConvertTypeOptions);
+TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> convert_type,
+                                 TConvertSessionObjectFactory& factory)
+    : ConvertTypeOptions(std::move(convert_type)), factory_(factory) {
+  SourceSetOptions = factory_.NewSourceSetOptions(*ConvertTypeOptions);
+  DestSetOptions = factory_.NewDestSetOptions(*ConvertTypeOptions);
+  ItemMapOptions = factory_.NewItemMapOptions(*ConvertTypeOptions);
   RowsSelectOptions = NewModel<TConvertRowsSelectOptions>();
   MiscOptions = NewModel<TConvertMiscOptions>();
   ItemMapOptions->SetSourceSet(SourceSetOptions.get());
@@ -73,14 +73,22 @@ void TConvertSession::SaveOptions(const std::string& file_name) {
 
 void TConvertSession::LoadFromFile(const std::string& file_name) {
   TTaskSession::LoadFromFile(file_name);
-  const TMyIniFile ini(paths::ExpandFileName(file_name));
+  LoadOptions(TMyIniFile(paths::ExpandFileName(file_name)));
+}
+
+void TConvertSession::LoadFromIni(const TMyIniFile& ini) {
+  TTaskSession::LoadFromFile(ini.FileName());
+  LoadOptions(ini);
+}
+
+void TConvertSession::LoadOptions(const TMyIniFile& ini) {
   for (TDataConvertModel* options : Options()) {
     options->LoadFromFile(ini, Section());
     options->Loaded();
   }
   if (ConvertTypeOptions->ConvertType.empty()) {
     ConvertTypeOptions->ConvertType =
-        SessionFactory().SessionTypeOfExtension(paths::ExtractFileExt(file_name));
+        factory_.SessionTypeOfExtension(paths::ExtractFileExt(FileName));
   }
 }
 
@@ -103,7 +111,7 @@ bool TConvertSession::IsBlank() {
 }
 
 std::unique_ptr<TTaskSession> TConvertSession::NewEmpty() {
-  return SessionFactory().NewSession(ConvertTypeOptions->WithKindsFilled());
+  return factory_.NewSession(ConvertTypeOptions->WithKindsFilled());
 }
 
 std::string TConvertSession::Description() {

@@ -53,16 +53,22 @@ class TTaskSession {
 // True when the session has no file, or when the file's content differs from the session.
 bool IsModified(TTaskSession& session);
 
+class TConvertSessionObjectFactory;
+
 // A conversion: the option objects, in the order in which they are saved and loaded.
 class TConvertSession : public TTaskSession {
  public:
-  // Builds the option objects for the convert type through the session factory.
-  explicit TConvertSession(std::unique_ptr<TConvertTypeOptions> convert_type);
+  // Builds the option objects for the convert type through the factory, which must outlive the
+  // session.
+  TConvertSession(std::unique_ptr<TConvertTypeOptions> convert_type,
+                  TConvertSessionObjectFactory& factory);
 
   void SaveToFile(const std::string& file_name) override;
   // Loads every option object in order and calls its Loaded; an empty ConvertType afterwards is
   // taken from the file's extension.
   void LoadFromFile(const std::string& file_name) override;
+  // The same from a session file that has been read already; the file keeps its name.
+  void LoadFromIni(const TMyIniFile& ini);
   bool SameAs(const TTaskSession& other) override;
   // Every option object's keys into the section; a new file starts as one empty line.
   void SaveOptions(const std::string& file_name) override;
@@ -82,6 +88,11 @@ class TConvertSession : public TTaskSession {
   std::unique_ptr<TItemMapOptions> ItemMapOptions;
   std::unique_ptr<TConvertRowsSelectOptions> RowsSelectOptions;
   std::unique_ptr<TConvertMiscOptions> MiscOptions;
+
+ private:
+  void LoadOptions(const TMyIniFile& ini);
+
+  TConvertSessionObjectFactory& factory_;
 };
 
 }  // namespace vellutab

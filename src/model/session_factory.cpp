@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 
 namespace vellutab {
@@ -67,13 +68,18 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& file_name) {
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFromFile(
     const std::string& file_name) {
-  std::optional<TConvertTypeOptions> convert_type = TConvertTypeOptions::FromSessionFile(file_name);
+  return CreateSessionFromIni(TMyIniFile(file_name));
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFromIni(
+    const TMyIniFile& ini) {
+  std::optional<TConvertTypeOptions> convert_type = TConvertTypeOptions::FromSessionFile(ini);
   if (!convert_type) {
-    convert_type =
-        TConvertTypeOptions::FromTypeName(SessionTypeOfExtension(paths::ExtractFileExt(file_name)));
+    convert_type = TConvertTypeOptions::FromTypeName(
+        SessionTypeOfExtension(paths::ExtractFileExt(ini.FileName())));
   }
   std::unique_ptr<TConvertSession> session = NewSession(*convert_type);
-  session->LoadFromFile(file_name);
+  session->LoadFromIni(ini);
   return session;
 }
 
@@ -128,7 +134,7 @@ std::string TConvertSessionObjectFactory::SessionTypeOfExtension(
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
     const TConvertTypeOptions& convert_type) {
   auto own_type = NewModel<TConvertTypeOptions>(convert_type);
-  auto session = std::make_unique<TConvertSession>(std::move(own_type));
+  auto session = std::make_unique<TConvertSession>(std::move(own_type), *this);
   session->ApplySetting(GetSessionSetting(convert_type.ConvertType));
   return session;
 }
@@ -155,11 +161,13 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
     const TConvertTypeOptions& convert_type) {
   switch (convert_type.Classify()) {
     case TConvertClass::OneToOne:
-      return NewModel<T1ItemSourceSetOptions>(convert_type.SourceType);
+      return NewModel<T1ItemSourceSetOptions>(convert_type.SourceType, *this);
     case TConvertClass::NToOne:
-      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNTo1");
+      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNTo1",
+                                              *this);
     case TConvertClass::NToN:
-      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNToN");
+      return NewModel<TNItemSourceSetOptions>(BaseKind(convert_type.SourceType), "SetTypeNToN",
+                                              *this);
     case TConvertClass::Invalid:
       break;
   }
@@ -171,7 +179,7 @@ std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions
   switch (convert_type.Classify()) {
     case TConvertClass::OneToOne:
     case TConvertClass::NToOne:
-      return NewModel<T1ItemDestSetOptions>(convert_type.DestType);
+      return NewModel<T1ItemDestSetOptions>(convert_type.DestType, *this);
     case TConvertClass::NToN:
       return NewModel<TNItemDestSetOptions>(BaseKind(convert_type.DestType));
     case TConvertClass::Invalid:

@@ -31,6 +31,8 @@ class TConvertSessionObjectFactory {
   // The session a file describes, loaded from it. A file without a usable convert type is taken as
   // the session type of its extension.
   virtual std::unique_ptr<TConvertSession> CreateSessionFromFile(const std::string& file_name);
+  // The same from a session file that has been read already.
+  std::unique_ptr<TConvertSession> CreateSessionFromIni(const TMyIniFile& ini);
   virtual void RegisterExtensions() = 0;
   virtual void RegisterSessionSettings() = 0;
   virtual void RegisterForms() = 0;

@@ -4,6 +4,7 @@
 #include "model/session_factory.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 
 namespace vellutab {
 
@@ -25,9 +26,8 @@ std::vector<std::string> TSourceSetChoiceOptions::AfterConvertAll(
 
 // --- source sets ---------------------------------------------------------------------------------
 
-TSourceSetOptions::TSourceSetOptions(std::string source_kind)
-    : SourceKind(std::move(source_kind)),
-      SourceOptions(SessionFactory().NewSourceOptions(SourceKind)) {}
+TSourceSetOptions::TSourceSetOptions(std::string source_kind, TConvertSessionObjectFactory& factory)
+    : SourceKind(std::move(source_kind)), SourceOptions(factory.NewSourceOptions(SourceKind)) {}
 
 std::vector<std::string> TSourceSetOptions::AfterConvertAll(
     const std::vector<std::string>& /*names*/) {
@@ -36,8 +36,9 @@ std::vector<std::string> TSourceSetOptions::AfterConvertAll(
 
 void TSourceSetOptions::ConfigItem(int /*index*/) {}
 
-T1ItemSourceSetOptions::T1ItemSourceSetOptions(std::string source_kind)
-    : TSourceSetOptions(std::move(source_kind)) {}
+T1ItemSourceSetOptions::T1ItemSourceSetOptions(std::string source_kind,
+                                               TConvertSessionObjectFactory& factory)
+    : TSourceSetOptions(std::move(source_kind), factory) {}
 
 void T1ItemSourceSetOptions::SaveToFile(TMyIniFile& ini, std::string_view section) {
   SourceOptions->SaveToFile(ini, section);
@@ -75,17 +76,20 @@ void ReportIgnoredKeys(const TMyIniFile& ini, std::string_view section) {
     ignored += (ignored.empty() ? "" : ", ") + std::string(key);
   }
   if (ignored.empty()) return;
-  Warn(ini.FileName() + " has no \"MapColumns=\" line, so its keys " + ignored +
-       " are ignored: every workbook is read with the defaults (no header "
-       "row, every column).");
+  // The file by its full name, whichever way the session was opened.
+  Warn(paths::ExpandFileName(ini.FileName()) + " has no \"MapColumns=\" line, so its keys " +
+       ignored +
+       " are ignored: every workbook is read with the defaults (no header row, every "
+       "column).");
 }
 
 }  // namespace
 
-TNItemSourceSetOptions::TNItemSourceSetOptions(std::string source_kind, std::string set_type)
-    : TSourceSetOptions(std::move(source_kind)),
+TNItemSourceSetOptions::TNItemSourceSetOptions(std::string source_kind, std::string set_type,
+                                               TConvertSessionObjectFactory& factory)
+    : TSourceSetOptions(std::move(source_kind), factory),
       SetType(std::move(set_type)),
-      SetChoice(SessionFactory().NewSourceSetChoiceOptions(SourceKind)) {
+      SetChoice(factory.NewSourceSetChoiceOptions(SourceKind)) {
   SourceOptions->SetType = SetType;
 }
 
@@ -98,8 +102,7 @@ void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile& ini, std::string_vie
   SetChoice->LoadFromFile(ini, section);
   SetChoice->Loaded();
   const bool has_mapping =
-      SetType == "SetTypeNToN" ||
-      files::ReadWholeFile(ini.FileName()).find("MapColumns=") != std::string::npos;
+      SetType == "SetTypeNToN" || ini.Text().find("MapColumns=") != std::string::npos;
   if (has_mapping) {
     SourceOptions->LoadFromFile(ini, section);
   } else {
@@ -158,9 +161,10 @@ std::string TNItemSourceSetOptions::SourceDescription() {
 
 void TDestSetOptions::ConfigItem(int /*index*/) {}
 
-T1ItemDestSetOptions::T1ItemDestSetOptions(std::string dest_kind) {
+T1ItemDestSetOptions::T1ItemDestSetOptions(std::string dest_kind,
+                                           TConvertSessionObjectFactory& factory) {
   DestKind = std::move(dest_kind);
-  DestOptions = SessionFactory().NewDestOptions(DestKind);
+  DestOptions = factory.NewDestOptions(DestKind);
 }
 
 void T1ItemDestSetOptions::SaveToFile(TMyIniFile& ini, std::string_view section) {

@@ -11,7 +11,11 @@
 
 namespace vellutab {
 
-// The source side of a session: one source (1 To 1) or a set of sources of one kind (N To 1).
+class TConvertSessionObjectFactory;
+
+// The source side of a session: one source (1 To 1) or a set of sources of one kind (N To 1). Its
+// option objects are made through the factory that makes the session (both sides keep no
+// reference to it).
 class TSourceSetOptions : public TDataConvertModel {
  public:
   // After a run, with the names of the items that succeeded; returns what it could not do.
@@ -25,12 +29,12 @@ class TSourceSetOptions : public TDataConvertModel {
   std::unique_ptr<TSourceOptions> SourceOptions;  // made by the session factory for SourceKind
 
  protected:
-  explicit TSourceSetOptions(std::string source_kind);
+  TSourceSetOptions(std::string source_kind, TConvertSessionObjectFactory& factory);
 };
 
 class T1ItemSourceSetOptions : public TSourceSetOptions {
  public:
-  explicit T1ItemSourceSetOptions(std::string source_kind);
+  T1ItemSourceSetOptions(std::string source_kind, TConvertSessionObjectFactory& factory);
 
   void SaveToFile(TMyIniFile& ini, std::string_view section) override;
   // Loads the source options, then reads the source's structure (the source is opened).
@@ -43,7 +47,8 @@ class T1ItemSourceSetOptions : public TSourceSetOptions {
 
 class TNItemSourceSetOptions : public TSourceSetOptions {
  public:
-  TNItemSourceSetOptions(std::string source_kind, std::string set_type);
+  TNItemSourceSetOptions(std::string source_kind, std::string set_type,
+                         TConvertSessionObjectFactory& factory);
 
   void SaveToFile(TMyIniFile& ini, std::string_view section) override;
   // Loads the set choice (which lists its items); the source options only when the file holds
@@ -81,7 +86,7 @@ class TDestSetOptions : public TDataConvertModel {
 // One destination, shared by every item of an N To 1 session.
 class T1ItemDestSetOptions : public TDestSetOptions {
  public:
-  explicit T1ItemDestSetOptions(std::string dest_kind);
+  T1ItemDestSetOptions(std::string dest_kind, TConvertSessionObjectFactory& factory);
 
   void SaveToFile(TMyIniFile& ini, std::string_view section) override;
   void LoadFromFile(const TMyIniFile& ini, std::string_view section) override;

@@ -77,6 +77,9 @@ class TMyIniFile {
 
   bool SectionExists(std::string_view section) const;
   std::vector<std::string> ReadSections() const;
+  // The whole text as read (or as written since), lines joined by CR LF: for the few readers that
+  // look for a text anywhere in the file rather than for a key.
+  std::string Text() const { return text_.Text(); }
 
  private:
   void Store() const;

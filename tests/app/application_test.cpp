@@ -28,8 +28,7 @@ TEST(Application, NoApplicationObjectRaisesTheAccessorTexts) {
 }
 
 TEST(Application, CommandLineRunNeverStartsTheInteractiveSideAndEndsTheObject) {
-  SetProcessArguments({"unknown=1"});
-  TVellutab* app = TVellutab::Instance();
+  TVellutab* app = TVellutab::Instance({"unknown=1"});
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(TVellutab::Instance(), app);  // a second request gives the same object
   EXPECT_EQ(&DBConvertApp(), app);
@@ -43,12 +42,10 @@ TEST(Application, CommandLineRunNeverStartsTheInteractiveSideAndEndsTheObject) {
   EXPECT_FALSE(IsGuiMode());
   EXPECT_THROW(TApp::Instance(), Error);
   EXPECT_THROW(SessionFactory(), Error);
-  SetProcessArguments({});
 }
 
 TEST(Application, SystemInfoHasThreeLinesWithoutConnections) {
-  SetProcessArguments({"x=1"});
-  TVellutab* app = TVellutab::Instance();
+  TVellutab* app = TVellutab::Instance({"x=1"});
   ASSERT_NE(app, nullptr);
   const std::string info = app->SystemInfo();
   const auto first = info.find("\r\nSystem Language: ");
@@ -58,7 +55,6 @@ TEST(Application, SystemInfoHasThreeLinesWithoutConnections) {
   EXPECT_LT(first, second);
   EXPECT_EQ(info.find("\r\n", second + 2), std::string::npos);
   EXPECT_EQ(app->RunAndDestroy(), 1);  // no database to log on to
-  SetProcessArguments({});
 }
 
 TEST(Application, DatabaseTypeAbbreviations) {

@@ -1,6 +1,11 @@
 #include "app/cmdline_processor.h"
 
+#include <cstring>
+#include <filesystem>
+
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "database/db_object_factory.h"
 #include "database/sql_executor.h"
@@ -23,11 +28,11 @@ const auto* const kEnvironment =
 // Remembers how it was asked to log on and which scripts it ran.
 class FakeDatabase : public TDBObjectFactory, public TSqlExecutor {
  public:
-  bool LogonFromParams(const std::vector<std::string>&) override {
+  bool LogonFromParams(const CommandArguments&) override {
     calls.push_back("params");
     return true;
   }
-  bool LogonFromIni(const std::string&, const std::string& section) override {
+  bool LogonFromIni(const TMyIniFile&, const std::string& section) override {
     calls.push_back("ini " + section);
     return true;
   }
@@ -52,8 +57,8 @@ std::vector<std::string> LogLines(const std::string& path) {
 // One command-line run with its own session factory (the application tests of this binary
 // publish and withdraw theirs).
 struct CmdRun {
-  explicit CmdRun(std::vector<std::string> arguments, FakeDatabase* database = nullptr)
-      : processor(std::move(arguments), Factory()) {
+  explicit CmdRun(const std::vector<std::string>& arguments, FakeDatabase* database = nullptr)
+      : processor(CommandArguments(arguments), Factory()) {
     processor.DestDbFactory = database;
   }
   ~CmdRun() { PublishSessionFactory(nullptr); }
@@ -69,6 +74,41 @@ struct CmdRun {
 
   TVellubaseSessionObjectFactory factory;
   TDBConvertCmdLineProcessor processor;
+};
+
+// Counts the times a file is opened while the counter lives. Closes are watched too: the kernel
+// merges identical events that follow each other unread, and a close always comes between two
+// opens.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+      ADD_FAILURE() << "cannot watch " << path;
+    }
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenCounter(const OpenCounter&) = delete;
+  OpenCounter& operator=(const OpenCounter&) = delete;
+
+  int Opens() const {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return opens;
+      for (ssize_t at = 0; at < got;) {
+        inotify_event event{};
+        std::memcpy(&event, buffer + at, sizeof event);
+        if ((event.mask & IN_OPEN) != 0) ++opens;
+        at += static_cast<ssize_t>(sizeof event + event.len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
 };
 
 std::string Session(const TempDir& dir, const std::string& name, const std::string& extra = "") {
@@ -100,6 +140,41 @@ TEST(CommandLine, LogonComesFromTheArgumentsOrTheSessionsTargetSection) {
     run.processor.SessionFile = run.processor.Param("session");
     EXPECT_EQ(run.processor.Logon(), c.logged_on);
     EXPECT_EQ(database.calls, c.calls);
+  }
+}
+
+TEST(CommandLine, EachRunOfASessionReadsItsFileOnce) {
+  TempDir dir;
+  const std::string target = "[TargetDB]\r\nDatabase=/x.mdb\r\n";
+  const std::string one = Session(dir, "one.xlf", target);
+  std::filesystem::create_directory(dir.File("in"));
+  WriteFile(dir.File("in/a.csv"), "A\n1\n");
+  const std::string folder = dir.File("folder.xln");
+  WriteFile(folder,
+            "[Load]\r\nConvertType=ExcelSetToTable\r\nSourceType=ExcelSet\r\nDestType=Table\r\n"
+            "DataFolder=" +
+                dir.File("in") + "\r\nSheet=1\r\n" + target);
+  WriteFile(dir.File("twice.txt"), one + "\n" + one + "\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string watched;
+    const char* logon;
+    int opens;
+  };
+  const Case cases[] = {
+      {{"session=" + one}, one, "ini TargetDB", 1},
+      {{"session=" + one, "database=/x.mdb"}, one, "params", 1},
+      {{"session=" + folder}, folder, "ini TargetDB", 1},  // looks for "MapColumns=" in it too
+      {{"workspace=" + dir.File("twice.txt"), "session=" + one}, one, "ini TargetDB", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    FakeDatabase database;
+    CmdRun run(c.arguments, &database);
+    const OpenCounter counter(c.watched);
+    run.processor.Process();
+    EXPECT_EQ(counter.Opens(), c.opens);
+    EXPECT_EQ(database.calls.front(), c.logon);
   }
 }
 

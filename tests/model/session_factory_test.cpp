@@ -1,7 +1,10 @@
 #include "model/session_factory.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "platform/ini_file.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
 
@@ -115,13 +118,39 @@ TEST(SessionFactory, ConvertTypeIsFoundInTheFirstKnownSectionOfAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile(dir.File("f.xlf"), c.text);
-    const auto found = TConvertTypeOptions::FromSessionFile(dir.File("f.xlf"));
+    const auto found = TConvertTypeOptions::FromSessionFile(TMyIniFile(dir.File("f.xlf")));
     if (c.convert_type == nullptr) {
       EXPECT_FALSE(found.has_value());
     } else {
       ASSERT_TRUE(found.has_value());
       EXPECT_EQ(found->ConvertType, c.convert_type);
     }
+  }
+}
+
+// The command line builds its sessions with the factory it holds; nothing of a session reaches for
+// the published one.
+TEST(SessionFactory, SessionsAreBuiltByTheFactoryThatMakesThem) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("in"));
+  WriteFile(dir.File("in/a.csv"), "A\n1\n");
+  WriteFile(dir.File("one.xlf"), "[Load]\r\nSourceFile=" + dir.File("in/a.csv") + "\r\n");
+  WriteFile(dir.File("set.xln"), "[Load]\r\nDataFolder=" + dir.File("in") + "\r\n");
+  TVellubaseSessionObjectFactory own;
+  own.Initialize();
+  TConvertSessionObjectFactory& published = SessionFactory();
+  PublishSessionFactory(nullptr);
+  struct Restore {
+    TConvertSessionObjectFactory& factory;
+    ~Restore() { PublishSessionFactory(&factory); }
+  } restore{published};
+  for (const char* name : {"one.xlf", "set.xln"}) {
+    SCOPED_TRACE(name);
+    const auto session = own.CreateSessionFromIni(TMyIniFile(dir.File(name)));
+    EXPECT_EQ(session->ConvertTypeOptions->ConvertType,
+              own.SessionTypeOfExtension(std::string(name).substr(3)));
+    EXPECT_EQ(session->SourceSetOptions->SourceOptions->SourceFileName(), "a.csv");
+    EXPECT_NE(session->NewEmpty(), nullptr);
   }
 }
 

@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
   vellutab::ui::TVellutabApplication application(argc, argv);
   vellutab::ui::InstallMessageBoxes();
   vellutab::RegisterExcelClasses();
-  vellutab::SetProcessArguments({});
   vellutab::TVellutab* app = vellutab::TVellutab::Instance();
   if (app == nullptr) return 1;
   int result = 1;

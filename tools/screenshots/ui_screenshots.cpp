@@ -371,7 +371,6 @@ int main(int argc, char** argv) {
   const QString database = QString::fromLocal8Bit(argv[1]);
   g_folder = QString::fromLocal8Bit(argv[2]);
   vellutab::RegisterExcelClasses();
-  vellutab::SetProcessArguments({});
   vellutab::SetInteractiveProgram([database] {
     int qt_argc = 1;
     char name[] = "vellutab";

@@ -20,12 +20,12 @@ TUniDBObjectFactory::~TUniDBObjectFactory() {
   logon_.reset();
 }
 
-bool TUniDBObjectFactory::LogonFromParams(const std::vector<std::string>& params) {
+bool TUniDBObjectFactory::LogonFromParams(const CommandArguments& params) {
   return logon_->LogonFromParams(params);
 }
 
-bool TUniDBObjectFactory::LogonFromIni(const std::string& file_name, const std::string& section) {
-  return logon_->LogonFromIni(file_name, section);
+bool TUniDBObjectFactory::LogonFromIni(const TMyIniFile& ini, const std::string& section) {
+  return logon_->LogonFromIni(ini, section);
 }
 
 std::string TDBConvertObjectFactory::GetDBType() const {

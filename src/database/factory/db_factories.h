@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "database/db_object_factory.h"
 #include "database/dictionary.h"
@@ -29,8 +28,8 @@ class TUniDBObjectFactory : public TDBObjectFactory {
   TDBLogon& GetLogon() { return *logon_; }
   TUniConnection& GetConnection() { return logon_->Connection(); }
 
-  bool LogonFromParams(const std::vector<std::string>& params) override;
-  bool LogonFromIni(const std::string& file_name, const std::string& section) override;
+  bool LogonFromParams(const CommandArguments& params) override;
+  bool LogonFromIni(const TMyIniFile& ini, const std::string& section) override;
   TSqlExecutor& SqlExecutor() override { return *executor_; }
 
  private:

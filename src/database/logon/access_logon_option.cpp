@@ -1,7 +1,7 @@
 #include "database/logon/access_logon_option.h"
 
+#include "arguments/command_arguments.h"
 #include "database/db_helper.h"
-#include "database/logon/command_params.h"
 #include "database/logon/registry_values.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -14,9 +14,9 @@ namespace {
 namespace reg = registry_values;
 
 // `name`, or the same name without "access_" when that is empty.
-std::string AccessParam(const std::vector<std::string>& params, std::string_view name) {
-  std::string value = CommandParamValue(params, "access_" + std::string(name));
-  return value.empty() ? CommandParamValue(params, name) : value;
+std::string AccessParam(const CommandArguments& params, std::string_view name) {
+  std::string value = params.Value("access_" + std::string(name));
+  return value.empty() ? params.Value(name) : value;
 }
 
 std::string QuotedPair(std::string_view name, std::string_view value) {
@@ -37,11 +37,11 @@ bool TAccessDBLogonOption::Validate() {
   return true;
 }
 
-void TAccessDBLogonOption::LoadFromParams(const std::vector<std::string>& params) {
+void TAccessDBLogonOption::LoadFromParams(const CommandArguments& params) {
   Username = AccessParam(params, "username");
   Password = AccessParam(params, "password");
   Database = AccessParam(params, "database");
-  const std::string unicode = CommandParamValue(params, "access_unicode");
+  const std::string unicode = params.Value("access_unicode");
   UseUnicode = unicode.empty() ? "False" : text::LowerCase(unicode);
 }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "database/logon/logon_option.h"
 
@@ -16,7 +15,7 @@ class TAccessDBLogonOption : public TDBLogonOption {
   // "access_username" / "access_password" / "access_database", each falling back to the name
   // without "access_" when empty; "access_unicode" lower-cased, "False" when empty. Values are
   // trimmed.
-  void LoadFromParams(const std::vector<std::string>& params) override;
+  void LoadFromParams(const CommandArguments& params) override;
   // A blank, then access_username, access_password, access_database and access_unicode, each
   // written name="value" and separated by one blank. The password never appears: its value is
   // "******" when there is one and empty otherwise, so the text can be shown and logged. A command

@@ -33,8 +33,8 @@ void TDBLogon::ApplyOptionToConnection() {
   vellutab::ApplyToConnection(*access, *connection_);
 }
 
-bool TDBLogon::LogonFromIni(const std::string& file_name, const std::string& section) {
-  option_->LoadFromIni(file_name, section);
+bool TDBLogon::LogonFromIni(const TMyIniFile& ini, const std::string& section) {
+  option_->LoadFromIni(ini, section);
   ApplyOptionToConnection();
   const std::string failure = "Can not via ini login database " + connection_->Database();
   if (option_->UseSSH) {
@@ -52,7 +52,7 @@ bool TDBLogon::LogonFromIni(const std::string& file_name, const std::string& sec
   return connection_->Connected();
 }
 
-bool TDBLogon::LogonFromParams(const std::vector<std::string>& params) {
+bool TDBLogon::LogonFromParams(const CommandArguments& params) {
   option_->LoadFromParams(params);
   ApplyOptionToConnection();
   try {

@@ -6,13 +6,15 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "arguments/command_arguments.h"
 #include "dac/uni_connection.h"
 #include "dac/uni_provider.h"
 #include "database/logon/access_logon_option.h"
 
 namespace vellutab {
+
+class TMyIniFile;
 
 class TDBLogon {
  public:
@@ -26,10 +28,10 @@ class TDBLogon {
 
   // Logs on with a section of a session file; raises "Can not via ini login database <db>. "
   // + the message (". At SSH connect: " for the tunnel). Returns whether the connection is open.
-  bool LogonFromIni(const std::string& file_name, const std::string& section);
+  bool LogonFromIni(const TMyIniFile& ini, const std::string& section);
   // Logs on with command-line parameters (name=value); raises "Can not via cmd login database
   // <db>. " + the message.
-  bool LogonFromParams(const std::vector<std::string>& params);
+  bool LogonFromParams(const CommandArguments& params);
   void Logoff();
   // Hands the option object's values to the connection (the interactive logon edits the option
   // first).

@@ -57,7 +57,10 @@ void TLogonOption::SaveToRegistry(const std::string& entry) const {
 }
 
 void TLogonOption::LoadFromIni(const std::string& file_name, const std::string& section) {
-  const TMyIniFile ini(paths::ExpandFileName(file_name));
+  LoadFromIni(TMyIniFile(paths::ExpandFileName(file_name)), section);
+}
+
+void TLogonOption::LoadFromIni(const TMyIniFile& ini, const std::string& section) {
   ReadIniValues(ini, section);
 }
 

@@ -2,12 +2,12 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "model/class_registry.h"
 
 namespace vellutab {
 
+class CommandArguments;
 class SettingsStore;
 class TMyIniFile;
 
@@ -38,10 +38,12 @@ class TLogonOption : public TObject {
   // Reads / writes a section of a session file. A file that receives a password is made readable
   // by its owner only before the password is written.
   virtual void LoadFromIni(const std::string& file_name, const std::string& section);
+  // Reads a section of a session file that has been read already.
+  void LoadFromIni(const TMyIniFile& ini, const std::string& section);
   virtual void SaveToIni(const std::string& file_name, const std::string& section) const;
   virtual std::string GetCaption() const = 0;
   // Reads the options from command-line arguments ("name=value" entries).
-  virtual void LoadFromParams(const std::vector<std::string>& params) = 0;
+  virtual void LoadFromParams(const CommandArguments& params) = 0;
   // The options as command-line arguments, for showing to the user. Never holds the password.
   virtual std::string GetParamsText() const = 0;
   // One line for the log; never holds a password.

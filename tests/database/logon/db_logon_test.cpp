@@ -7,6 +7,7 @@
 
 #include "dac/access_file_creator.h"
 #include "platform/error.h"
+#include "platform/ini_file.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
 
@@ -49,13 +50,13 @@ TEST(DBLogon, SessionSectionOpensThePasswordProtectedFile) {
   writer.LogonOption().SaveToIni(dir.File("s.xlf"), "TargetDB");
 
   TDBLogon logon("Access");
-  EXPECT_TRUE(logon.LogonFromIni(dir.File("s.xlf"), "TargetDB"));
+  EXPECT_TRUE(logon.LogonFromIni(TMyIniFile(dir.File("s.xlf")), "TargetDB"));
   logon.Logoff();
 
   testing::WriteFile(dir.File("bad.xlf"), "[TargetDB]\r\nDatabase=" + path + "\r\n");
   TDBLogon refused("Access");
   EXPECT_EQ(ErrorOf([&] {
-              refused.LogonFromIni(dir.File("bad.xlf"), "TargetDB");
+              refused.LogonFromIni(TMyIniFile(dir.File("bad.xlf")), "TargetDB");
             }).rfind("Can not via ini login database " + path + ". ", 0),
             0u);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "arguments/command_arguments.h"
 #include "database/db_helper.h"
 #include "database/logon/access_logon_option.h"
 #include "database/logon/password_cipher.h"
@@ -214,7 +215,7 @@ TEST(AccessLogonOptionParams, LoadFromParams) {
   for (const ParamsCase& row : cases) {
     SCOPED_TRACE(row.database);
     auto option = Filled("old");
-    option->LoadFromParams(row.params);
+    option->LoadFromParams(CommandArguments(row.params));
     EXPECT_EQ(option->Username, row.username);
     EXPECT_EQ(option->Password, row.password);
     EXPECT_EQ(option->Database, row.database);
@@ -270,7 +271,7 @@ class OtherKindOption : public TDBLogonOption {
  public:
   explicit OtherKindOption(std::string type) : type_(std::move(type)) {}
   bool Validate() override { return true; }
-  void LoadFromParams(const std::vector<std::string>& /*params*/) override {}
+  void LoadFromParams(const CommandArguments& /*params*/) override {}
   std::string GetParamsText() const override { return {}; }
   std::string GetDBType() const override { return type_; }
   std::string_view ClassName() const override { return "OtherKindOption"; }

@@ -18,7 +18,6 @@ class AppEnvironment : public ::testing::Environment {
         std::make_unique<vellutab::testing::ScopedEnv>("XDG_CONFIG_HOME", config_home_.path());
     data_ = std::make_unique<vellutab::testing::ScopedEnv>("XDG_DATA_HOME", data_home_.path());
     vellutab::RegisterExcelClasses();
-    vellutab::SetProcessArguments({});
     ASSERT_NE(vellutab::TVellutab::Instance(), nullptr);
   }
 
