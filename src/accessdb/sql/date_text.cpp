@@ -15,11 +15,20 @@ constexpr std::array<std::string_view, 12> kEnglishMonths = {
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
 
+// A run of digits or of letters in the text being read (a view into it).
 struct Piece {
   bool number = false;
-  std::string text;
+  std::string_view text;
   char separator = ' ';  // the last non-blank character before the piece, ' ' when only blanks
 };
+
+// The value of a run of at most nine digits.
+int Number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits)
+    value = value * 10 + (c - '0');
+  return value;
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -50,10 +59,10 @@ bool IsLetter(char c) {
 }
 
 // Removes a trailing AM/PM marker; 1 for PM, 0 for AM, -1 when there is none.
-int TakeMeridiem(std::string& text, const LocaleSettings& locale) {
+int TakeMeridiem(std::string_view& text, const LocaleSettings& locale) {
   auto ends_with = [&text](std::string_view marker) {
     return !marker.empty() && text.size() > marker.size() &&
-           text::SameText(std::string_view(text).substr(text.size() - marker.size()), marker);
+           text::SameText(text.substr(text.size() - marker.size()), marker);
   };
   int found = -1;
   std::size_t cut = 0;
@@ -68,25 +77,30 @@ int TakeMeridiem(std::string& text, const LocaleSettings& locale) {
     }
   }
   if (found >= 0) {
-    text.resize(text.size() - cut);
+    text.remove_suffix(cut);
     while (!text.empty() && text.back() == ' ')
-      text.pop_back();
+      text.remove_suffix(1);
   }
   return found;
 }
 
+// The pieces of `text`, which must outlive them.
 std::vector<Piece> SplitPieces(std::string_view text) {
   std::vector<Piece> pieces;
+  pieces.reserve(8);
   char separator = ' ';
   for (std::size_t i = 0; i < text.size();) {
     Piece piece;
+    const std::size_t start = i;
     if (IsDigit(text[i])) {
       piece.number = true;
       while (i < text.size() && IsDigit(text[i]))
-        piece.text += text[i++];
+        ++i;
+      piece.text = text.substr(start, i - start);
     } else if (IsLetter(text[i])) {
       while (i < text.size() && IsLetter(text[i]))
-        piece.text += text[i++];
+        ++i;
+      piece.text = text.substr(start, i - start);
       // ISO's "T" between date and time is a separator.
       if (piece.text == "T" || piece.text == "t") {
         separator = ' ';
@@ -99,13 +113,13 @@ std::vector<Piece> SplitPieces(std::string_view text) {
     }
     piece.separator = separator;
     separator = ' ';
-    pieces.push_back(std::move(piece));
+    pieces.push_back(piece);
   }
   return pieces;
 }
 
 int ExpandYear(const Piece& piece) {
-  int year = std::stoi(piece.text);
+  int year = Number(piece.text);
   if (piece.text.size() <= 2) year += year < 30 ? 2000 : 1900;
   return year;
 }
@@ -177,7 +191,7 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
   bool shaped = false;
   auto iso = ParseIsoShape(input, shaped);
   if (shaped) return iso;
-  std::string text(text::Trim(input));
+  std::string_view text = text::Trim(input);
   if (text.empty()) return std::nullopt;
   int meridiem = TakeMeridiem(text, locale);
   std::vector<Piece> pieces = SplitPieces(text);
@@ -209,10 +223,10 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
         (count == 4 && pieces[time_at + 3].separator != '.')) {
       return std::nullopt;
     }
-    hour = std::stoi(pieces[time_at].text);
-    minute = std::stoi(pieces[time_at + 1].text);
-    if (count >= 3) second = std::stoi(pieces[time_at + 2].text);
-    if (count == 4) second += std::stod("0." + pieces[time_at + 3].text);
+    hour = Number(pieces[time_at].text);
+    minute = Number(pieces[time_at + 1].text);
+    if (count >= 3) second = Number(pieces[time_at + 2].text);
+    if (count == 4) second += std::stod("0." + std::string(pieces[time_at + 3].text));
     if (meridiem >= 0) {
       if (hour < 1 || hour > 12) return std::nullopt;
       hour = hour % 12 + (meridiem == 1 ? 12 : 0);
@@ -240,12 +254,12 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
       const Piece& a = *numbers[0];
       const Piece& b = *numbers[1];
       if (word == 0 || (word == 1 && a.text.size() <= 2 && b.text.size() > 2)) {
-        day = std::stoi(a.text);
+        day = Number(a.text);
         year = ExpandYear(b);
       } else if (word == 1 || a.text.size() > 2) {
         // "20 Mar 04" is year first, as the workbook date rewriting produces it.
         year = ExpandYear(a);
-        day = std::stoi(b.text);
+        day = Number(b.text);
       } else {
         return std::nullopt;
       }
@@ -257,18 +271,18 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
                           a.text.size() == 2 && c.text.size() == 2;
       if (a.text.size() > 2 || dashed_short || order == DateOrder::kYearMonthDay) {
         year = ExpandYear(a);
-        month = std::stoi(b.text);
-        day = std::stoi(c.text);
+        month = Number(b.text);
+        day = Number(c.text);
         if (!ValidDate(year, month, day) && a.text.size() <= 2 && !dashed_short) {
           // A year-first locale given a month-first or day-first date.
           year = ExpandYear(c);
-          month = std::stoi(a.text);
-          day = std::stoi(b.text);
+          month = Number(a.text);
+          day = Number(b.text);
           if (!ValidDate(year, month, day)) std::swap(month, day);
         }
       } else {
         year = ExpandYear(c);
-        int first = std::stoi(a.text), second_number = std::stoi(b.text);
+        int first = Number(a.text), second_number = Number(b.text);
         bool month_first = order == DateOrder::kMonthDayYear;
         month = month_first ? first : second_number;
         day = month_first ? second_number : first;
