@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/contracts/data_reader.h"
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_reader.h"
+#include "contracts/data_writer.h"
 #include "engine/convert_item.h"
 #include "engine/converter.h"
 #include "engine/ui_messages.h"

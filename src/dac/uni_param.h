@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "accessdb/value.h"
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 
 namespace vellutab {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/contracts/data_reader.h"
+#include "contracts/data_reader.h"
 #include "log/log.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_writer.h"
 #include "engine/file_writers.h"
 #include "log/log.h"
 #include "model/convert_options.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/bad_file_creator.h"
-#include "engine/contracts/data_reader.h"
+#include "contracts/data_reader.h"
 
 namespace vellutab {
 

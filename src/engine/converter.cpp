@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/contracts/data_reader.h"
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_reader.h"
+#include "contracts/data_writer.h"
 #include "engine/convert_item.h"
 #include "engine/ui_messages.h"
 #include "log/log.h"

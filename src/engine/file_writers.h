@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/contracts/data_writer.h"
-#include "valueparse/field_type.h"
+#include "contracts/data_writer.h"
+#include "contracts/field_type.h"
 
 namespace vellutab {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/contracts/data_reader.h"
+#include "contracts/data_reader.h"
 
 namespace vellutab {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/contracts/data_reader.h"
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_reader.h"
+#include "contracts/data_writer.h"
 #include "model/data_convert_model.h"
 
 namespace vellutab {

@@ -10,7 +10,7 @@
 #include "valueparse/date_format_detector.h"
 #include "valueparse/date_locale_translator.h"
 #include "valueparse/date_time_parts.h"
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 #include "valueparse/name_lookup.h"
 
 namespace vellutab {

@@ -10,7 +10,7 @@
 #include "platform/locale_settings.h"
 #include "platform/text.h"
 #include "valueparse/date_format_parser.h"
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 
 namespace vellutab {
 

@@ -5,7 +5,7 @@
 
 #include "platform/locale_settings.h"
 #include "valueparse/date_time_parts.h"
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 
 namespace vellutab {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/contracts/data_reader.h"
+#include "contracts/data_reader.h"
 #include "platform/error.h"
 
 namespace vellutab::testing {

@@ -7,7 +7,7 @@
 
 #include "database/sql/value_binder.h"
 #include "valueparse/date_format_parser.h"
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 #include "valueparse/number_format_parser.h"
 
 namespace vellutab {

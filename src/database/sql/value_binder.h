@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "valueparse/date_format_parser.h"
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 
 namespace vellutab {
 

@@ -11,7 +11,7 @@
 
 #include "database/sql/sql_creator.h"
 #include "database/writer/write_executors.h"
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_writer.h"
 #include "model/class_registry.h"
 
 namespace vellutab {

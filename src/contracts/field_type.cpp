@@ -1,4 +1,4 @@
-#include "valueparse/field_type.h"
+#include "contracts/field_type.h"
 
 #include <array>
 

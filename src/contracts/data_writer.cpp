@@ -1,4 +1,4 @@
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_writer.h"
 
 namespace vellutab {
 

@@ -1,8 +1,8 @@
-#include "engine/contracts/data_reader.h"
+#include "contracts/data_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/contracts/data_writer.h"
+#include "contracts/data_writer.h"
 #include "support/memory_reader.h"
 
 namespace vellutab {

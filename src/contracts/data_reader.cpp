@@ -1,4 +1,4 @@
-#include "engine/contracts/data_reader.h"
+#include "contracts/data_reader.h"
 
 #include <algorithm>
 
