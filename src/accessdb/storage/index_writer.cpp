@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "accessdb/storage/byte_reader.h"
@@ -424,16 +425,19 @@ class InPlaceInsert {
     const std::size_t scanned = std::min(bitmap_bytes, (used_end - kIndexEntriesOffset) / 8 + 1);
     // Bits come out in ascending order, so the ends ascend; a mark past the used end shows as
     // a last end that is not the used end.
-    ends_.clear();
-    ends_.reserve(scanned * 8);
+    // Every insert reads a page or two this way: the ends go to a buffer the thread keeps.
+    thread_local std::vector<std::uint16_t> buffer;
+    if (buffer.size() < scanned * 8) buffer.resize(scanned * 8);
+    std::size_t count = 0;
     for (std::size_t byte = 0; byte < scanned; byte += 8) {
       std::uint64_t bits = 0;
       std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte,
                   std::min<std::size_t>(8, bitmap_bytes - byte));
       const auto base = static_cast<std::uint16_t>(kIndexEntriesOffset + byte * 8);
       for (; bits != 0; bits &= bits - 1)
-        ends_.push_back(static_cast<std::uint16_t>(base + std::countr_zero(bits)));
+        buffer[count++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
     }
+    ends_ = std::span<const std::uint16_t>(buffer.data(), count);
     return (ends_.empty() ? kIndexEntriesOffset : ends_.back()) == used_end;
   }
 
@@ -469,7 +473,7 @@ class InPlaceInsert {
   PageCache& cache_;
   const TableDefinition& table_;
   std::size_t real_index_;
-  std::vector<std::uint16_t> ends_;
+  std::span<const std::uint16_t> ends_;  // the entry ends of the page Ends read last
 };
 
 bool SameKey(const std::optional<IndexEntryBytes>& other, const IndexEntryBytes& entry,
