@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bad_file_creator.h"
 #include "contracts/data_reader.h"
+#include "engine/bad_file_creator.h"
 
 namespace vellutab {
 

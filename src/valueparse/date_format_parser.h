@@ -6,11 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "contracts/field_type.h"
 #include "platform/locale_settings.h"
 #include "valueparse/date_format_detector.h"
 #include "valueparse/date_locale_translator.h"
 #include "valueparse/date_time_parts.h"
-#include "contracts/field_type.h"
 #include "valueparse/name_lookup.h"
 
 namespace vellutab {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/field_type.h"
 #include "platform/locale_settings.h"
 #include "platform/text.h"
 #include "valueparse/date_format_parser.h"
-#include "contracts/field_type.h"
 
 namespace vellutab {
 

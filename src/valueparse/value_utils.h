@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "contracts/field_type.h"
 #include "platform/locale_settings.h"
 #include "valueparse/date_time_parts.h"
-#include "contracts/field_type.h"
 
 namespace vellutab {
 

@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "contracts/field_type.h"
 #include "database/sql/value_binder.h"
 #include "valueparse/date_format_parser.h"
-#include "contracts/field_type.h"
 #include "valueparse/number_format_parser.h"
 
 namespace vellutab {

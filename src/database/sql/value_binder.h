@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "valueparse/date_format_parser.h"
 #include "contracts/field_type.h"
+#include "valueparse/date_format_parser.h"
 
 namespace vellutab {
 

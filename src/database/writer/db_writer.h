@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "contracts/data_writer.h"
 #include "database/sql/sql_creator.h"
 #include "database/writer/write_executors.h"
-#include "contracts/data_writer.h"
 #include "model/class_registry.h"
 
 namespace vellutab {
