@@ -10,21 +10,30 @@ namespace vellutab {
 
 std::optional<double> StrToFloat(std::string_view text, const LocaleSettings& locale) {
   const std::string_view s = text::Trim(text);
-  std::string normal;  // the number with "." as its separator, for from_chars
+  // The number with "." as its separator, for from_chars; never longer than the text. Numbers
+  // of cells fit the buffer on the stack.
+  char stack[64];
+  std::string heap;
+  char* normal = stack;
+  if (s.size() > sizeof stack) {
+    heap.resize(s.size());
+    normal = heap.data();
+  }
+  std::size_t length = 0;
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') normal += '-';
+    if (s[i] == '-') normal[length++] = '-';
     ++i;
   }
   bool digits = false;
   bool separator = false;
   while (i < s.size()) {
     if (s[i] >= '0' && s[i] <= '9') {
-      normal += s[i++];
+      normal[length++] = s[i++];
       digits = true;
     } else if (!separator && !locale.DecimalSeparator.empty() &&
                s.substr(i).starts_with(locale.DecimalSeparator)) {
-      normal += '.';
+      normal[length++] = '.';
       i += locale.DecimalSeparator.size();
       separator = true;
     } else {
@@ -33,17 +42,17 @@ std::optional<double> StrToFloat(std::string_view text, const LocaleSettings& lo
   }
   if (!digits) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    normal += 'e';
+    normal[length++] = 'e';
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal += s[i++];
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal[length++] = s[i++];
     const std::size_t exponent_start = i;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-      normal += s[i++];
+      normal[length++] = s[i++];
     if (i == exponent_start) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
   double value = 0;
-  const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  const auto result = std::from_chars(normal, normal + length, value);
   if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }

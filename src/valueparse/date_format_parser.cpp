@@ -57,6 +57,7 @@ void TDateFormatParser::Initialize() {
   for (const DateFormatRow& row : rows)
     format_names_.push_back(TranslateFormatName(row.name));
   last_format_.clear();
+  last_format_known_ = false;
   last_special_index_ = -1;
   last_excel_ = false;
   last_raw_format_.clear();
@@ -184,8 +185,9 @@ std::string TDateFormatParser::ConvertValue(std::string_view text, std::string_v
     current_special_index_ = SpecialIndexOf(current_format_);
     excel = IsExcelFormat(current_format_);
   } else {
-    if (format != last_format_ || last_format_.empty()) {
+    if (format != last_format_ || !last_format_known_) {
       last_format_.assign(format);
+      last_format_known_ = true;
       last_raw_format_ = RawFormatName(format);
       last_special_index_ = SpecialIndexOf(last_raw_format_);
       last_excel_ = IsExcelFormat(last_raw_format_);

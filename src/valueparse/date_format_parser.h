@@ -145,6 +145,7 @@ class TDateFormatParser {
   // The last format asked for by ConvertValue and what it resolved to; a column converts all of
   // its values under one format.
   std::string last_format_;
+  bool last_format_known_ = false;  // the three below belong to last_format_
   std::string last_raw_format_;
   int last_special_index_ = -1;
   bool last_excel_ = false;

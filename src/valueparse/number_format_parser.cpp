@@ -144,7 +144,8 @@ std::string TNumberFormatParser::NormalizeNumber(std::string_view text, TNumberF
     case TNumberFormat::nfNormal:
     case TNumberFormat::nfUndefined:
       if (!db_mode || !system_comma) {
-        s = ReplaceAll(text, ",", "");
+        s = text.find(',') == std::string_view::npos ? std::string(text)
+                                                     : ReplaceAll(text, ",", "");
       } else if (HasGroupedPoint(text)) {
         s = ReplaceAll(ReplaceAll(text, ",", ""), ".", ",");
       } else {

@@ -31,6 +31,11 @@ TEST(StrToFloat, AcceptsOnlyPlainNumbersWithTheLocaleSeparator) {
       {"12abc", &us, std::nullopt},
       {"1e999", &us, std::nullopt},
       {"$5", &us, std::nullopt},
+      {"43831.00486111111", &us, 43831.00486111111},
+      // Longer than any cell's number: read all the same.
+      {"-0.00000000000000000000000000000000000000000000000000000000000000000000000000125", &us,
+       -1.25e-75},
+      {"100000000000000000000000000000000000000000000000000000000000000000000000", &us, 1e71},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
