@@ -18,7 +18,8 @@ inline constexpr const char* kLoadSheetPart = "xl/worksheets/sheet1.xml";
 std::string LoadWorkbook(int rows);
 
 // The best of `runs` CPU times of inflating `part` of the package at `path` (output discarded).
-double InflateSeconds(const std::string& path, const char* part = kLoadSheetPart, int runs = 3);
+// A shared machine only ever adds time, so the best of several runs is the steadiest yardstick.
+double InflateSeconds(const std::string& path, const char* part = kLoadSheetPart, int runs = 7);
 
 // Process CPU seconds (every thread) and wall-clock seconds.
 double CpuSeconds();
