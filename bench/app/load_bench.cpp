@@ -96,12 +96,12 @@ struct Scratch {
 };
 
 // Times the program loading `rows` rows through `session` into a new database at `db`, once per
-// iteration; `before`, when given, is run on the new database first, untimed. `book` is the
-// workbook whose worksheet inflate time the load is measured against.
+// iteration; `before`, when given, is run on the new database first, untimed. The load is
+// measured against inflating the worksheet of `book`, `books` times.
 void TimeLoads(benchmark::State& state, const std::string& book, const std::string& db,
                const std::string& session, int rows, Indexes indexes,
-               const std::string& before = "") {
-  const double inflate = bench::InflateSeconds(book);
+               const std::string& before = "", int books = 1) {
+  const double inflate = bench::InflateSeconds(book) * books;
   double peak_mb = 0;
   double file_mb = 0;
   double best = 1e300;
@@ -194,7 +194,8 @@ void BM_LoadFolderThroughSession(benchmark::State& state) {
   }
   const Scratch scratch("nto1");
   WriteSession(scratch / "load.xln", data.string(), scratch / "load.mdb", 0, true);
-  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xln", 1000 * kBooks, Indexes::kNone);
+  TimeLoads(state, book, scratch / "load.mdb", scratch / "load.xln", 1000 * kBooks, Indexes::kNone,
+            "", kBooks);
 }
 BENCHMARK(BM_LoadFolderThroughSession)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
