@@ -268,32 +268,40 @@ void DeleteRow(PageCache& cache, const std::string& table_name, const TableDefin
 
 RowPointer InsertRow(PageCache& cache, const std::string& table_name, const TableDefinition& table,
                      std::span<const Value> values, bool ace) {
-  std::vector<Value> row_values(values.begin(), values.end());
+  // The values as given, or a copy with the AutoNumber columns filled in when the table has any.
+  std::span<const Value> row = values;
+  std::vector<Value> numbered;
   std::uint32_t autonumber = table.last_autonumber;
-  for (std::size_t i = 0; i < table.columns.size() && i < row_values.size(); ++i) {
+  const bool counters = std::any_of(table.columns.begin(), table.columns.end(),
+                                    [](const ColumnDefinition& c) { return c.IsAutoNumber(); });
+  if (counters) {
+    numbered.assign(values.begin(), values.end());
+    row = numbered;
+  }
+  for (std::size_t i = 0; i < table.columns.size() && i < numbered.size(); ++i) {
     const ColumnDefinition& column = table.columns[i];
     if ((column.flags & kColumnAutoNumber) != 0 && column.type == ColumnType::kLong) {
       // A value given for the counter is stored and moves the counter past it, as in Access.
-      if (row_values[i].kind == ValueKind::kInteger && row_values[i].integer > 0 &&
-          row_values[i].integer <= INT32_MAX) {
+      if (numbered[i].kind == ValueKind::kInteger && numbered[i].integer > 0 &&
+          numbered[i].integer <= INT32_MAX) {
         autonumber =
-            std::max<std::uint32_t>(autonumber, static_cast<std::uint32_t>(row_values[i].integer));
+            std::max<std::uint32_t>(autonumber, static_cast<std::uint32_t>(numbered[i].integer));
         continue;
       }
-      row_values[i] = Value{};
-      row_values[i].kind = ValueKind::kInteger;
-      row_values[i].integer = ++autonumber;
+      numbered[i] = Value{};
+      numbered[i].kind = ValueKind::kInteger;
+      numbered[i].integer = ++autonumber;
     } else if ((column.flags & kColumnGuidAutoNumber) != 0 && column.type == ColumnType::kGuid) {
-      row_values[i] = Value{};
-      row_values[i].kind = ValueKind::kGuid;
-      row_values[i].bytes = NewGuid();
+      numbered[i] = Value{};
+      numbered[i].kind = ValueKind::kGuid;
+      numbered[i].bytes = NewGuid();
     } else if (column.IsAutoNumber()) {
       throw Error("Column \"" + column.name + "\": this kind of AutoNumber cannot be written yet.");
     }
   }
-  std::vector<std::uint8_t> row = EncodeRow(table, row_values, 0, LongValuesOf(cache));
-  RowPointer where = StoreRow(cache, table, table_name, row);
-  AddToIndexes(cache, table, table_name, row_values, where, ace);
+  std::vector<std::uint8_t> encoded = EncodeRow(table, row, 0, LongValuesOf(cache));
+  RowPointer where = StoreRow(cache, table, table_name, encoded);
+  AddToIndexes(cache, table, table_name, row, where, ace);
 
   Page& definition = cache.Modify(table.page);
   PutU32(definition.bytes, kTdefRowCountOffset, table.row_count + 1);
