@@ -8,11 +8,23 @@
 
 #include "app/application.h"
 #include "excel/excel_classes.h"
+#include "log/log.h"
 #include "support/temp_dir.h"
 #include "ui/interactive_program.h"
 
+namespace {
+
+// An error a test logs and leaves unreported would open the report window after the next test's
+// first session run: every test starts without one, as it does in a process of its own.
+class ForgetLoggedErrors : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& /*test*/) override { vellutab::ClearErrors(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetLoggedErrors);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const vellutab::testing::TempDir config_home;
   const vellutab::testing::TempDir data_home;
