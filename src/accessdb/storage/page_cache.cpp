@@ -110,6 +110,12 @@ void PageCache::BeginStatement() {
 
 void PageCache::EndStatement() {
   in_statement_ = false;
+  // The before-images nobody else holds make the next statement's, without new memory.
+  for (auto& [number, before] : statement_before_) {
+    if (before && before.use_count() == 1 && spare_pages_.size() < kSparePages) {
+      spare_pages_.push_back(std::move(before));
+    }
+  }
   statement_before_.clear();
 }
 
@@ -135,8 +141,17 @@ void PageCache::RollbackStatement() {
 void PageCache::RememberBefore(PageNumber number) {
   if (!in_statement_ || statement_before_.contains(number)) return;
   auto found = dirty_.find(number);
-  statement_before_.emplace(
-      number, found == dirty_.end() ? nullptr : std::make_shared<Page>(*found->second));
+  std::shared_ptr<Page> before;
+  if (found != dirty_.end()) {
+    if (spare_pages_.empty()) {
+      before = std::make_shared<Page>(*found->second);
+    } else {
+      before = std::move(spare_pages_.back());
+      spare_pages_.pop_back();
+      *before = *found->second;
+    }
+  }
+  statement_before_.emplace(number, std::move(before));
 }
 
 Page& PageCache::Modify(PageNumber number) {

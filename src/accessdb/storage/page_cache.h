@@ -136,6 +136,9 @@ class PageCache {
   // Before-images of the pages the statement changed; null: the page was not dirty before.
   std::map<PageNumber, std::shared_ptr<Page>> statement_before_;
   std::unordered_map<std::uint32_t, PageNumber> last_row_pages_;  // see LastRowPage
+  // Before-images of finished statements, kept for the next ones to copy into.
+  static constexpr std::size_t kSparePages = 32;
+  std::vector<std::shared_ptr<Page>> spare_pages_;
 
   void RememberBefore(PageNumber number);
 
