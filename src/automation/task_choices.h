@@ -11,6 +11,10 @@
 // into what the task stores.
 namespace vellutab {
 
+// The file filter of both windows' browse button for the program a task runs.
+inline constexpr std::string_view kApplicationFilter =
+    "Applications (*.exe)|*.exe|All Files (*.*)|*.*";
+
 // An entry of the wizard's "Perform this task:" box and the kind of trigger it gives ("Monthly"
 // gives monthly on dates; the details page turns it into monthly on a weekday).
 struct TriggerChoice {

@@ -17,6 +17,7 @@
 #include "ui/logic/about_texts.h"
 #include "ui/qt_text.h"
 #include "ui/task_list_form.h"
+#include "ui/widget_building.h"
 
 namespace vellutab::ui {
 namespace {
@@ -24,12 +25,6 @@ namespace {
 constexpr std::string_view kSessionFilter = "Session files (*.xlf;*.xln)|*.xlf;*.xln";
 constexpr std::string_view kLogFilter = "Log files (*.log)|*.log";
 constexpr std::string_view kBatchFilter = "Batch files (*.bat)|*.bat";
-
-template <class T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
 
 // A file edit with its "..." button; `save` asks for a file to write, else for one to read.
 QHBoxLayout* FileEdit(QLineEdit* edit, std::string_view filter, const QString& suffix, bool save) {

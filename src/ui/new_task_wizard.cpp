@@ -27,28 +27,15 @@
 #include "ui/interactive_program.h"
 #include "ui/qt_text.h"
 #include "ui/trigger_panel.h"
+#include "ui/widget_building.h"
 
 namespace vellutab::ui {
 namespace {
 
 using namespace std::chrono;
 
-constexpr std::string_view kApplicationFilter = "Applications (*.exe)|*.exe|All Files (*.*)|*.*";
 const char* const kPageTitles[] = {"Custom Data", "Task Name", "Trigger Details", "Account Info",
                                    "Finish"};
-
-template <class T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-QLabel* Note(const std::string_view text, QWidget* parent) {
-  auto* label = new QLabel(ToQ(text), parent);
-  label->setWordWrap(true);
-  label->setEnabled(false);
-  return label;
-}
 
 bool ChoosesUser(TriggerKind kind) {
   return kind == TriggerKind::AtLogOn || kind == TriggerKind::OnSessionConnect ||

@@ -32,27 +32,14 @@
 #include "ui/interactive_program.h"
 #include "ui/qt_text.h"
 #include "ui/trigger_panel.h"
+#include "ui/widget_building.h"
 
 namespace vellutab::ui {
 namespace {
 
 using namespace std::chrono;
 
-constexpr std::string_view kApplicationFilter = "Applications (*.exe)|*.exe|All Files (*.*)|*.*";
 constexpr int kCheckedEntry = 3;  // the entry a duration box takes when its check box is checked
-
-template <class T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-QLabel* Note(const std::string_view text, QWidget* parent) {
-  auto* label = new QLabel(ToQ(text), parent);
-  label->setWordWrap(true);
-  label->setEnabled(false);
-  return label;
-}
 
 // A check box that is checked while its box holds an entry other than the first (empty) one;
 // checking it picks the fourth entry, unchecking it empties the box.
