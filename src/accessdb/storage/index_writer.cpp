@@ -428,16 +428,20 @@ class InPlaceInsert {
     // Every insert reads a page or two this way: the ends go to a buffer the thread keeps.
     thread_local std::vector<std::uint16_t> buffer;
     if (buffer.size() < scanned * 8) buffer.resize(scanned * 8);
+    std::uint16_t* const ends = buffer.data();
     std::size_t count = 0;
     for (std::size_t byte = 0; byte < scanned; byte += 8) {
+      // Always a whole word: the bitmap's last one reaches into the entries, whose bytes are
+      // masked off (the page holds them, so the read stays inside it).
       std::uint64_t bits = 0;
-      std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte,
-                  std::min<std::size_t>(8, bitmap_bytes - byte));
+      std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte, sizeof bits);
+      if (bitmap_bytes - byte < sizeof bits)
+        bits &= (std::uint64_t{1} << ((bitmap_bytes - byte) * 8)) - 1;
       const auto base = static_cast<std::uint16_t>(kIndexEntriesOffset + byte * 8);
       for (; bits != 0; bits &= bits - 1)
-        buffer[count++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+        ends[count++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
     }
-    ends_ = std::span<const std::uint16_t>(buffer.data(), count);
+    ends_ = std::span<const std::uint16_t>(ends, count);
     return (ends_.empty() ? kIndexEntriesOffset : ends_.back()) == used_end;
   }
 
