@@ -1,5 +1,11 @@
 #include "platform/number_text.h"
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vellutab {
@@ -40,6 +46,35 @@ TEST(StrToFloat, AcceptsOnlyPlainNumbersWithTheLocaleSeparator) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(StrToFloat(c.text, *c.locale), c.expected);
+  }
+}
+
+// Short numbers take a quicker way than from_chars: both must give the same double, for every
+// digit count and separator position around the limits of that way.
+TEST(StrToFloat, RoundsLikeFromCharsForEveryLengthOfNumber) {
+  const LocaleSettings us = *BuiltInLocale("en-US");
+  std::mt19937_64 random(20261214);
+  for (int digits = 1; digits <= 18; ++digits) {
+    for (int point = 0; point <= digits + 8; ++point) {
+      for (int sample = 0; sample < 20; ++sample) {
+        std::string number;
+        for (int d = 0; d < digits; ++d)
+          number += static_cast<char>('0' + random() % 10);
+        // A point past the digits stands for leading zeros after it: "0.000123".
+        std::string text =
+            point <= digits
+                ? number.substr(0, static_cast<std::size_t>(digits - point)) + "." +
+                      number.substr(static_cast<std::size_t>(digits - point))
+                : "0." + std::string(static_cast<std::size_t>(point - digits), '0') + number;
+        if (sample % 2 == 1) text = "-" + text;
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        SCOPED_TRACE(text);
+        const std::optional<double> read = StrToFloat(text, us);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected));
+      }
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 #include "accessdb/sql/date_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <optional>
 
 #include "accessdb/storage/value.h"
 #include "platform/text.h"
@@ -84,10 +85,30 @@ int TakeMeridiem(std::string_view& text, const LocaleSettings& locale) {
   return found;
 }
 
-// The pieces of `text`, which must outlive them.
-std::vector<Piece> SplitPieces(std::string_view text) {
-  std::vector<Piece> pieces;
-  pieces.reserve(8);
+// A date and a time have seven pieces at most between them: text with more is neither, so the
+// pieces of a date are kept without allocating.
+class Pieces {
+ public:
+  bool Add(const Piece& piece) {
+    if (count_ == items_.size()) return false;
+    items_[count_++] = piece;
+    return true;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Piece& operator[](std::size_t i) const { return items_[i]; }
+  const Piece* begin() const { return items_.data(); }
+  const Piece* end() const { return items_.data() + count_; }
+  void Shorten(std::size_t size) { count_ = std::min(count_, size); }
+
+ private:
+  std::array<Piece, 7> items_;
+  std::size_t count_ = 0;
+};
+
+// The pieces of `text`, which must outlive them; nothing when there are too many for a date.
+std::optional<Pieces> SplitPieces(std::string_view text) {
+  Pieces pieces;
   char separator = ' ';
   for (std::size_t i = 0; i < text.size();) {
     Piece piece;
@@ -113,7 +134,7 @@ std::vector<Piece> SplitPieces(std::string_view text) {
     }
     piece.separator = separator;
     separator = ' ';
-    pieces.push_back(piece);
+    if (!pieces.Add(piece)) return std::nullopt;
   }
   return pieces;
 }
@@ -194,7 +215,9 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
   std::string_view text = text::Trim(input);
   if (text.empty()) return std::nullopt;
   int meridiem = TakeMeridiem(text, locale);
-  std::vector<Piece> pieces = SplitPieces(text);
+  const std::optional<Pieces> split = SplitPieces(text);
+  if (!split) return std::nullopt;
+  Pieces pieces = *split;
   for (const Piece& piece : pieces) {
     if (piece.number && piece.text.size() > 9) return std::nullopt;
   }
@@ -234,7 +257,7 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
   } else if (meridiem >= 0) {
     return std::nullopt;
   }
-  pieces.resize(time_at);
+  pieces.Shorten(time_at);
 
   int year = 1899, month = 12, day = 30;
   if (pieces.size() == 3) {
@@ -247,12 +270,9 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
     if (word != 3) {
       month = MonthNumber(pieces[word].text, locale);
       if (month == 0) return std::nullopt;
-      std::vector<const Piece*> numbers;
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (i != word) numbers.push_back(&pieces[i]);
-      }
-      const Piece& a = *numbers[0];
-      const Piece& b = *numbers[1];
+      // The two numbers beside the month's name.
+      const Piece& a = pieces[word == 0 ? 1 : 0];
+      const Piece& b = pieces[word == 2 ? 1 : 2];
       if (word == 0 || (word == 1 && a.text.size() <= 2 && b.text.size() > 2)) {
         day = Number(a.text);
         year = ExpandYear(b);

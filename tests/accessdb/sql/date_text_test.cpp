@@ -49,6 +49,9 @@ TEST(DateTextTest, ReadsTheTextsTheWriterBinds) {
       {"Foo 4 2020", kMdy, ""},
       {"0099-01-01", kMdy, ""},
       {"12345678901234/1/1", kMdy, ""},
+      // Seven pieces at most make a date and a time.
+      {"03/04/2020 10:20:30.25", kMdy, "2020-03-04 10:20:30"},
+      {"03/04/2020 10:20:30.25 1", kMdy, ""},
   };
   LocaleSettings locale = *BuiltInLocale("en-US");
   for (const auto& c : cases) {
