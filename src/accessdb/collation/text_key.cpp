@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "accessdb/collation/collation_tables.h"
 #include "platform/unicode.h"
@@ -70,7 +71,11 @@ class Collation {
  public:
   explicit Collation(const CollationTable& table) : table_(table) {
     for (std::size_t unit = 0; unit < latin1_.size(); ++unit) {
-      latin1_[unit] = FromRuns(table, static_cast<char16_t>(unit));
+      const UnitCodes& codes = latin1_[unit] = FromRuns(table, static_cast<char16_t>(unit));
+      const bool plain = (codes.code_class == CodeClass::kSimple ||
+                          codes.code_class == CodeClass::kInternational) &&
+                         codes.main_length == 1 && codes.extra.empty();
+      single_weight_[unit] = plain ? codes.main[0] : kNoSingleWeight;
     }
   }
 
@@ -78,9 +83,17 @@ class Collation {
     return unit < latin1_.size() ? latin1_[unit] : FromRuns(table_, unit);
   }
 
+  // The one inline byte of a unit that has nothing else in the key (most letters and digits);
+  // kNoSingleWeight for the others.
+  int SingleWeight(char16_t unit) const {
+    return unit < single_weight_.size() ? single_weight_[unit] : kNoSingleWeight;
+  }
+  static constexpr int kNoSingleWeight = -1;
+
  private:
   const CollationTable& table_;
   std::array<UnitCodes, 256> latin1_;
+  std::array<std::int16_t, 256> single_weight_{};
 };
 
 const Collation& CollationOf(SortOrder order) {
@@ -196,6 +209,11 @@ void AppendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text, Sor
   TrailingParts trailing;
   std::size_t position = 0;  // units with inline weights so far
   for (char16_t unit : text) {
+    if (const int weight = collation.SingleWeight(unit); weight != Collation::kNoSingleWeight) {
+      out.push_back(static_cast<std::uint8_t>(weight));
+      ++position;
+      continue;
+    }
     UnitCodes codes = collation.Lookup(unit);
     const std::size_t at = position;
     switch (codes.code_class) {
@@ -229,6 +247,14 @@ void AppendTextKey(std::vector<std::uint8_t>& out, std::u16string_view text, Sor
 
 void AppendTextKeyUtf8(std::vector<std::uint8_t>& out, std::string_view utf8, SortOrder order,
                        bool descending) {
+  // ASCII is its own UTF-16, and only the first kMaxKeyUnits units count.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::array<char16_t, kMaxKeyUnits> units;
+    const std::size_t count = std::min(utf8.size(), units.size());
+    std::copy_n(utf8.begin(), count, units.begin());
+    AppendTextKey(out, std::u16string_view(units.data(), count), order, descending);
+    return;
+  }
   std::string bytes = unicode::Utf8ToUtf16(utf8, false);
   std::u16string units(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
