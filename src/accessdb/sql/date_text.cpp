@@ -178,6 +178,59 @@ std::optional<double> ParseIsoShape(std::string_view text, bool& shaped) {
   return CalendarToOleDate(year, month, day, hour, minute, second);
 }
 
+// The shape a date cell's text has in the locale's short date, with a time or without: one or
+// two digits, a separator, one or two digits, the same separator, a four-digit year, then perhaps
+// one blank and "h:nn" or "h:nn:ss", less the AM or PM marker `meridiem` says was taken off
+// (-1 when none). Read without splitting, in `order` (month or day first) when
+// that gives a valid date and time; nothing otherwise, and the general way then reads the text.
+std::optional<double> ParseNumericShape(std::string_view text, DateOrder order, char time_separator,
+                                        int meridiem) {
+  if (order == DateOrder::kYearMonthDay) return std::nullopt;
+  std::size_t i = 0;
+  auto number = [&](std::size_t fewest, std::size_t most, int& out) {
+    const std::size_t start = i;
+    out = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+      if (i - start == most) return false;
+      out = out * 10 + (text[i++] - '0');
+    }
+    return i - start >= fewest;
+  };
+  auto is_time_separator = [&](char c) { return c == ':' || c == time_separator; };
+  int first = 0, second_number = 0, year = 0;
+  if (!number(1, 2, first) || i == text.size()) return std::nullopt;
+  const char separator = text[i++];
+  // A separator that also separates times makes the general way read a time.
+  if ((separator != '/' && separator != '-' && separator != '.') || is_time_separator(separator)) {
+    return std::nullopt;
+  }
+  if (!number(1, 2, second_number) || i == text.size() || text[i++] != separator ||
+      !number(4, 4, year)) {
+    return std::nullopt;
+  }
+  const bool month_first = order == DateOrder::kMonthDayYear;
+  const int month = month_first ? first : second_number;
+  const int day = month_first ? second_number : first;
+  int hour = 0, minute = 0, second = 0;
+  if (i < text.size()) {
+    if (text[i++] != ' ' || !number(1, 2, hour) || i == text.size() ||
+        !is_time_separator(text[i++]) || !number(1, 2, minute)) {
+      return std::nullopt;
+    }
+    if (i < text.size() && (!is_time_separator(text[i++]) || !number(1, 2, second))) {
+      return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    if (meridiem >= 0) {
+      if (hour < 1 || hour > 12) return std::nullopt;
+      hour = hour % 12 + (meridiem == 1 ? 12 : 0);
+    }
+  } else if (meridiem >= 0) {
+    return std::nullopt;
+  }
+  return CalendarToOleDate(year, month, day, hour, minute, second);
+}
+
 }  // namespace
 
 DateOrder ShortDateOrder(const LocaleSettings& locale) {
@@ -212,6 +265,16 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
   bool shaped = false;
   auto iso = ParseIsoShape(input, shaped);
   if (shaped) return iso;
+  const std::string_view text = text::Trim(input);
+  const char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
+  std::string_view unmarked = text;
+  const int meridiem = TakeMeridiem(unmarked, locale);
+  if (auto numeric = ParseNumericShape(unmarked, order, time_separator, meridiem)) return numeric;
+  return ParseDateTextInPieces(text, order, locale);
+}
+
+std::optional<double> ParseDateTextInPieces(std::string_view input, DateOrder order,
+                                            const LocaleSettings& locale) {
   std::string_view text = text::Trim(input);
   if (text.empty()) return std::nullopt;
   int meridiem = TakeMeridiem(text, locale);
@@ -222,7 +285,7 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
     if (piece.number && piece.text.size() > 9) return std::nullopt;
   }
 
-  char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
+  const char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
   auto is_time_separator = [&](char c) { return c == ':' || c == time_separator; };
   // The time: the first number followed by a number after a time separator, up to the end.
   std::size_t time_at = pieces.size();

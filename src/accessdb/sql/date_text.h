@@ -33,6 +33,10 @@ std::optional<double> CalendarToOleDate(int year, int month, int day, int hour =
 std::optional<double> ParseDateText(std::string_view text, DateOrder order,
                                     const LocaleSettings& locale);
 
+// ParseDateText without its shortcuts for the commonest shapes, which must agree with it.
+std::optional<double> ParseDateTextInPieces(std::string_view text, DateOrder order,
+                                            const LocaleSettings& locale);
+
 // The text of a #...# literal: month first, as Access reads it whatever the regional settings.
 std::optional<double> ParseDateLiteral(std::string_view text);
 

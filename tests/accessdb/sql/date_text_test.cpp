@@ -74,6 +74,48 @@ TEST(DateTextTest, LocaleMonthNamesTimeSeparatorAndOrder) {
   EXPECT_EQ(OleDateToIsoText(*date), "2020-03-04 10:20:30");
 }
 
+// Numeric dates such as date cells' texts are read by a shortcut: it gives what the general way
+// gives, in every order, with every separator and time, for valid and invalid dates alike.
+TEST(DateTextTest, NumericDatesReadAsTheGeneralWayReadsThem) {
+  LocaleSettings colon = *BuiltInLocale("en-US");
+  LocaleSettings dotted = colon;
+  dotted.TimeSeparator = ".";
+  const int firsts[] = {0, 1, 2, 9, 12, 13, 28, 29, 30, 31, 32};
+  const std::string years[] = {"2020", "2021", "1899", "0099", "9999", "20", "12345"};
+  const std::string times[] = {
+      "",          " 0:00",       " 7:05",   " 10:5",   " 23:59:59",  " 24:00",       " 10:20:30",
+      " 10.20.30", " 10:20:30.5", " 10:20:", "  10:20", " 10:20 PM",  " 12:07:00 AM", " 12:00 pm",
+      " 0:30 AM",  " 13:00 PM",   " 9:15PM", " AM",     " 10:20 P.M."};
+  int agreed = 0;
+  for (const LocaleSettings* locale : {&colon, &dotted}) {
+    for (DateOrder order :
+         {DateOrder::kMonthDayYear, DateOrder::kDayMonthYear, DateOrder::kYearMonthDay}) {
+      for (const char* separators : {"//", "--", "..", "/-"}) {
+        for (int a : firsts) {
+          for (int b : firsts) {
+            for (const std::string& year : years) {
+              for (const std::string& time : times) {
+                const std::string text = std::to_string(a) + separators[0] +
+                                         (b < 10 && a % 2 == 0 ? "0" : "") + std::to_string(b) +
+                                         separators[1] + year + time;
+                SCOPED_TRACE(text);
+                const auto quick = ParseDateText(text, order, *locale);
+                const auto general = ParseDateTextInPieces(text, order, *locale);
+                ASSERT_EQ(quick.has_value(), general.has_value());
+                if (quick) {
+                  EXPECT_EQ(*quick, *general);
+                }
+                agreed += quick.has_value() ? 1 : 0;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(agreed, 1000);  // the texts are dates often enough for the comparison to mean much
+}
+
 TEST(DateTextTest, OleDatesAroundTheEpoch) {
   EXPECT_EQ(*CalendarToOleDate(1899, 12, 30), 0.0);
   EXPECT_EQ(*CalendarToOleDate(1899, 12, 29, 6), -1.25);
