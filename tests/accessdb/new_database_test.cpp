@@ -4,6 +4,7 @@
 #include "accessdb/storage/new_database.h"
 
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,40 @@ TEST(NewTable, CreateAndDropKeepTheCatalogAndTheFileSound) {
   auto database = Database::Open(path);
   EXPECT_EQ(database->UserTableNames(), std::vector<std::string>{"Second"});
   EXPECT_EQ(database->OpenTable("Second")->Definition().row_count, 1u);
+  EXPECT_NO_THROW(ReadEverything(*database));
+}
+
+// Rows inserted in random order into a table whose indexes hold keys of every length, short
+// ones many to a bitmap word and long ones spanning words, ascending and descending: pages fill,
+// split and take entries anywhere, and every index still matches its rows, in order.
+TEST(NewTable, IndexesTakeKeysOfEveryLengthInAnyOrder) {
+  testing::TempFolder folder;
+  std::string path = folder.Path() + "/k.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  auto database = Database::OpenForWriting(path);
+  TableSpec spec;
+  spec.name = "Keys";
+  spec.columns = {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 255}};
+  spec.indexes = {{"ById", {"Id"}, {}, true, false},
+                  {"ByName", {"Name"}, {}, false, false},
+                  {"ByNameDown", {"Name", "Id"}, {true, false}, false, false}};
+  database->CreateTable(spec);
+  std::mt19937 random(12);
+  const std::size_t lengths[] = {1, 2, 5, 9, 40, 64, 65, 120, 200, 255};
+  for (int i = 0; i < 4000; ++i) {
+    std::string name(lengths[random() % std::size(lengths)], ' ');
+    for (char& c : name)
+      c = static_cast<char>('a' + random() % 26);
+    Value id{ValueKind::kInteger, static_cast<std::int64_t>(random() % 1000000000), 0, {}, {}};
+    Value text{ValueKind::kText, 0, 0, name, {}};
+    try {
+      database->InsertRow("Keys", std::vector<Value>{id, text});
+    } catch (const Error&) {
+      // a repeated random id: the row is refused and nothing changes
+    }
+  }
+  database->Commit();
+  EXPECT_EQ(CheckIndexes(*database), std::vector<std::string>{});
   EXPECT_NO_THROW(ReadEverything(*database));
 }
 

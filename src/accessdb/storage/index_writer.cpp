@@ -1,7 +1,6 @@
 #include "accessdb/storage/index_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -10,6 +9,7 @@
 #include "accessdb/storage/byte_reader.h"
 #include "accessdb/storage/byte_writer.h"
 #include "accessdb/storage/damaged.h"
+#include "accessdb/storage/index_end_marks.h"
 #include "accessdb/storage/index_entry.h"
 #include "accessdb/storage/index_reader.h"
 #include "accessdb/storage/page_allocator.h"
@@ -339,12 +339,12 @@ class InPlaceInsert {
     for (int depth = 0;; ++depth) {
       if (depth >= kMaxDepth) return std::nullopt;
       ref = cache_.Get(page);
-      if (!Ends(*ref)) return std::nullopt;
+      if (!marks_.Read(*ref)) return std::nullopt;
       if (ref->Type() == static_cast<std::uint8_t>(PageType::kIndexLeaf)) break;
       if (ref->Type() != static_cast<std::uint8_t>(PageType::kIndexNode)) return std::nullopt;
-      std::size_t slot = LowerBound(*ref, entry, kChildSize);
+      const std::size_t slot = marks_.LowerBound(*ref, entry, kChildSize);
       PageNumber tail = ReadIndexLinks(*ref).tail;
-      if (slot < ends_.size()) {
+      if (slot < marks_.UsedEnd()) {
         rightmost = false;
         std::span<const std::uint8_t> bytes = EntryAt(*ref, slot);
         if (bytes.size() < kChildSize) return std::nullopt;
@@ -355,10 +355,12 @@ class InPlaceInsert {
         return std::nullopt;
       }
     }
-    const std::size_t count = ends_.size();
-    std::size_t at = LowerBound(*ref, entry, 0);
-    if (at == count && !rightmost) return std::nullopt;
-    if (at < count && CompareEntryBytes(EntryAt(*ref, at), entry) == 0) {
+    // Where the new entry goes: the start of the first entry not below it, or the used end.
+    const std::size_t used_end = marks_.UsedEnd();
+    const std::size_t start = marks_.LowerBound(*ref, entry, 0);
+    const bool last = start == used_end;
+    if (last && !rightmost) return std::nullopt;
+    if (!last && CompareEntryBytes(EntryAt(*ref, start), entry) == 0) {
       ThrowDamaged("an index already holds the entry of a new row", ref->number);
     }
     auto same_key = [&](std::span<const std::uint8_t> other) {
@@ -368,14 +370,14 @@ class InPlaceInsert {
     };
     IndexPageLinks links = ReadIndexLinks(*ref);
     bool duplicate = false;
-    if (at > 0) {
-      duplicate = same_key(EntryAt(*ref, at - 1));
+    if (start > kIndexEntriesOffset) {
+      duplicate = same_key(EntryAt(*ref, marks_.StartOf(start - 1)));
     } else if (links.prev != 0) {
       duplicate = EdgeSameKey(links.prev, true, same_key);
     }
     if (!duplicate) {
-      if (at < count) {
-        duplicate = same_key(EntryAt(*ref, at));
+      if (!last) {
+        duplicate = same_key(EntryAt(*ref, start));
       } else if (links.next != 0) {
         duplicate = EdgeSameKey(links.next, false, same_key);
       }
@@ -383,88 +385,22 @@ class InPlaceInsert {
     if (duplicate && index.IsUnique() && counts_as_duplicate) {
       throw DuplicateKeyError(table_, table_name, real_index_, key_values);
     }
-    std::size_t used_end = count == 0 ? kIndexEntriesOffset : ends_.back();
     if (used_end - kIndexEntriesOffset + entry.size() > kIndexEntryArea) return std::nullopt;
 
     Page& writable = cache_.Modify(ref->number);
-    std::size_t start = at == 0 ? kIndexEntriesOffset : ends_[at - 1];
     std::memmove(writable.bytes.data() + start + entry.size(), writable.bytes.data() + start,
                  used_end - start);
     std::memcpy(writable.bytes.data() + start, entry.data(), entry.size());
-    // The end marks up to the entry before the new one stay; those after it are cleared and
-    // set again where their entries went (nothing to redo when the entry goes last).
-    auto bit_of = [](std::size_t end) { return end - kIndexEntriesOffset; };
-    std::uint8_t* bitmap = writable.bytes.data() + kIndexBitmapOffset;
-    const std::size_t keep_through = bit_of(start);  // the end of entry at - 1, if any
-    bitmap[keep_through / 8] &= static_cast<std::uint8_t>((2u << (keep_through % 8)) - 1);
-    std::fill(bitmap + keep_through / 8 + 1, writable.bytes.data() + kIndexEntriesOffset,
-              std::uint8_t{0});
-    auto mark = [&](std::size_t end) {
-      const std::size_t bit = bit_of(end);
-      bitmap[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-    };
-    for (std::size_t i = at; i < count; ++i)
-      mark(ends_[i] + entry.size());
-    mark(start + entry.size());
+    marks_.MarkInserted(writable, start, entry.size());
     std::size_t free_space = writable.bytes.size() - (used_end + entry.size());
     PutU16(writable.bytes, 2, static_cast<std::uint16_t>(free_space));
     return !duplicate;
   }
 
  private:
-  // Reads the entry ends of a page without prefix compression into ends_.
-  bool Ends(const Page& page) {
-    ByteReader reader(page.Bytes(), page.number);
-    if (reader.U16(kIndexPrefixLengthOffset) != 0) return false;
-    // The free-space count tells where the entries end, so only that much of the bitmap is read,
-    // eight bytes at a time; a page where the two disagree goes the general way.
-    const std::size_t free_space = reader.U16(2);
-    if (free_space > page.bytes.size() - kIndexEntriesOffset) return false;
-    const std::size_t used_end = page.bytes.size() - free_space;
-    const std::size_t bitmap_bytes = kIndexEntriesOffset - kIndexBitmapOffset;
-    const std::size_t scanned = std::min(bitmap_bytes, (used_end - kIndexEntriesOffset) / 8 + 1);
-    // Bits come out in ascending order, so the ends ascend; a mark past the used end shows as
-    // a last end that is not the used end.
-    // Every insert reads a page or two this way: the ends go to a buffer the thread keeps.
-    thread_local std::vector<std::uint16_t> buffer;
-    if (buffer.size() < scanned * 8) buffer.resize(scanned * 8);
-    std::uint16_t* const ends = buffer.data();
-    std::size_t count = 0;
-    for (std::size_t byte = 0; byte < scanned; byte += 8) {
-      // Always a whole word: the bitmap's last one reaches into the entries, whose bytes are
-      // masked off (the page holds them, so the read stays inside it).
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, page.bytes.data() + kIndexBitmapOffset + byte, sizeof bits);
-      if (bitmap_bytes - byte < sizeof bits)
-        bits &= (std::uint64_t{1} << ((bitmap_bytes - byte) * 8)) - 1;
-      const auto base = static_cast<std::uint16_t>(kIndexEntriesOffset + byte * 8);
-      for (; bits != 0; bits &= bits - 1)
-        ends[count++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
-    }
-    ends_ = std::span<const std::uint16_t>(ends, count);
-    return (ends_.empty() ? kIndexEntriesOffset : ends_.back()) == used_end;
-  }
-
-  std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t i) const {
-    std::size_t start = i == 0 ? kIndexEntriesOffset : ends_[i - 1];
-    return std::span<const std::uint8_t>(page.bytes).subspan(start, ends_[i] - start);
-  }
-
-  // The first entry (less its last `trim` bytes) not below `target`.
-  std::size_t LowerBound(const Page& page, std::span<const std::uint8_t> target,
-                         std::size_t trim) const {
-    std::size_t low = 0, high = ends_.size();
-    while (low < high) {
-      std::size_t mid = (low + high) / 2;
-      std::span<const std::uint8_t> bytes = EntryAt(page, mid);
-      bytes = bytes.first(bytes.size() >= trim ? bytes.size() - trim : 0);
-      if (CompareEntryBytes(bytes, target) < 0) {
-        low = mid + 1;
-      } else {
-        high = mid;
-      }
-    }
-    return low;
+  // The entry of the page read last that starts at `start`.
+  std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t start) const {
+    return std::span<const std::uint8_t>(page.bytes).subspan(start, marks_.EndOf(start) - start);
   }
 
   template <typename SameKey>
@@ -477,7 +413,7 @@ class InPlaceInsert {
   PageCache& cache_;
   const TableDefinition& table_;
   std::size_t real_index_;
-  std::span<const std::uint16_t> ends_;  // the entry ends of the page Ends read last
+  IndexEndMarks marks_;  // of the page read last
 };
 
 bool SameKey(const std::optional<IndexEntryBytes>& other, const IndexEntryBytes& entry,
