@@ -55,6 +55,17 @@ std::size_t Size(const std::vector<IndexEntryBytes>& entries) {
   return size;
 }
 
+// How many of a full page's entries go to the left page when it splits: about half the bytes, or
+// all but the last when `keep_left_full` (the new entry went last on the last leaf, as keys that
+// only grow do), so that leaves filled in key order stay full instead of half empty.
+std::size_t SplitPoint(const std::vector<IndexEntryBytes>& entries, bool keep_left_full) {
+  if (keep_left_full && entries.size() > 1) return entries.size() - 1;
+  std::size_t half = Size(entries) / 2, used = 0, cut = 0;
+  while (cut + 1 < entries.size() && used + entries[cut].size() <= half)
+    used += entries[cut++].size();
+  return cut == 0 ? 1 : cut;
+}
+
 class Tree {
  public:
   Tree(PageCache& cache, const TableDefinition& table, const RealIndexDefinition& index)
@@ -104,8 +115,9 @@ class Tree {
   }
 
   // Writes the changed pages of `path` from the leaf up: empty pages leave the tree, full ones
-  // split, and parent entries follow their children's last entries.
-  void Store(std::vector<Step>& path) {
+  // split, and parent entries follow their children's last entries. `appended`: the leaf's new
+  // entry went after all others.
+  void Store(std::vector<Step>& path, bool appended) {
     for (std::size_t level = path.size(); level-- > 0;) {
       Step& step = path[level];
       if (!step.dirty) break;
@@ -115,11 +127,12 @@ class Tree {
       }
       if (!step.leaf && step.entries.empty()) SinkTail(step);
       if (Size(step.entries) > kIndexEntryArea) {
+        const bool keep_left_full = appended && step.leaf && step.links.next == 0;
         if (level == 0) {
-          SplitRoot(step);
+          SplitRoot(step, keep_left_full);
           return;
         }
-        Split(path, level);
+        Split(path, level, keep_left_full);
       }
       Write(step);
       if (level > 0) FollowLastEntry(path, level);
@@ -240,14 +253,11 @@ class Tree {
     }
   }
 
-  // Moves the left half of the full page at `level` to a new page linked before it, with its
-  // own entry in the parent.
-  void Split(std::vector<Step>& path, std::size_t level) {
+  // Moves the left part of the full page at `level` (SplitPoint) to a new page linked before it,
+  // with its own entry in the parent.
+  void Split(std::vector<Step>& path, std::size_t level, bool keep_left_full) {
     Step& step = path[level];
-    std::size_t half = Size(step.entries) / 2, used = 0, cut = 0;
-    while (cut + 1 < step.entries.size() && used + step.entries[cut].size() <= half)
-      used += step.entries[cut++].size();
-    if (cut == 0) cut = 1;
+    const std::size_t cut = SplitPoint(step.entries, keep_left_full);
     std::vector<IndexEntryBytes> left(step.entries.begin(),
                                       step.entries.begin() + static_cast<std::ptrdiff_t>(cut));
     step.entries.erase(step.entries.begin(),
@@ -281,15 +291,12 @@ class Tree {
   }
 
   // The root keeps its page: its entries move to two new pages below it.
-  void SplitRoot(Step& root) {
+  void SplitRoot(Step& root, bool keep_left_full) {
     Step left, right;
     left.leaf = right.leaf = root.leaf;
     left.page = NewPage();
     right.page = NewPage();
-    std::size_t half = Size(root.entries) / 2, used = 0, cut = 0;
-    while (cut + 1 < root.entries.size() && used + root.entries[cut].size() <= half)
-      used += root.entries[cut++].size();
-    if (cut == 0) cut = 1;
+    const std::size_t cut = SplitPoint(root.entries, keep_left_full);
     left.entries.assign(root.entries.begin(),
                         root.entries.begin() + static_cast<std::ptrdiff_t>(cut));
     right.entries.assign(root.entries.begin() + static_cast<std::ptrdiff_t>(cut),
@@ -450,9 +457,10 @@ bool InsertIndexEntry(PageCache& cache, const TableDefinition& table, const std:
   if (duplicate && index.IsUnique() && counts_as_duplicate) {
     throw DuplicateKeyError(table, table_name, real_index, key_values);
   }
+  const bool appended = at == leaf.entries.end();
   leaf.entries.insert(at, entry);
   leaf.dirty = true;
-  tree.Store(path);
+  tree.Store(path, appended);
   return !duplicate;
 }
 
@@ -472,7 +480,7 @@ bool RemoveIndexEntry(PageCache& cache, const TableDefinition& table, std::size_
       at != leaf.entries.end() ? std::optional(*at) : tree.EdgeEntry(leaf.links.next, false);
   bool last_of_key = !SameKey(before, entry, key_size) && !SameKey(after, entry, key_size);
   leaf.dirty = true;
-  tree.Store(path);
+  tree.Store(path, false);
   return last_of_key;
 }
 
