@@ -12,13 +12,15 @@ namespace vellutab {
 
 namespace {
 
-// Up to 15 digits are an exact double, and so are the powers of ten up to 10^22.
-constexpr std::size_t kExactDigits = 15;
-constexpr std::array<double, 23> kExactPowersOfTen = {
+constexpr std::array<double, kMostExactDecimals + 1> kPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
+
+double ExactDecimal(std::uint64_t digits, std::size_t decimals) {
+  return static_cast<double>(digits) / kPowersOfTen[decimals];
+}
 
 std::optional<double> StrToFloat(std::string_view text, const LocaleSettings& locale) {
   const std::string_view s = text::Trim(text);
@@ -43,7 +45,8 @@ std::optional<double> StrToFloat(std::string_view text, const LocaleSettings& lo
   bool separator = false;
   while (i < s.size()) {
     if (s[i] >= '0' && s[i] <= '9') {
-      if (digits < kExactDigits) mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
+      if (digits < kExactDecimalDigits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
       ++digits;
       if (separator) ++fraction_digits;
       normal[length++] = s[i++];
@@ -57,10 +60,9 @@ std::optional<double> StrToFloat(std::string_view text, const LocaleSettings& lo
     }
   }
   if (digits == 0) return std::nullopt;
-  if (i == s.size() && digits <= kExactDigits && fraction_digits < kExactPowersOfTen.size()) {
-    // Both the digits and the power of ten are exact doubles, so one division rounds the number
-    // correctly, as from_chars does; this is how most cells' numbers end.
-    const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
+  if (i == s.size() && digits <= kExactDecimalDigits && fraction_digits <= kMostExactDecimals) {
+    // Most numbers of cells end here.
+    const double value = ExactDecimal(mantissa, fraction_digits);
     return normal[0] == '-' ? -value : value;
   }
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {

@@ -10,6 +10,7 @@
 #include "excel/native/xlsx_escapes.h"
 #include "excel/native/xlsx_parts.h"
 #include "platform/error.h"
+#include "platform/number_text.h"
 
 namespace vellutab {
 namespace {
@@ -83,11 +84,6 @@ bool BooleanValue(std::string_view v) {
   return std::memcmp(lower, "true", 4) == 0;
 }
 
-// Exact powers of ten up to the largest a double holds exactly.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The number in a v element, "." as decimal separator; 0 when unreadable. Plain decimals of up
 // to 15 digits, the most common values, skip the general parser: their digits form an exact
 // integer and dividing it by an exact power of ten rounds once, as the parser would.
@@ -105,9 +101,8 @@ double NumberValue(std::string_view text) {
       for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals, ++count)
         digits = digits * 10 + (text[i] - '0');
     }
-    if (i == text.size() && count > 0 && count <= 15) {
-      const double magnitude = decimals == 0 ? static_cast<double>(digits)
-                                             : static_cast<double>(digits) / kPowersOfTen[decimals];
+    if (i == text.size() && count > 0 && count <= kExactDecimalDigits) {
+      const double magnitude = ExactDecimal(static_cast<std::uint64_t>(digits), decimals);
       return negative ? -magnitude : magnitude;
     }
   }
@@ -480,7 +475,9 @@ class TWorksheetReader {
       count += decimals;
       if (decimals == 0) return 0;
     }
-    if (count == 0 || count > 15 || end - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return 0;
+    if (count == 0 || count > kExactDecimalDigits || end - p < 8 ||
+        std::memcmp(p, "</v></c>", 8) != 0)
+      return 0;
     if (head.type == TCellType::Shared) {
       if (count > 9) return 0;
       const auto index = static_cast<std::uint32_t>(digits);
@@ -490,8 +487,7 @@ class TWorksheetReader {
       }
     } else {
       // The value NumberValue gives for these digits.
-      const double magnitude = decimals == 0 ? static_cast<double>(digits)
-                                             : static_cast<double>(digits) / kPowersOfTen[decimals];
+      const double magnitude = ExactDecimal(static_cast<std::uint64_t>(digits), decimals);
       Count();
       cells_.SetNumber(head.column, head.row, head.format, negative ? -magnitude : magnitude);
     }
