@@ -109,12 +109,17 @@ TEST(RowEncoder, EveryWrittenTypeReadsBackThroughTheRowReader) {
       // nulls (Yes/No has no null: it reads back as false)
       std::vector<Value>(14),
   };
-  // Text and Memo as they come, then with the columns allowing compressed text.
+  // Text and Memo as they come, then with the columns allowing compressed text, then with the
+  // variable columns' slots in the reverse of their column order (as in tables changed later).
   TableDefinition compressing = table;
   compressing.columns[9].extra_flags = kColumnCompressedUnicode;
   compressing.columns[12].extra_flags = kColumnCompressedUnicode;
-  for (const TableDefinition* written :
-       {&table, static_cast<const TableDefinition*>(&compressing)}) {
+  TableDefinition reordered = compressing;
+  for (ColumnDefinition& column : reordered.columns) {
+    if (!column.IsFixed()) column.var_index = static_cast<std::uint16_t>(3 - column.var_index);
+  }
+  for (const TableDefinition* written : {&table, static_cast<const TableDefinition*>(&compressing),
+                                         static_cast<const TableDefinition*>(&reordered)}) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
       SCOPED_TRACE(r);
       std::vector<Value> expected = rows[r];

@@ -1,6 +1,7 @@
 #include "accessdb/storage/row_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@ namespace vellutab::accessdb {
 namespace {
 
 constexpr std::size_t kExtendedDateSize = 42;
+constexpr std::size_t kPageSizeHint = 4096;  // no row is longer than a page
 constexpr std::size_t kMaxTextBytes = 510;
 
 constexpr std::size_t kLongValueHeaderSize = 12;
@@ -265,17 +267,23 @@ std::vector<std::uint8_t> MemoPayload(const ColumnDefinition& column,
   return plain;
 }
 
-std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const Value& value,
-                                         const LongValueWriter& long_values) {
-  std::vector<std::uint8_t> bytes;
+// Appends the stored form of variable column `column`'s `value` to `out`.
+void AppendVariable(const ColumnDefinition& column, const Value& value,
+                    const LongValueWriter& long_values, std::vector<std::uint8_t>& out) {
+  auto append = [&out](const std::vector<std::uint8_t>& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
   if (column.type == ColumnType::kMemo) {
-    return InlineLongValue(column, MemoPayload(column, Utf8ToUtf16(column, value.bytes)),
-                           long_values);
+    append(InlineLongValue(column, MemoPayload(column, Utf8ToUtf16(column, value.bytes)),
+                           long_values));
+    return;
   }
   if (column.type == ColumnType::kOle) {
-    return InlineLongValue(
-        column, std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()), long_values);
+    append(InlineLongValue(
+        column, std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()), long_values));
+    return;
   }
+  std::vector<std::uint8_t> bytes;
   if (column.type == ColumnType::kText) {
     const std::string& text = value.bytes;
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c > 0; });
@@ -285,10 +293,10 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
       if (2 * text.size() > column.length) {
         Refuse(column, "the value is longer than the column allows.");
       }
-      bytes.reserve(2 + text.size());
-      bytes = {0xFF, 0xFE};
-      bytes.insert(bytes.end(), text.begin(), text.end());
-      return bytes;
+      out.push_back(0xFF);
+      out.push_back(0xFE);
+      out.insert(out.end(), text.begin(), text.end());
+      return;
     }
     bytes = Utf8ToUtf16(column, text);
   } else if (column.type == ColumnType::kBinary) {
@@ -298,7 +306,8 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
     // tables, Large Number, some Long and GUID columns): the same bytes, in the variable area.
     bytes.resize(FixedValueSize(column.type));
     EncodeFixed(column, value, bytes, 0);
-    return bytes;
+    append(bytes);
+    return;
   } else {
     Refuse(column, "values of this type cannot be written yet.");
   }
@@ -306,10 +315,35 @@ std::vector<std::uint8_t> EncodeVariable(const ColumnDefinition& column, const V
     Refuse(column, "the value is longer than the column allows.");
   }
   if (column.type == ColumnType::kText && AllowsCompression(column)) {
-    if (auto compressed = CompressText(bytes)) return *compressed;
+    if (auto compressed = CompressText(bytes)) {
+      append(*compressed);
+      return;
+    }
   }
-  return bytes;
+  append(bytes);
 }
+
+// Per-row bookkeeping, on the stack for every table Access makes (255 columns at most); larger
+// counts, which only a damaged definition gives, go to the heap.
+template <typename T>
+class RowScratch {
+ public:
+  explicit RowScratch(std::size_t size) : size_(size) {
+    if (size > kOnStack) {
+      heap_.resize(size);
+    } else {
+      std::fill_n(stack_.begin(), size, T{});
+    }
+  }
+  T& operator[](std::size_t i) { return size_ > kOnStack ? heap_[i] : stack_[i]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kOnStack = 256;
+  std::array<T, kOnStack> stack_;
+  std::vector<T> heap_;
+  std::size_t size_;
+};
 
 }  // namespace
 
@@ -332,21 +366,39 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
     }
   }
 
-  std::vector<std::uint8_t> row(2 + fixed_end, 0);
+  // Variable data is appended in column order, each value where its slot says; slots in another
+  // order than their columns are put in slot order at the end.
+  struct Slot {  // trivial, so that RowScratch sets only the slots the table has
+    std::size_t start;
+    std::size_t size;
+  };
+  RowScratch<Slot> slots(variable_count);
+  RowScratch<std::uint8_t> mask((column_count + 7u) / 8u);
+  std::size_t expected_size = 2 + fixed_end + 2u * variable_count + 4u + mask.size();
+  for (const Value& value : values)
+    expected_size += value.bytes.size() + 2;
+  std::vector<std::uint8_t> row;
+  row.reserve(std::min<std::size_t>(expected_size, kPageSizeHint));
+  row.resize(2 + fixed_end, 0);
   PutAt(row, 0, column_count);
-  std::vector<std::uint8_t> mask((column_count + 7) / 8, 0);
-  std::vector<std::uint16_t> starts(variable_count, 0);
-  std::vector<std::vector<std::uint8_t>> variable(variable_count);
+  bool slot_order = true;
+  std::size_t last_slot = 0;
 
   for (std::size_t i = 0; i < values.size(); ++i) {
     const ColumnDefinition& column = table.columns[i];
     const Value& value = values[i];
     bool present = !value.IsNull();
+    bool variable = false;
+    const std::size_t start = row.size();
     if (column.IsCalculated()) {
       // The caller computes the result (the SQL layer does); it is kept among the variable
       // columns, a Yes/No result too.
       if (column.IsFixed()) Refuse(column, "fixed-length calculated columns cannot be written.");
-      if (present) variable[column.var_index] = EncodeCalculated(column, value, long_values);
+      if (present) {
+        const std::vector<std::uint8_t> stored = EncodeCalculated(column, value, long_values);
+        row.insert(row.end(), stored.begin(), stored.end());
+        variable = true;
+      }
     } else if (column.type == ColumnType::kBoolean) {
       present = present && value.integer != 0;
     } else if (present && column.IsFixed()) {
@@ -355,14 +407,33 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
       }
       EncodeFixed(column, value, row, 2 + column.fixed_offset);
     } else if (present) {
-      variable[column.var_index] = EncodeVariable(column, value, long_values);
+      AppendVariable(column, value, long_values, row);
+      variable = true;
+    }
+    if (variable) {
+      if (slots[column.var_index].size > 0 || column.var_index < last_slot) slot_order = false;
+      last_slot = column.var_index;
+      slots[column.var_index] = {start, row.size() - start};
     }
     if (present) mask[column.number / 8] |= static_cast<std::uint8_t>(1u << (column.number % 8));
   }
 
-  for (std::uint16_t j = 0; j < variable_count; ++j) {
-    starts[j] = static_cast<std::uint16_t>(row.size());
-    row.insert(row.end(), variable[j].begin(), variable[j].end());
+  if (!slot_order) {
+    const std::vector<std::uint8_t> data(row.begin() + static_cast<std::ptrdiff_t>(2 + fixed_end),
+                                         row.end());
+    row.resize(2 + fixed_end);
+    for (std::uint16_t j = 0; j < variable_count; ++j) {
+      const auto from = data.begin() + static_cast<std::ptrdiff_t>(slots[j].start - 2 - fixed_end);
+      const std::size_t start = row.size();
+      row.insert(row.end(), from, from + static_cast<std::ptrdiff_t>(slots[j].size));
+      slots[j].start = start;
+    }
+  }
+  // A slot without a value starts where the next one does.
+  std::size_t next_start = row.size();
+  for (std::uint16_t j = variable_count; j-- > 0;) {
+    if (slots[j].size == 0) slots[j].start = next_start;
+    next_start = slots[j].start;
   }
   std::size_t trailer = mask.size() + (variable_count > 0 ? 2u * variable_count + 4u : 0u);
   std::size_t data_end = row.size();
@@ -370,10 +441,11 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
   if (variable_count > 0) {
     PutU16(row, static_cast<std::uint16_t>(data_end));  // end of variable data
     for (std::uint16_t j = variable_count; j-- > 0;)
-      PutU16(row, starts[j]);
+      PutU16(row, static_cast<std::uint16_t>(slots[j].start));
     PutU16(row, variable_count);
   }
-  row.insert(row.end(), mask.begin(), mask.end());
+  for (std::size_t b = 0; b < mask.size(); ++b)
+    row.push_back(mask[b]);
   return row;
 }
 
