@@ -159,7 +159,7 @@ void Statement::BindAt(std::size_t index, const Value& value) {
   }
   if (direct_) {
     // Bound to SQLite only when SQLite has to run the statement.
-    bound_[index] = AsSqliteValue(value);
+    AssignSqliteValue(value, bound_[index]);
     return;
   }
   if (open_) {

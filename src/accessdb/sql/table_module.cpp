@@ -844,8 +844,14 @@ void InsertTarget::Insert(std::vector<Value>& values) {
   }
 }
 
-Value AsSqliteValue(const Value& value) {
-  Value out;
+void AssignSqliteValue(const Value& value, Value& out) {
+  // The text's buffer stays, so that binding a statement's parameters row after row allocates
+  // nothing once the buffers have grown.
+  out.kind = ValueKind::kNull;
+  out.integer = 0;
+  out.real = 0;
+  out.bytes.clear();
+  out.decimal = {};
   switch (value.kind) {
     case ValueKind::kNull:
       break;
@@ -871,7 +877,7 @@ Value AsSqliteValue(const Value& value) {
     case ValueKind::kText:
     case ValueKind::kDateTimeExtended:
       out.kind = ValueKind::kText;
-      out.bytes = value.bytes;
+      out.bytes.assign(value.bytes);
       break;
     case ValueKind::kGuid:
       out.kind = ValueKind::kText;
@@ -883,10 +889,9 @@ Value AsSqliteValue(const Value& value) {
       break;
     case ValueKind::kBinary:
       out.kind = ValueKind::kBinary;
-      out.bytes = value.bytes;
+      out.bytes.assign(value.bytes);
       break;
   }
-  return out;
 }
 
 void RegisterTableModule(sqlite3* db, ModuleContext& context) {

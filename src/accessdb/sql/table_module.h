@@ -83,7 +83,7 @@ class InsertTarget {
   std::optional<std::size_t> ColumnIndex(std::string_view name) const;
   std::size_t ColumnCount() const;
   // Inserts one row: `values` holds one value per column (null where the statement names none)
-  // in the form SQLite hands bound values over (AsSqliteValue); they are coerced in place.
+  // in the form SQLite hands bound values over (AssignSqliteValue); they are coerced in place.
   // Raises the catalogue's errors.
   void Insert(std::vector<Value>& values);
 
@@ -91,9 +91,10 @@ class InsertTarget {
   std::unique_ptr<AccessTable> table_;
 };
 
-// `value` as SQLite gives a bound value back to the module: Yes/No as -1 or 0, Currency, Single
-// and Date/Time as reals (NaN as Null), GUIDs and Decimals as their texts (see BindValue).
-Value AsSqliteValue(const Value& value);
+// Sets `out` to `value` as SQLite gives a bound value back to the module: Yes/No as -1 or 0,
+// Currency, Single and Date/Time as reals (NaN as Null), GUIDs and Decimals as their texts (see
+// BindValue).
+void AssignSqliteValue(const Value& value, Value& out);
 
 // Registers the module "access" on `db`. `context` must outlive the handle.
 void RegisterTableModule(sqlite3* db, ModuleContext& context);
