@@ -176,7 +176,7 @@ bool IsExcelFormat(std::string_view format) {
 
 }  // namespace
 
-std::string TDateFormatParser::ConvertValue(std::string_view text, std::string_view format) {
+const std::string& TDateFormatParser::ConvertValue(std::string_view text, std::string_view format) {
   current_value_.assign(text);
   if (text.empty()) return current_value_;
   bool excel = false;

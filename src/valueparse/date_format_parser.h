@@ -75,8 +75,8 @@ class TDateFormatParser {
 
   // `text` rewritten for the database under `format` (a table name, its translated name or
   // "detect per record"). Raises Error only for an Excel day number outside the date range or
-  // one that is no number.
-  std::string ConvertValue(std::string_view text, std::string_view format);
+  // one that is no number. The text stays valid until the next conversion.
+  const std::string& ConvertValue(std::string_view text, std::string_view format);
 
   // The date and time of `text` under `format` (a table name or its translated name), matched
   // case-sensitively against the format's pattern. Returns 1900-01-01 00:00:00 when the text does

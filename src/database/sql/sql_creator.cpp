@@ -202,27 +202,28 @@ bool TSqlCreator::IsNullText(const std::string& field, const std::string& value)
   return it != null_ifs.end() && !it->second.empty() && text::SameText(it->second, value);
 }
 
-bool TSqlCreator::IsNullDate(const std::string& value) {
-  static const std::unordered_set<std::string> kZeroDates = {
+bool TSqlCreator::IsNullDate(std::string_view value) {
+  static constexpr std::string_view kZeroDates[] = {
       "1899-12-31",          "1899-12-31 00:00:00",   "1900-01-01",
       "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000",
       "0/0/0 0:0:0.0"};
   return value.empty() || value == "null" || text::SameText(value, "N/A") ||
-         kZeroDates.contains(value);
+         std::find(std::begin(kZeroDates), std::end(kZeroDates), value) != std::end(kZeroDates);
 }
 
-std::string TSqlCreator::ConvertDate(const std::string& field, const std::string& value) const {
+const std::string& TSqlCreator::ConvertDate(const std::string& field,
+                                            std::string_view value) const {
   return table_struct_->DateParser().ConvertValue(value, table_struct_->DateFormat(field));
 }
 
 std::optional<DateFields> TSqlCreator::DateFieldsOf(const std::string& field,
-                                                    const std::string& value) const {
+                                                    std::string_view value) const {
   const std::string& format = table_struct_->DateFormat(field);
   std::optional<DateFields> fields = table_struct_->DateParser().MatchDateFields(value, format);
   if (!fields || (!fields->has_date && !fields->has_time)) return std::nullopt;
   // Month 25 under "dd/mm/yyyy" is a wrong value, not a hint to read it the other way round.
   if (!IsValidDateTime(fields->parts)) {
-    throw Error("'" + value + "' does not fit the date format " + format);
+    throw Error("'" + std::string(value) + "' does not fit the date format " + format);
   }
   return fields;
 }

@@ -48,14 +48,15 @@ class TSqlCreator {
   // The value equals the field's NULLIF text, letter case ignored.
   bool IsNullText(const std::string& field, const std::string& value) const;
   // Empty, "null", "N/A" (any case) or one of the zero-date texts.
-  static bool IsNullDate(const std::string& value);
-  // The value rewritten by the structure's date parser from the field's date format.
-  std::string ConvertDate(const std::string& field, const std::string& value) const;
+  static bool IsNullDate(std::string_view value);
+  // The value rewritten by the structure's date parser from the field's date format; valid until
+  // the next conversion.
+  const std::string& ConvertDate(const std::string& field, std::string_view value) const;
   // The date and time fields of a value under the field's date format, when the format fixes
   // their order (so the database cannot read day and month the other way round); nothing when
   // the value does not fit the format, which leaves it to ConvertDate. Raises Error naming the
   // value and the format when the fields form no date (month 25 under "dd/mm/yyyy").
-  std::optional<DateFields> DateFieldsOf(const std::string& field, const std::string& value) const;
+  std::optional<DateFields> DateFieldsOf(const std::string& field, std::string_view value) const;
   // The value in field `index`'s number notation (detected at its first value and kept for the
   // run) rewritten as a plain number; `style` "SQL" for literals, "DB" for bound parameters.
   std::string ParseNumber(int index, const std::string& value, const std::string& style);

@@ -273,17 +273,16 @@ void TValueBinder::BindYesNo(int index, std::string_view text) {
 }
 
 void TValueBinder::BindDate(const std::string& field, std::string_view text) {
-  const std::string value(text);
   const bool no_date = rules_.lenient_nulls
                            ? TSqlCreator::IsNullDate(text::LowerCase(text::Trim(text)))
-                           : TSqlCreator::IsNullDate(value);
+                           : TSqlCreator::IsNullDate(text);
   if (no_date) {
     SetNull();
     return;
   }
-  const std::optional<DateFields> fields = creator_.DateFieldsOf(field, value);
+  const std::optional<DateFields> fields = creator_.DateFieldsOf(field, text);
   if (!fields) {
-    buffer_ = creator_.ConvertDate(field, value);
+    buffer_ = creator_.ConvertDate(field, text);
     BindText(buffer_, TFieldType::ftString);
     return;
   }
