@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "accessdb/storage/value.h"
 #include "platform/text.h"
@@ -94,11 +95,10 @@ class Pieces {
     items_[count_++] = piece;
     return true;
   }
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  std::size_t Size() const { return count_; }
+  bool Empty() const { return count_ == 0; }
   const Piece& operator[](std::size_t i) const { return items_[i]; }
-  const Piece* begin() const { return items_.data(); }
-  const Piece* end() const { return items_.data() + count_; }
+  std::span<const Piece> All() const { return {items_.data(), count_}; }
   void Shorten(std::size_t size) { count_ = std::min(count_, size); }
 
  private:
@@ -281,15 +281,15 @@ std::optional<double> ParseDateTextInPieces(std::string_view input, DateOrder or
   const std::optional<Pieces> split = SplitPieces(text);
   if (!split) return std::nullopt;
   Pieces pieces = *split;
-  for (const Piece& piece : pieces) {
+  for (const Piece& piece : pieces.All()) {
     if (piece.number && piece.text.size() > 9) return std::nullopt;
   }
 
   const char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
   auto is_time_separator = [&](char c) { return c == ':' || c == time_separator; };
   // The time: the first number followed by a number after a time separator, up to the end.
-  std::size_t time_at = pieces.size();
-  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+  std::size_t time_at = pieces.Size();
+  for (std::size_t i = 0; i + 1 < pieces.Size(); ++i) {
     if (pieces[i].number && pieces[i + 1].number && is_time_separator(pieces[i + 1].separator)) {
       time_at = i;
       break;
@@ -297,10 +297,10 @@ std::optional<double> ParseDateTextInPieces(std::string_view input, DateOrder or
   }
   int hour = 0, minute = 0;
   double second = 0;
-  bool has_time = time_at < pieces.size();
+  bool has_time = time_at < pieces.Size();
   if (has_time) {
-    std::size_t count = pieces.size() - time_at;
-    for (std::size_t i = time_at; i < pieces.size(); ++i) {
+    std::size_t count = pieces.Size() - time_at;
+    for (std::size_t i = time_at; i < pieces.Size(); ++i) {
       if (!pieces[i].number || pieces[i].text.size() > 2 + (i == time_at + 3 ? 7 : 0)) {
         return std::nullopt;
       }
@@ -323,7 +323,7 @@ std::optional<double> ParseDateTextInPieces(std::string_view input, DateOrder or
   pieces.Shorten(time_at);
 
   int year = 1899, month = 12, day = 30;
-  if (pieces.size() == 3) {
+  if (pieces.Size() == 3) {
     std::size_t word = 3;
     for (std::size_t i = 0; i < 3; ++i) {
       if (pieces[i].number) continue;
@@ -372,7 +372,7 @@ std::optional<double> ParseDateTextInPieces(std::string_view input, DateOrder or
         if (!ValidDate(year, month, day)) std::swap(month, day);
       }
     }
-  } else if (!pieces.empty() || !has_time) {
+  } else if (!pieces.Empty() || !has_time) {
     return std::nullopt;
   }
   return CalendarToOleDate(year, month, day, hour, minute, second);

@@ -336,7 +336,7 @@ class RowScratch {
     }
   }
   T& operator[](std::size_t i) { return size_ > kOnStack ? heap_[i] : stack_[i]; }
-  std::size_t size() const { return size_; }
+  std::size_t Size() const { return size_; }
 
  private:
   static constexpr std::size_t kOnStack = 256;
@@ -374,7 +374,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
   };
   RowScratch<Slot> slots(variable_count);
   RowScratch<std::uint8_t> mask((column_count + 7u) / 8u);
-  std::size_t expected_size = 2 + fixed_end + 2u * variable_count + 4u + mask.size();
+  std::size_t expected_size = 2 + fixed_end + std::size_t{2} * variable_count + 4 + mask.Size();
   for (const Value& value : values)
     expected_size += value.bytes.size() + 2;
   std::vector<std::uint8_t> row;
@@ -435,7 +435,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
     if (slots[j].size == 0) slots[j].start = next_start;
     next_start = slots[j].start;
   }
-  std::size_t trailer = mask.size() + (variable_count > 0 ? 2u * variable_count + 4u : 0u);
+  std::size_t trailer = mask.Size() + (variable_count > 0 ? 2u * variable_count + 4u : 0u);
   std::size_t data_end = row.size();
   if (data_end + trailer < min_size) row.resize(min_size - trailer, 0);
   if (variable_count > 0) {
@@ -444,7 +444,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
       PutU16(row, static_cast<std::uint16_t>(slots[j].start));
     PutU16(row, variable_count);
   }
-  for (std::size_t b = 0; b < mask.size(); ++b)
+  for (std::size_t b = 0; b < mask.Size(); ++b)
     row.push_back(mask[b]);
   return row;
 }
