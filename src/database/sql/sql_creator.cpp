@@ -228,8 +228,7 @@ std::optional<DateFields> TSqlCreator::DateFieldsOf(const std::string& field,
   return fields;
 }
 
-std::string TSqlCreator::ParseNumber(int index, const std::string& value,
-                                     const std::string& style) {
+std::string TSqlCreator::ParseNumber(int index, std::string_view value, std::string_view style) {
   TNumberFormat& format = number_formats_.at(static_cast<std::size_t>(index));
   if (format == TNumberFormat::nfUndefined) {
     format = number_parser_.NumberFormatOf(value);

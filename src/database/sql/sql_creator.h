@@ -59,7 +59,7 @@ class TSqlCreator {
   std::optional<DateFields> DateFieldsOf(const std::string& field, std::string_view value) const;
   // The value in field `index`'s number notation (detected at its first value and kept for the
   // run) rewritten as a plain number; `style` "SQL" for literals, "DB" for bound parameters.
-  std::string ParseNumber(int index, const std::string& value, const std::string& style);
+  std::string ParseNumber(int index, std::string_view value, std::string_view style);
   // The statement with field `index`'s placeholder replaced by the literal of `value`, as the
   // value binder reads it for literals. A numeric value that is no number raises, so a row can
   // never change what the statement does.

@@ -218,8 +218,7 @@ void TValueBinder::BindNumber(int index, FieldClass field_class, std::string_vie
     return;
   }
   const std::string_view number_text = InsideParentheses(rules_.literal_numbers ? text : trimmed);
-  buffer_ =
-      creator_.ParseNumber(index, std::string(number_text), rules_.literal_numbers ? "SQL" : "DB");
+  buffer_ = creator_.ParseNumber(index, number_text, rules_.literal_numbers ? "SQL" : "DB");
   if (rules_.literal_numbers) {
     // Only a real number may stand unquoted in a statement.
     const std::optional<double> number = StrToFloat(buffer_, LiteralLocale());
@@ -256,7 +255,7 @@ void TValueBinder::BindYesNo(int index, std::string_view text) {
       SetNull();
       return;
     }
-    buffer_ = creator_.ParseNumber(index, std::string(text), "SQL");
+    buffer_ = creator_.ParseNumber(index, text, "SQL");
     value_.kind = TBoundValue::Kind::kNumberText;
     value_.type = TFieldType::ftString;
     value_.text = buffer_;
