@@ -105,7 +105,7 @@ void PageCache::Remember(PageRef page) {
 void PageCache::BeginStatement() {
   in_statement_ = true;
   statement_appended_end_ = appended_end_;
-  statement_before_.clear();
+  ForgetBeforeImages();
 }
 
 void PageCache::EndStatement() {
@@ -116,7 +116,15 @@ void PageCache::EndStatement() {
       spare_pages_.push_back(std::move(before));
     }
   }
-  statement_before_.clear();
+  ForgetBeforeImages();
+}
+
+void PageCache::ForgetBeforeImages() {
+  while (!statement_before_.empty()) {
+    auto entry = statement_before_.extract(statement_before_.begin());
+    entry.mapped().reset();
+    if (spare_entries_.size() < kSparePages) spare_entries_.push_back(std::move(entry));
+  }
 }
 
 std::optional<PageNumber> PageCache::LastRowPage(std::uint32_t owner) const {
@@ -151,7 +159,15 @@ void PageCache::RememberBefore(PageNumber number) {
       *before = *found->second;
     }
   }
-  statement_before_.emplace(number, std::move(before));
+  if (spare_entries_.empty()) {
+    statement_before_.emplace(number, std::move(before));
+    return;
+  }
+  auto entry = std::move(spare_entries_.back());
+  spare_entries_.pop_back();
+  entry.key() = number;
+  entry.mapped() = std::move(before);
+  statement_before_.insert(std::move(entry));
 }
 
 Page& PageCache::Modify(PageNumber number) {

@@ -139,8 +139,12 @@ class PageCache {
   // Before-images of finished statements, kept for the next ones to copy into.
   static constexpr std::size_t kSparePages = 32;
   std::vector<std::shared_ptr<Page>> spare_pages_;
+  // Emptied entries of statement_before_, kept for the next statements' before-images.
+  std::vector<std::map<PageNumber, std::shared_ptr<Page>>::node_type> spare_entries_;
 
   void RememberBefore(PageNumber number);
+  // Empties statement_before_ into spare_entries_.
+  void ForgetBeforeImages();
 
   PageRef ReadClean(PageNumber number);
   void Remember(PageRef page);
