@@ -152,13 +152,13 @@ TEST(NewTable, IndexesTakeKeysOfEveryLengthInAnyOrder) {
   std::string path = folder.Path() + "/k.mdb";
   CreateDatabaseFile(path, {FileFormat::kJet4, ""});
   auto database = Database::OpenForWriting(path);
-  TableSpec spec;
-  spec.name = "Keys";
-  spec.columns = {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 255}};
-  spec.indexes = {{"ById", {"Id"}, {}, true, false},
+  TableSpec keys;
+  keys.name = "Keys";
+  keys.columns = {{"Id", ColumnType::kLong}, {"Name", ColumnType::kText, 255}};
+  keys.indexes = {{"ById", {"Id"}, {}, true, false},
                   {"ByName", {"Name"}, {}, false, false},
                   {"ByNameDown", {"Name", "Id"}, {true, false}, false, false}};
-  database->CreateTable(spec);
+  database->CreateTable(keys);
   std::mt19937 random(12);
   const std::size_t lengths[] = {1, 2, 5, 9, 40, 64, 65, 120, 200, 255};
   for (int i = 0; i < 4000; ++i) {

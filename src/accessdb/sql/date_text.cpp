@@ -24,6 +24,12 @@ struct Piece {
   char separator = ' ';  // the last non-blank character before the piece, ' ' when only blanks
 };
 
+// The locale's one-character time separator, ':' when it has none of one character (':' always
+// separates times as well).
+char TimeSeparatorOf(const LocaleSettings& locale) {
+  return locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
+}
+
 // The value of a run of at most nine digits.
 int Number(std::string_view digits) {
   int value = 0;
@@ -266,10 +272,11 @@ std::optional<double> ParseDateText(std::string_view input, DateOrder order,
   auto iso = ParseIsoShape(input, shaped);
   if (shaped) return iso;
   const std::string_view text = text::Trim(input);
-  const char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
   std::string_view unmarked = text;
   const int meridiem = TakeMeridiem(unmarked, locale);
-  if (auto numeric = ParseNumericShape(unmarked, order, time_separator, meridiem)) return numeric;
+  if (auto numeric = ParseNumericShape(unmarked, order, TimeSeparatorOf(locale), meridiem)) {
+    return numeric;
+  }
   return ParseDateTextInPieces(text, order, locale);
 }
 
@@ -278,14 +285,14 @@ std::optional<double> ParseDateTextInPieces(std::string_view input, DateOrder or
   std::string_view text = text::Trim(input);
   if (text.empty()) return std::nullopt;
   int meridiem = TakeMeridiem(text, locale);
-  const std::optional<Pieces> split = SplitPieces(text);
+  std::optional<Pieces> split = SplitPieces(text);
   if (!split) return std::nullopt;
-  Pieces pieces = *split;
+  Pieces& pieces = *split;
   for (const Piece& piece : pieces.All()) {
     if (piece.number && piece.text.size() > 9) return std::nullopt;
   }
 
-  const char time_separator = locale.TimeSeparator.size() == 1 ? locale.TimeSeparator[0] : ':';
+  const char time_separator = TimeSeparatorOf(locale);
   auto is_time_separator = [&](char c) { return c == ':' || c == time_separator; };
   // The time: the first number followed by a number after a time separator, up to the end.
   std::size_t time_at = pieces.Size();

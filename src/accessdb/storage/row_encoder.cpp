@@ -423,6 +423,7 @@ std::vector<std::uint8_t> EncodeRow(const TableDefinition& table, std::span<cons
                                          row.end());
     row.resize(2 + fixed_end);
     for (std::uint16_t j = 0; j < variable_count; ++j) {
+      if (slots[j].size == 0) continue;  // placed below
       const auto from = data.begin() + static_cast<std::ptrdiff_t>(slots[j].start - 2 - fixed_end);
       const std::size_t start = row.size();
       row.insert(row.end(), from, from + static_cast<std::ptrdiff_t>(slots[j].size));
