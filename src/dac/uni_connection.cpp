@@ -102,6 +102,14 @@ void TUniConnection::Commit() {
   if (connection_) connection_->Commit();
 }
 
+void TUniConnection::CommitRetaining() {
+  if (InTransaction()) {
+    connection_->CommitRetaining();
+  } else {
+    StartTransaction();
+  }
+}
+
 void TUniConnection::Rollback() {
   if (connection_) connection_->Rollback();
 }

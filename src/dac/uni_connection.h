@@ -99,6 +99,10 @@ class TUniConnection {
   void StartTransaction();
   // Commit and Rollback do nothing when no transaction is open.
   void Commit();
+  // Commits the open transaction and starts the next (only starts one when none is open). The
+  // commit is durable once the next commit or rollback returns; a power failure before then
+  // may undo this one commit, never part of it.
+  void CommitRetaining();
   void Rollback();
 
   // "04.00.0000" for a Jet 4 .mdb file, "12.00.0000" for an .accdb file; empty when not

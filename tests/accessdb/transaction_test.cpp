@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace vellutab::accessdb {
 namespace {
 
 constexpr std::size_t kPage = 4096;
+constexpr std::uint32_t kDatabaseKey = 0x6B39DAC7;
 
 std::vector<std::uint8_t> NumberedPages(int count) {
   std::vector<std::uint8_t> bytes(kPage * count);
@@ -181,40 +183,225 @@ TEST(Transaction, FailedCommitLeavesTheFileAsItWas) {
   }
 }
 
-// A commit cut off at every possible moment: whatever the file and the journal hold then, the
-// next opener finds either the old content or the new one, never a mix.
+// `pages` as a page-encoded file stores them (every page but the first encoded), or unchanged.
+std::vector<std::uint8_t> Stored(std::vector<std::uint8_t> pages, bool encoded) {
+  if (!encoded) return pages;
+  const Jet4PageEncoding encoding(kDatabaseKey);
+  for (std::size_t at = kPage; at < pages.size(); at += kPage) {
+    encoding.Encode(static_cast<PageNumber>(at / kPage), std::span(pages).subspan(at, kPage));
+  }
+  return pages;
+}
+
+// A commit cut off at every possible moment, in a plain and a page-encoded file: whatever the
+// file and the journal hold then, the next opener finds either the old content or the new one,
+// never a mix.
 TEST(Transaction, CrashAtAnyPointRecoversToOldOrNewContent) {
-  bool saw_old = false;
-  bool saw_new = false;
-  for (int die_at = 1; die_at <= 12; ++die_at) {
-    SCOPED_TRACE(die_at);
-    MemoryFile memory(NumberedPages(4));
-    MemoryJournal journal;
-    {
-      DyingFile file(memory, die_at);
-      PageCache cache(file, kPage);
-      MakeChanges(cache);
-      try {
-        cache.Commit(journal);
-      } catch (const Error&) {
+  for (const bool encoded : {false, true}) {
+    SCOPED_TRACE(encoded ? "encoded" : "plain");
+    bool saw_old = false;
+    bool saw_new = false;
+    for (int die_at = 1; die_at <= 12; ++die_at) {
+      SCOPED_TRACE(die_at);
+      MemoryFile memory(Stored(NumberedPages(4), encoded));
+      MemoryJournal journal;
+      {
+        DyingFile file(memory, die_at);
+        PageCache cache(file, kPage);
+        if (encoded) cache.SetTransform(std::make_unique<Jet4PageEncoding>(kDatabaseKey));
+        MakeChanges(cache);
+        try {
+          cache.Commit(journal);
+        } catch (const Error&) {
+        }
+      }
+      RecoverFromJournal(journal, memory);
+      EXPECT_FALSE(journal.Exists());
+      if (memory.Content() == Stored(NumberedPages(4), encoded)) {
+        saw_old = true;
+      } else {
+        EXPECT_EQ(memory.Content(), Stored(ChangedPages(), encoded));
+        saw_new = true;
       }
     }
-    RecoverFromJournal(journal, memory);
-    EXPECT_FALSE(journal.Exists());
-    if (memory.Content() == NumberedPages(4)) {
-      saw_old = true;
-    } else {
-      EXPECT_EQ(memory.Content(), ChangedPages());
-      saw_new = true;
+    EXPECT_TRUE(saw_old);
+    EXPECT_TRUE(saw_new);
+  }
+}
+
+// The power supply of a test: it fails at the n-th write, flush or removal of any file using it,
+// and every operation after that fails too.
+struct Power {
+  int fail_at = 0;
+  int operations = 0;
+  void Use() {
+    if (++operations >= fail_at && fail_at > 0) throw Error("Power failed");
+  }
+};
+
+// A file as a disk holds it: what the program sees, and what survives a power failure: the
+// content at its last flush plus any of the writes made since, which the disk may or may not
+// have stored by then.
+class PowerLossFile : public RandomAccessFile {
+ public:
+  PowerLossFile(std::vector<std::uint8_t> content, Power& power)
+      : seen_(content), synced_(std::move(content)), power_(power) {}
+
+  std::uint64_t Size() const override { return seen_.Size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    return seen_.ReadAt(offset, out);
+  }
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    power_.Use();
+    seen_.WriteAt(offset, data);
+    unsynced_.push_back({offset, {data.begin(), data.end()}});
+  }
+  void Flush() override {
+    power_.Use();
+    synced_ = seen_.Content();
+    unsynced_.clear();
+  }
+  void Truncate(std::uint64_t size) override {
+    power_.Use();
+    seen_.Truncate(size);
+    unsynced_.push_back({size, {}, true});
+  }
+
+  std::size_t UnsyncedCount() const { return unsynced_.size(); }
+  // The content after the power failed, the unsynced changes stored where `stored(i)` says so.
+  std::vector<std::uint8_t> AfterPowerLoss(const std::function<bool(std::size_t)>& stored) const {
+    MemoryFile disk(synced_);
+    for (std::size_t i = 0; i < unsynced_.size(); ++i) {
+      if (!stored(i)) continue;
+      const Change& change = unsynced_[i];
+      if (change.truncate) {
+        disk.Truncate(change.offset);
+      } else {
+        disk.WriteAt(change.offset, change.bytes);
+      }
+    }
+    return disk.Content();
+  }
+
+ private:
+  struct Change {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+    bool truncate = false;
+  };
+  MemoryFile seen_;
+  std::vector<std::uint8_t> synced_;
+  std::vector<Change> unsynced_;
+  Power& power_;
+};
+
+// A journal kept in one file that later journals overwrite, retired by zeroing its magic, as the
+// disk journal does; removing it is durable at once.
+class InPlaceJournal : public JournalLocation {
+ public:
+  InPlaceJournal(PowerLossFile& file, Power& power) : file_(file), power_(power) {}
+  std::unique_ptr<RandomAccessFile> OpenExisting() override {
+    return exists_ ? std::make_unique<BorrowedFile>(file_) : nullptr;
+  }
+  std::unique_ptr<RandomAccessFile> Create() override {
+    exists_ = true;
+    return std::make_unique<BorrowedFile>(file_);
+  }
+  void MakeDurable() override {}
+  void Remove() override {
+    power_.Use();
+    exists_ = false;
+  }
+  void Retire(bool durable) override {
+    file_.WriteAt(0, std::vector<std::uint8_t>(8, 0));
+    if (durable) file_.Flush();
+  }
+  void SettleRetirement() override { file_.Flush(); }
+  bool Exists() const { return exists_; }
+
+ private:
+  PowerLossFile& file_;
+  Power& power_;
+  bool exists_ = false;
+};
+
+// Three commits of a load, the first two made durable by the next one: a power failure at any
+// moment, with any of the unsynced writes stored, leaves a file that recovers to the content
+// after some commit, never a mix; it loses at most the last commit before the failure, none once
+// the last commit returned, and a killed process (every write stored) loses nothing.
+TEST(Transaction, PowerFailureAtAnyPointKeepsAWholeFileAndLosesAtMostOneGroup) {
+  using Durability = PageCache::Durability;
+  const std::vector<std::function<void(PageCache&)>> groups = {
+      MakeChanges,
+      [](PageCache& cache) {
+        cache.Modify(2).bytes.assign(kPage, 0xC2);
+        cache.Modify(4).bytes[9] = 0xC4;
+        cache.Append().bytes.assign(kPage, 0xC6);
+      },
+      [](PageCache& cache) { cache.Modify(1).bytes.assign(kPage, 0xD1); },
+  };
+  const Durability durabilities[] = {Durability::kWithNextCommit, Durability::kWithNextCommit,
+                                     Durability::kNow};
+  std::vector<std::vector<std::uint8_t>> states = {NumberedPages(4)};
+  {
+    MemoryFile file(NumberedPages(4));
+    MemoryJournal journal;
+    PageCache cache(file, kPage);
+    for (const auto& group : groups) {
+      group(cache);
+      cache.Commit(journal);
+      states.push_back(file.Content());
     }
   }
-  EXPECT_TRUE(saw_old);
-  EXPECT_TRUE(saw_new);
+
+  bool finished = false;
+  for (int fail_at = 1; !finished; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    Power power{fail_at};
+    PowerLossFile database(NumberedPages(4), power);
+    PowerLossFile journal_file({}, power);
+    InPlaceJournal journal(journal_file, power);
+    std::size_t returned = 0;
+    try {
+      PageCache cache(database, kPage);
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i](cache);
+        cache.Commit(journal, durabilities[i]);
+        ++returned;
+      }
+      finished = true;
+    } catch (const Error&) {
+    }
+    const std::size_t unsynced = database.UnsyncedCount() + journal_file.UnsyncedCount();
+    ASSERT_LE(unsynced, 16u);
+    for (std::uint32_t mask = 0; mask < (1u << unsynced); ++mask) {
+      SCOPED_TRACE(mask);
+      const std::size_t in_database = database.UnsyncedCount();
+      MemoryFile recovered(
+          database.AfterPowerLoss([&](std::size_t i) { return ((mask >> i) & 1) != 0; }));
+      MemoryJournal leftover;
+      if (journal.Exists()) {
+        leftover.Create()->WriteAt(0, journal_file.AfterPowerLoss([&](std::size_t i) {
+          return ((mask >> (in_database + i)) & 1) != 0;
+        }));
+      }
+      RecoverFromJournal(leftover, recovered);
+      const auto state = std::find(states.begin(), states.end(), recovered.Content());
+      ASSERT_NE(state, states.end()) << "a mix of two commits";
+      const auto reached = static_cast<std::size_t>(state - states.begin());
+      EXPECT_LE(reached, returned + 1);
+      const bool durable_now = returned > 0 && durabilities[returned - 1] == Durability::kNow;
+      const bool everything_stored = mask + 1 == (1u << unsynced);
+      const bool may_lose_one = returned > 0 && !durable_now && !everything_stored;
+      EXPECT_GE(reached, may_lose_one ? returned - 1 : returned);
+    }
+  }
 }
 
 TEST(Transaction, JournalCutShortIsDiscardedWithoutTouchingTheFile) {
   MemoryFile memory(NumberedPages(4));
-  std::vector<SavedPage> saved = {{1, std::vector<std::uint8_t>(kPage, 0xEE)}};
+  const std::vector<std::uint8_t> old_page(kPage, 0xEE);
+  std::vector<SavedPage> saved = {{1, old_page}};
   MemoryJournal journal;
   auto out = journal.Create();
   WriteJournal(*out, kPage, 2 * kPage, saved);

@@ -576,6 +576,18 @@ void Connection::Commit() {
   }
 }
 
+void Connection::CommitRetaining() {
+  if (!in_transaction_) throw DatabaseError("No transaction is active.");
+  if (!database_->Writable()) return;
+  try {
+    database_->Commit(PageCache::Durability::kWithNextCommit);
+  } catch (const Error& e) {
+    in_transaction_ = false;
+    DeclareTables();
+    throw DatabaseError(e.what());
+  }
+}
+
 void Connection::Rollback() {
   if (!in_transaction_) return;
   in_transaction_ = false;

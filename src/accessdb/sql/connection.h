@@ -143,6 +143,10 @@ class Connection {
 
   void BeginTransaction();
   void Commit();
+  // Commits the open transaction and goes on in a new one, for a long run of commits: the commit
+  // is durable once the next commit or rollback returns (see PageCache::Durability). Raises
+  // when no transaction is open; on failure the transaction has ended, as with Commit.
+  void CommitRetaining();
   void Rollback();
   bool InTransaction() const { return in_transaction_; }
 

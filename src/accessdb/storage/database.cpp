@@ -78,9 +78,9 @@ std::unique_ptr<Database> Database::OpenForWriting(std::unique_ptr<RandomAccessF
   return database;
 }
 
-void Database::Commit() {
+void Database::Commit(PageCache::Durability durability) {
   if (!journal_) throw Error("The database is open read-only.");
-  cache_->Commit(*journal_);
+  cache_->Commit(*journal_, durability);
 }
 
 const CatalogEntry& Database::FindTable(std::string_view name) {
@@ -288,6 +288,7 @@ void Database::Rollback() {
   cache_->Rollback();
   // The catalog may have been read from changed pages.
   ForgetCatalog();
+  if (journal_) journal_->SettleRetirement();
 }
 
 DatabaseHeader Database::ReadHeader(RandomAccessFile& file) {

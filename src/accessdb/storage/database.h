@@ -70,9 +70,11 @@ class Database {
   bool ReadsThroughJournal() const { return read_through_journal_; }
   // Ends the transaction: every page changed since the last Commit or Rollback becomes part of
   // the file, crash-safely (see PageCache::Commit). Raises Error on a read-only database and on
-  // failure, after which the changes are gone and the file is as before.
-  void Commit();
-  // Ends the transaction, forgetting its changes. Destroying the database does the same.
+  // failure, after which the changes are gone and the file is as before. With kWithNextCommit
+  // the commit is durable once the next Commit or Rollback returns (see PageCache::Durability).
+  void Commit(PageCache::Durability durability = PageCache::Durability::kNow);
+  // Ends the transaction, forgetting its changes; earlier commits are durable when it returns.
+  // Destroying the database does the same.
   void Rollback();
 
   // Adds a row to the user table `table` (see InsertRow in row_writer.h) within the open

@@ -63,6 +63,7 @@ class DiskJournalLocation : public JournalLocation {
 
   ~DiskJournalLocation() override {
     if (!retired_) return;
+    // Removing it durably also settles its retirement.
     try {
       Remove();
     } catch (const Error&) {
@@ -76,6 +77,8 @@ class DiskJournalLocation : public JournalLocation {
     // A journal this location retired is still in the folder, durably: it is written over.
     reused_ = retired_ && files::FileExists(path_);
     retired_ = false;
+    // The new journal is synced over the retired one before the file changes again.
+    unsettled_ = false;
     return reused_ ? OpenUnlockedDiskFile(path_) : OpenPlain(O_RDWR | O_CREAT | O_TRUNC);
   }
 
@@ -85,15 +88,23 @@ class DiskJournalLocation : public JournalLocation {
 
   void Remove() override {
     retired_ = false;
+    unsettled_ = false;
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) throw Error(files::IoErrorText(path_));
     SyncFolderOf(path_);
   }
 
-  void Retire() override {
+  void Retire(bool durable) override {
     auto file = OpenUnlockedDiskFile(path_);
     file->WriteAt(0, std::array<std::uint8_t, kMagic.size()>{});
-    file->Flush();
+    if (durable) file->Flush();
     retired_ = true;
+    unsettled_ = !durable;
+  }
+
+  void SettleRetirement() override {
+    if (!unsettled_) return;
+    OpenUnlockedDiskFile(path_)->Flush();
+    unsettled_ = false;
   }
 
  private:
@@ -106,8 +117,9 @@ class DiskJournalLocation : public JournalLocation {
   }
 
   std::string path_;
-  bool retired_ = false;  // the file holds a retired journal of this location
-  bool reused_ = false;   // the journal being written is such a file, written over
+  bool retired_ = false;    // the file holds a retired journal of this location
+  bool reused_ = false;     // the journal being written is such a file, written over
+  bool unsettled_ = false;  // retired without syncing the overwritten magic
 };
 
 // The length of the complete journal at the start of `bytes`; 0 when there is none.

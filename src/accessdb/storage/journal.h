@@ -40,15 +40,20 @@ class JournalLocation {
   virtual void MakeDurable() = 0;
   // Deletes the journal.
   virtual void Remove() = 0;
-  // Ends the journal of a commit whose pages are all durable: once this returns it rolls nothing
-  // back, so the commit is complete. Removes it, unless the location keeps it for the next one.
-  virtual void Retire() { Remove(); }
+  // Ends the journal of a commit whose pages are all durable, so that it rolls nothing back:
+  // removes it, unless the location keeps it for the next one. When `durable`, the commit is
+  // complete once this returns. Otherwise the end reaches the disk with the next journal or with
+  // SettleRetirement; a power failure before that may still roll this one commit back, and the
+  // file stays whole (a killed process loses nothing).
+  virtual void Retire(bool /*durable*/) { Remove(); }
+  // Makes the end of a journal retired without `durable` durable; nothing when there is none.
+  virtual void SettleRetirement() {}
 };
 
 // "<database path>-journal" on disk; the folder is synced after creating and removing it. After
-// a commit the journal is emptied of meaning in place (its magic overwritten and synced) rather
-// than removed, so that the next commit needs no folder sync for it; the location removes it
-// when it is destroyed.
+// a commit the journal is emptied of meaning in place (its magic overwritten) rather than
+// removed, so that the next commit needs no folder sync for it; the location removes it when it
+// is destroyed.
 std::unique_ptr<JournalLocation> DiskJournal(const std::string& database_path);
 
 // A journal in memory for tests: it survives the database object, as a file on disk would.
@@ -67,9 +72,10 @@ class MemoryJournal : public JournalLocation {
   bool exists_ = false;
 };
 
+// A page as the file stored it before the commit; the bytes belong to the caller.
 struct SavedPage {
   std::uint32_t number = 0;
-  std::vector<std::uint8_t> stored_bytes;
+  std::span<const std::uint8_t> stored_bytes;
 };
 
 // Writes the whole journal to `out` and flushes it. Raises Error on an I/O failure.

@@ -174,7 +174,9 @@ Page& PageCache::Modify(PageNumber number) {
   RememberBefore(number);
   if (auto found = dirty_.find(number); found != dirty_.end()) return *found->second;
   // A copy, so that readers holding the clean page keep a consistent view of it.
-  auto copy = std::make_shared<Page>(*ReadClean(number));
+  PageRef clean = ReadClean(number);
+  auto copy = std::make_shared<Page>(*clean);
+  journal_images_.insert_or_assign(number, std::move(clean));
   return *dirty_.emplace(number, std::move(copy)).first->second;
 }
 
@@ -205,24 +207,35 @@ Page& PageCache::Append() {
 void PageCache::Rollback() {
   last_row_pages_.clear();
   dirty_.clear();
+  journal_images_.clear();
   appended_end_ = 0;
   EndStatement();
 }
 
-void PageCache::Commit(JournalLocation& journal) {
-  if (dirty_.empty()) return;
+void PageCache::Commit(JournalLocation& journal, Durability durability) {
+  if (dirty_.empty()) {
+    if (durability == Durability::kNow) journal.SettleRetirement();
+    return;
+  }
   std::uint64_t original_length = file_.Size();
   PageNumber original_pages = static_cast<PageNumber>(original_length / page_size_);
 
   std::vector<SavedPage> saved;
+  std::vector<std::vector<std::uint8_t>> encoded;  // stored bytes of page-encoded files
+  if (transform_) encoded.reserve(dirty_.size());
   for (const auto& [number, page] : dirty_) {
     if (number >= original_pages) break;  // pages past the old end are undone by truncation
-    SavedPage entry{number, std::vector<std::uint8_t>(page_size_)};
-    if (file_.ReadAt(static_cast<std::uint64_t>(number) * page_size_, entry.stored_bytes) !=
-        page_size_) {
-      ThrowDamaged("a page number points beyond the end of the file", number);
+    const auto image = journal_images_.find(number);
+    if (image == journal_images_.end()) {
+      throw Error("Page " + std::to_string(number) + " changed without its old content.");
     }
-    saved.push_back(std::move(entry));
+    std::span<const std::uint8_t> stored = image->second->Bytes();
+    if (transform_) {
+      std::vector<std::uint8_t>& bytes = encoded.emplace_back(stored.begin(), stored.end());
+      transform_->Encode(number, bytes);
+      stored = bytes;
+    }
+    saved.push_back({number, stored});
   }
 
   std::unique_ptr<RandomAccessFile> journal_file;
@@ -245,7 +258,7 @@ void PageCache::Commit(JournalLocation& journal) {
     const auto exposed = std::chrono::steady_clock::now();
     WriteDirtyPages();
     file_.Flush();
-    journal.Retire();
+    journal.Retire(durability == Durability::kNow);
     last_exposure_ms_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exposed)
             .count();
@@ -265,6 +278,7 @@ void PageCache::Commit(JournalLocation& journal) {
   for (auto& [number, page] : dirty_)
     Remember(std::move(page));
   dirty_.clear();
+  journal_images_.clear();
   appended_end_ = 0;
 }
 

@@ -100,12 +100,18 @@ class PageCache {
   std::optional<PageNumber> LastRowPage(std::uint32_t owner) const;
   void NoteLastRowPage(std::uint32_t owner, PageNumber page) { last_row_pages_[owner] = page; }
 
+  // When a commit is durable: when Commit returns, or once the next commit has written its
+  // journal (a commit of a long run of them; a power failure in between may roll back this one
+  // commit, never part of one, and a killed process loses nothing).
+  enum class Durability { kNow, kWithNextCommit };
+
   // Makes the dirty pages part of the file, crash-safely: the stored content of every page about
   // to change and the file length go to a journal from `journal`, which is synced before the
-  // file is touched and removed once the file is synced. On failure the file is put back as it
+  // file is touched and retired once the file is synced. On failure the file is put back as it
   // was (from the journal, or by the next opener when even that fails), the changes are gone
-  // and Error is raised.
-  void Commit(JournalLocation& journal);
+  // and Error is raised. A commit with kNow also makes an earlier commit's end durable when it
+  // has no pages of its own.
+  void Commit(JournalLocation& journal, Durability durability = Durability::kNow);
   // Forgets the dirty pages.
   void Rollback();
   // Milliseconds the last commit left the file holding part of its pages: from its first page
@@ -130,6 +136,9 @@ class PageCache {
   std::unordered_map<PageNumber, Slot> pages_;
   std::list<PageNumber> ages_;  // most recently used first
   std::map<PageNumber, std::shared_ptr<Page>> dirty_;
+  // The clean pages the dirty ones were copied from: how the file holds them (decoded), so the
+  // commit journals them without reading the file again.
+  std::unordered_map<PageNumber, PageRef> journal_images_;
   PageNumber appended_end_ = 0;  // page count including appended pages; 0 = none appended
   bool in_statement_ = false;
   PageNumber statement_appended_end_ = 0;

@@ -103,9 +103,9 @@ void TDBWriteExecutor::StartGroup() {
 void TDBWriteExecutor::RowDone(int row) {
   ++rows_written_;
   if (!Helper().UseTransaction() || (row + 1) % group_size_ != 0) return;
-  TUniConnection& connection = *query_->Connection();
-  connection.Commit();
-  connection.StartTransaction();
+  // A load commits over and over: each group is made durable by the next one's commit, and the
+  // last by EndGroups.
+  query_->Connection()->CommitRetaining();
 }
 
 void TDBWriteExecutor::EndGroups() {
