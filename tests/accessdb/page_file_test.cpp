@@ -1,10 +1,15 @@
+#include <fstream>
 #include <numeric>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/random_access_file.h"
 #include "platform/error.h"
+#include "support/temp_dir.h"
 
 namespace vellutab::accessdb {
 namespace {
@@ -82,6 +87,29 @@ TEST(FaultInjectingFile, FailsTheChosenWrite) {
   EXPECT_NO_THROW(file.WriteAt(0, data));
   EXPECT_THROW(file.WriteAt(10, data), Error);
   EXPECT_EQ(file.Size(), 10u);
+}
+
+// Pieces of every size, empty ones among them and more than one system call takes, land one
+// after the other on disk and in memory alike.
+TEST(RandomAccessFile, GatheredWritesPutThePiecesInARow) {
+  std::vector<std::vector<std::uint8_t>> pieces;
+  std::vector<std::uint8_t> expected(3, 0xFF);  // before the offset, kept
+  for (int i = 0; i < 3000; ++i) {
+    pieces.emplace_back(static_cast<std::size_t>(i % 7), static_cast<std::uint8_t>(i));
+    expected.insert(expected.end(), pieces.back().begin(), pieces.back().end());
+  }
+  const std::vector<std::span<const std::uint8_t>> spans(pieces.begin(), pieces.end());
+  const testing::TempDir folder;
+  const std::string path = folder.File("gathered.bin");
+  std::ofstream(path, std::ios::binary) << "\xFF\xFF\xFF";
+  auto disk = OpenUnlockedDiskFile(path);
+  MemoryFile memory(std::vector<std::uint8_t>(3, 0xFF));
+  for (RandomAccessFile* file : {disk.get(), static_cast<RandomAccessFile*>(&memory)}) {
+    file->WriteGathered(3, spans);
+    std::vector<std::uint8_t> back(file->Size());
+    file->ReadAt(0, back);
+    EXPECT_EQ(back, expected);
+  }
 }
 
 }  // namespace

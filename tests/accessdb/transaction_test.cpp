@@ -398,24 +398,66 @@ TEST(Transaction, PowerFailureAtAnyPointKeepsAWholeFileAndLosesAtMostOneGroup) {
   }
 }
 
-TEST(Transaction, JournalCutShortIsDiscardedWithoutTouchingTheFile) {
-  MemoryFile memory(NumberedPages(4));
+// The checksum journals of earlier releases carry (version 1): FNV-1a 64 over every byte.
+std::uint64_t ByteFnv1a(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const std::uint8_t byte : bytes)
+    hash = (hash ^ byte) * 0x100000001B3ull;
+  return hash;
+}
+
+// A journal that saves page 1 (0xEE) of a file two pages long is rolled back when whole, also in
+// the format of earlier releases, and discarded, the file untouched, when cut short or changed
+// anywhere: in a word its checksum sums, in its last bytes, in the checksum itself.
+TEST(Transaction, JournalIsAppliedOnlyWhenWhole) {
   const std::vector<std::uint8_t> old_page(kPage, 0xEE);
-  std::vector<SavedPage> saved = {{1, old_page}};
+  const std::vector<SavedPage> saved = {{1, old_page}};
   MemoryJournal journal;
-  auto out = journal.Create();
-  WriteJournal(*out, kPage, 2 * kPage, saved);
-  for (std::size_t cut : {std::size_t{0}, std::size_t{20}, std::size_t{kPage}, std::size_t{1}}) {
-    SCOPED_TRACE(cut);
+  WriteJournal(*journal.Create(), kPage, 2 * kPage, saved);
+  const std::vector<std::uint8_t> whole = journal.File().Content();
+  const std::size_t length = whole.size();
+  std::vector<std::uint8_t> earlier_release = whole;
+  earlier_release[7] = 1;
+  earlier_release.resize(length - 8);
+  const std::uint64_t old_sum = ByteFnv1a(earlier_release);
+  for (int i = 0; i < 8; ++i)
+    earlier_release.push_back(static_cast<std::uint8_t>(old_sum >> (8 * i)));
+
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    bool applied;
+  };
+  const auto change_at = [](std::size_t at) {
+    return [at](std::vector<std::uint8_t>& bytes) { bytes[at] ^= 0x10; };
+  };
+  const Case cases[] = {
+      {"whole", [](std::vector<std::uint8_t>&) {}, true},
+      {"written by an earlier release",
+       [&](std::vector<std::uint8_t>& bytes) { bytes = earlier_release; }, true},
+      {"cut inside the checksum",
+       [](std::vector<std::uint8_t>& bytes) { bytes.resize(bytes.size() - 5); }, false},
+      {"cut inside the page", [](std::vector<std::uint8_t>& bytes) { bytes.resize(kPage); }, false},
+      {"a byte of the page changed", change_at(100), false},
+      {"a byte after the last whole block changed", change_at(length - 9), false},
+      {"a byte of the checksum changed", change_at(length - 1), false},
+      {"an earlier release's journal with a changed byte",
+       [&](std::vector<std::uint8_t>& bytes) {
+         bytes = earlier_release;
+         bytes[100] ^= 0x10;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes = whole;
+    c.damage(bytes);
     MemoryJournal copy;
-    auto bytes = journal.File().Content();
-    bytes.resize(bytes.size() - cut);
-    if (cut == 1) bytes.push_back(0);  // same length, wrong checksum
     copy.Create()->WriteAt(0, bytes);
     MemoryFile target(NumberedPages(4));
     RecoverFromJournal(copy, target);
     EXPECT_FALSE(copy.Exists());
-    if (cut == 0) {
+    if (c.applied) {
       auto expected = NumberedPages(2);
       std::fill_n(expected.begin() + kPage, kPage, 0xEE);
       EXPECT_EQ(target.Content(), expected);

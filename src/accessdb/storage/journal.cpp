@@ -16,7 +16,10 @@ namespace vellutab::accessdb {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kMagic = {'V', 'T', 'J', 'R', 'N', 'L', 0x00, 0x01};
+// The magic's last byte is the version: 1 (written by earlier releases, still rolled back) sums
+// bytes, 2 sums words.
+constexpr std::size_t kVersionAt = 7;
+constexpr std::array<std::uint8_t, 8> kMagic = {'V', 'T', 'J', 'R', 'N', 'L', 0x00, 0x02};
 constexpr std::size_t kHeaderSize = 24;
 constexpr const char* kJournalSuffix = "-journal";
 constexpr std::uint64_t kFnvOffset = 0xCBF29CE484222325ull;
@@ -28,6 +31,34 @@ std::uint64_t Fnv1a(std::uint64_t hash, std::span<const std::uint8_t> bytes) {
     hash *= kFnvPrime;
   }
   return hash;
+}
+
+// The version 2 checksum: FNV-1a steps over little-endian 64-bit words, in four lanes that take
+// every fourth word (so that the multiplications overlap), the bytes after the last whole block
+// of four words, then the lanes and the length folded in. Any one changed word changes it.
+std::uint64_t WordChecksum(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kLanes = 4;
+  constexpr std::size_t kBlock = kLanes * 8;
+  std::array<std::uint64_t, kLanes> lanes = {kFnvOffset, kFnvOffset ^ 1, kFnvOffset ^ 2,
+                                             kFnvOffset ^ 3};
+  const std::size_t whole = bytes.size() - bytes.size() % kBlock;
+  for (std::size_t at = 0; at < whole; at += kBlock) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      const std::uint8_t* word = bytes.data() + at + lane * 8;
+      std::uint64_t value = 0;
+      for (int i = 0; i < 8; ++i)
+        value |= static_cast<std::uint64_t>(word[i]) << (8 * i);
+      lanes[lane] = (lanes[lane] ^ value) * kFnvPrime;
+    }
+  }
+  std::uint64_t hash = Fnv1a(kFnvOffset, bytes.subspan(whole));
+  for (const std::uint64_t lane : lanes)
+    hash = (hash ^ lane) * kFnvPrime;
+  return (hash ^ bytes.size()) * kFnvPrime;
+}
+
+std::uint64_t Checksum(std::uint8_t version, std::span<const std::uint8_t> bytes) {
+  return version == 1 ? Fnv1a(kFnvOffset, bytes) : WordChecksum(bytes);
 }
 
 void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t value, int size) {
@@ -124,13 +155,18 @@ class DiskJournalLocation : public JournalLocation {
 
 // The length of the complete journal at the start of `bytes`; 0 when there is none.
 std::uint64_t LiveLength(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kHeaderSize + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+  if (bytes.size() < kHeaderSize + 8 ||
+      !std::equal(kMagic.begin(), kMagic.begin() + kVersionAt, bytes.begin()) ||
+      (bytes[kVersionAt] != 1 && bytes[kVersionAt] != kMagic[kVersionAt])) {
     return 0;
+  }
   const std::uint64_t page_size = GetLittle(bytes, 8, 4);
   const std::uint64_t count = GetLittle(bytes, 20, 4);
   if (page_size == 0 || count > (bytes.size() - kHeaderSize - 8) / (4 + page_size)) return 0;
   const std::uint64_t length = kHeaderSize + count * (4 + page_size) + 8;
-  if (Fnv1a(kFnvOffset, bytes.first(length - 8)) != GetLittle(bytes, length - 8, 8)) return 0;
+  if (Checksum(bytes[kVersionAt], bytes.first(length - 8)) != GetLittle(bytes, length - 8, 8)) {
+    return 0;
+  }
   return length;
 }
 
@@ -175,7 +211,7 @@ void WriteJournal(RandomAccessFile& out, std::uint32_t page_size, std::uint64_t 
     PutLittle(bytes, page.number, 4);
     bytes.insert(bytes.end(), page.stored_bytes.begin(), page.stored_bytes.end());
   }
-  PutLittle(bytes, Fnv1a(kFnvOffset, bytes), 8);
+  PutLittle(bytes, Checksum(kMagic[kVersionAt], bytes), 8);
   out.WriteAt(0, bytes);
   out.Flush();
 }

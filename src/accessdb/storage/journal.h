@@ -5,13 +5,15 @@
 //
 // | offset          | size      | meaning                                              |
 // | --------------- | --------- | ---------------------------------------------------- |
-// | 0               | 8         | magic "VTJRNL" 0x00 0x01                              |
+// | 0               | 8         | magic "VTJRNL" 0x00 and the version 0x02             |
 // | 8               | 4         | page size                                            |
 // | 12              | 8         | file length before the commit                        |
 // | 20              | 4         | number of saved pages n                              |
 // | 24 + i*(4+size) | 4         | page number of saved page i                          |
 // | 28 + i*(4+size) | page size | stored bytes of that page before the commit          |
-// | 24 + n*(4+size) | 8         | FNV-1a 64 of every byte before it                    |
+// | 24 + n*(4+size) | 8         | checksum of every byte before it (journal.cpp)       |
+//
+// Version 1 journals (the checksum FNV-1a 64 over bytes) are still rolled back.
 //
 // A journal whose checksum does not match was cut short before the database was touched (the
 // journal is synced before the first page is written), so it is discarded, not applied. Bytes

@@ -285,23 +285,29 @@ void PageCache::Commit(JournalLocation& journal, Durability durability) {
 void PageCache::WriteDirtyPages() {
   // Pages with consecutive numbers go to the file in one write, up to a bounded run.
   constexpr std::size_t kMaxRunPages = 256;
-  std::vector<std::uint8_t> run;
-  run.reserve(std::min(dirty_.size(), kMaxRunPages) * page_size_);
+  std::vector<std::span<const std::uint8_t>> run;
+  run.reserve(std::min(dirty_.size(), kMaxRunPages));
+  // The run's pages as a page-encoded file stores them.
+  std::vector<std::uint8_t> encoded(transform_ ? run.capacity() * page_size_ : 0);
   PageNumber run_start = 0;
   const auto write_run = [&] {
     if (run.empty()) return;
-    file_.WriteAt(static_cast<std::uint64_t>(run_start) * page_size_, run);
+    file_.WriteGathered(static_cast<std::uint64_t>(run_start) * page_size_, run);
     run.clear();
   };
   for (const auto& [number, page] : dirty_) {
-    const std::size_t run_pages = run.size() / page_size_;
-    if (run_pages == kMaxRunPages || (run_pages > 0 && number != run_start + run_pages)) {
+    if (run.size() == kMaxRunPages || (!run.empty() && number != run_start + run.size())) {
       write_run();
     }
     if (run.empty()) run_start = number;
-    const std::size_t at = run.size();
-    run.insert(run.end(), page->bytes.begin(), page->bytes.end());
-    if (transform_) transform_->Encode(number, std::span(run).subspan(at, page_size_));
+    std::span<const std::uint8_t> bytes = page->bytes;
+    if (transform_) {
+      const auto copy = std::span(encoded).subspan(run.size() * page_size_, page_size_);
+      std::copy(bytes.begin(), bytes.end(), copy.begin());
+      transform_->Encode(number, copy);
+      bytes = copy;
+    }
+    run.push_back(bytes);
   }
   write_run();
 }

@@ -2,16 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/files.h"
 
 namespace vellutab::accessdb {
+
+void RandomAccessFile::WriteGathered(std::uint64_t offset,
+                                     std::span<const std::span<const std::uint8_t>> pieces) {
+  for (const auto piece : pieces) {
+    WriteAt(offset, piece);
+    offset += piece.size();
+  }
+}
 
 namespace {
 
@@ -53,6 +63,38 @@ class DiskFile : public RandomAccessFile {
         throw Error(files::IoErrorText(path_));
       }
       done += static_cast<std::size_t>(put);
+    }
+  }
+
+  void WriteGathered(std::uint64_t offset,
+                     std::span<const std::span<const std::uint8_t>> pieces) override {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const auto piece : pieces) {
+      if (!piece.empty()) {
+        // pwritev only reads through the pointer.
+        vectors.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+      }
+    }
+    std::size_t next = 0;
+    while (next < vectors.size()) {
+      const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+      ssize_t put = ::pwritev(fd_, vectors.data() + next, count, static_cast<off_t>(offset));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throw Error(files::IoErrorText(path_));
+      }
+      offset += static_cast<std::uint64_t>(put);
+      // Past the pieces written whole; a piece written in part goes on from where it stopped.
+      auto done = static_cast<std::size_t>(put);
+      while (next < vectors.size() && done >= vectors[next].iov_len) {
+        done -= vectors[next].iov_len;
+        ++next;
+      }
+      if (done > 0) {
+        vectors[next].iov_base = static_cast<std::uint8_t*>(vectors[next].iov_base) + done;
+        vectors[next].iov_len -= done;
+      }
     }
   }
 
@@ -116,6 +158,12 @@ std::size_t FaultInjectingFile::ReadAt(std::uint64_t offset, std::span<std::uint
 void FaultInjectingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
   if (++writes_ == fail_write_) throw Error("Injected write failure");
   inner_->WriteAt(offset, data);
+}
+
+void FaultInjectingFile::WriteGathered(std::uint64_t offset,
+                                       std::span<const std::span<const std::uint8_t>> pieces) {
+  if (++writes_ == fail_write_) throw Error("Injected write failure");
+  inner_->WriteGathered(offset, pieces);
 }
 
 void FaultInjectingFile::Flush() {

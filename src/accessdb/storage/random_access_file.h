@@ -24,6 +24,10 @@ class RandomAccessFile {
   // Writes all of `data` at `offset`, growing the file when needed. Raises Error on failure.
   virtual void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
 
+  // Writes the pieces one after the other from `offset`, as one write where the file can.
+  virtual void WriteGathered(std::uint64_t offset,
+                             std::span<const std::span<const std::uint8_t>> pieces);
+
   // Makes written data durable. Raises Error on failure.
   virtual void Flush() = 0;
 
@@ -54,6 +58,10 @@ class BorrowedFile : public RandomAccessFile {
   }
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
     inner_.WriteAt(offset, data);
+  }
+  void WriteGathered(std::uint64_t offset,
+                     std::span<const std::span<const std::uint8_t>> pieces) override {
+    inner_.WriteGathered(offset, pieces);
   }
   void Flush() override { inner_.Flush(); }
   void Truncate(std::uint64_t size) override { inner_.Truncate(size); }
@@ -98,6 +106,9 @@ class FaultInjectingFile : public RandomAccessFile {
   std::uint64_t Size() const override { return inner_->Size(); }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+  // One write, as far as the failure count goes.
+  void WriteGathered(std::uint64_t offset,
+                     std::span<const std::span<const std::uint8_t>> pieces) override;
   void Flush() override;
   void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
 
