@@ -53,6 +53,7 @@ std::optional<RowIndexKey> RowKey(const TableDefinition& table, const std::strin
   const RealIndexDefinition& index = table.real_indexes[real_index];
   RowIndexKey key;
   key.all_null = true;
+  key.values.reserve(index.columns.size());
   for (const auto& index_column : index.columns) {
     auto it = std::find_if(table.columns.begin(), table.columns.end(),
                            [&](const auto& c) { return c.number == index_column.column_number; });
@@ -76,7 +77,9 @@ std::optional<RowIndexKey> RowKey(const TableDefinition& table, const std::strin
 }
 
 IndexEntryBytes LeafEntry(std::span<const std::uint8_t> key, RowPointer row) {
-  IndexEntryBytes bytes(key.begin(), key.end());
+  IndexEntryBytes bytes;
+  bytes.reserve(key.size() + 4);
+  bytes.assign(key.begin(), key.end());
   bytes.push_back(static_cast<std::uint8_t>(row.page >> 16));
   bytes.push_back(static_cast<std::uint8_t>(row.page >> 8));
   bytes.push_back(static_cast<std::uint8_t>(row.page));

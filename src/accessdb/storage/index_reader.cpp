@@ -452,7 +452,10 @@ void EncodeColumnKey(std::vector<std::uint8_t>& out, const ColumnDefinition& col
 std::vector<std::uint8_t> EncodeIndexKey(const TableDefinition& table,
                                          const RealIndexDefinition& index,
                                          const std::vector<Value>& values, bool ace) {
+  // Room for most keys at once: growing byte by byte would allocate several times per key.
+  constexpr std::size_t kUsualKeyBytes = 64;
   std::vector<std::uint8_t> key;
+  key.reserve(kUsualKeyBytes);
   for (std::size_t i = 0; i < values.size() && i < index.columns.size(); ++i) {
     const ColumnDefinition* column = table.ColumnByNumber(index.columns[i].column_number);
     if (column == nullptr) ThrowDamaged("an index names a column the table does not have");
