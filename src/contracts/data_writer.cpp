@@ -8,6 +8,9 @@ void TDataWriter::CommitItem() {}
 bool TDataWriter::AcceptsMoreRows() {
   return true;
 }
+bool TDataWriter::LostUncommittedRows() {
+  return false;
+}
 void TDataWriter::NewRecord() {}
 void TDataWriter::SetValue(int /*index*/, const std::string& /*value*/) {}
 void TDataWriter::Write() {}

@@ -41,6 +41,9 @@ class TDataWriter {
   // False once the destination can take no row at all any more (an Access file at its size
   // limit): the record Write refused last is then the reason the load stops.
   virtual bool AcceptsMoreRows();
+  // True when the record Write refused last was refused because the rows stored since the last
+  // commit could not be made durable: they are gone, so the item fails rather than count them.
+  virtual bool LostUncommittedRows();
 
   // Name of the most derived class, for Describe texts.
   virtual std::string_view ClassName() const = 0;

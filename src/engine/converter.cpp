@@ -255,6 +255,13 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     Writer->Write();
   } catch (const std::exception& error) {
+    if (Writer->LostUncommittedRows()) {
+      // The rows since the last commit are gone: as when the last commit fails, the item fails
+      // rather than report them as converted.
+      ReportError(error.what());
+      Status.Finish();
+      throw Error(error.what());
+    }
     if (Status.ErrorCount < kDetailedWriteErrors) {
       GetLogger().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
                         Reader->PositionText() + ": " + error.what());

@@ -322,5 +322,36 @@ TEST_F(AccessWriterTest, LoadStopsShortOfTheFileSizeLimitAndKeepsEveryRowBeforeI
   EXPECT_EQ(rows, static_cast<std::size_t>(written));
 }
 
+// A group commit the disk refuses takes the group's rows with it: the row that completed the
+// group is refused as lost rows, which a refused row alone never is, and no row of the group
+// stays in the table.
+TEST_F(AccessWriterTest, FailedGroupCommitIsReportedAsLostRows) {
+  structure_.LoadType = "Append";
+  TAccessWriter writer;
+  writer.SetConnection(&connection_);
+  writer.SetTableStruct(&structure_);
+  writer.BeforeWork();
+  const auto write = [&](const std::string& id) {
+    writer.NewRecord();
+    const Row row = {id, "Name", "1.5", "01/02/2003", "True", "note"};
+    for (std::size_t i = 0; i < row.size(); ++i)
+      writer.SetValue(static_cast<int>(i), row[i]);
+    writer.Write();
+  };
+  EXPECT_THROW(write("not a number"), Error);
+  EXPECT_FALSE(writer.LostUncommittedRows());
+  // A folder in the journal's place: the commit cannot write its journal.
+  const std::string journal = path_ + "-journal";
+  std::filesystem::remove(journal);
+  std::filesystem::create_directory(journal);
+  for (int id = 1; id < 1000; ++id)
+    write(std::to_string(id));
+  EXPECT_THROW(write("1000"), Error);
+  EXPECT_TRUE(writer.LostUncommittedRows());
+  std::filesystem::remove(journal);
+  writer.AfterWork();
+  EXPECT_TRUE(Rows().empty());
+}
+
 }  // namespace
 }  // namespace vellutab

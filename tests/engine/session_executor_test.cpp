@@ -227,16 +227,27 @@ TEST(SessionExecutor, NTo1StartsTheTableOnceAndFinishesItOnceWhenFirstAndLastIte
                 "Failed (partly) files:", run.Dir().File("in/1.csv"), run.Dir().File("in/3.csv")}));
 }
 
-TEST(SessionExecutor, FailedFinishFailsTheItemAndItsRowsAreNotCounted) {
-  SessionRun run("ExcelToTable");
-  run.UseBook(run.Book("book.csv", {"1,2"}));
-  run.Writer().fail_after_work = true;
-  EXPECT_TRUE(run.Execute());
-  EXPECT_TRUE(run.HasLine("On record index 2, Commit failed"));
-  EXPECT_TRUE(run.HasLine("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
-  EXPECT_TRUE(run.HasLine("Total Convert Records: 0"));
-  EXPECT_EQ(run.Executor().FailedNames.size(), 1U);
-  EXPECT_TRUE(run.Executor().SucceededNames.empty());
+// A commit that fails, the item's last one or one inside it, loses the rows since the commit
+// before: the item fails, its rows are not counted and no record is read after the failure.
+TEST(SessionExecutor, FailedCommitFailsTheItemAndItsRowsAreNotCounted) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "commit inside the item" : "last commit");
+    SessionRun run("ExcelToTable");
+    run.UseBook(run.Book("book.csv", {"1,2", "3,4", "5,6"}));
+    if (inside) {
+      run.Writer().fail_commit_at_write = 2;
+    } else {
+      run.Writer().fail_after_work = true;
+    }
+    EXPECT_TRUE(run.Execute());
+    EXPECT_TRUE(run.HasLine(inside ? "On record index 2, Commit failed"
+                                   : "On record index 4, Commit failed"));
+    EXPECT_TRUE(run.HasLine("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
+    EXPECT_TRUE(run.HasLine("Total Convert Records: 0"));
+    EXPECT_EQ(run.Writer().writes, inside ? 2 : 3);
+    EXPECT_EQ(run.Executor().FailedNames.size(), 1U);
+    EXPECT_TRUE(run.Executor().SucceededNames.empty());
+  }
 }
 
 TEST(SessionExecutor, StopDuringAnItemEndsTheRunAfterIt) {

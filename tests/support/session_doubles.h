@@ -141,6 +141,11 @@ class RecordingWriter : public TDataWriter {
   void Write() override {
     if (on_write) on_write();
     ++writes;
+    if (fail_commit_at_write == writes) {
+      pending.clear();
+      lost_pending = true;
+      throw Error("Commit failed");
+    }
     if (room && committed.size() + pending.size() >= *room) {
       full = true;
       throw Error("The destination is full.");
@@ -151,6 +156,7 @@ class RecordingWriter : public TDataWriter {
     pending.push_back(record);
   }
   bool AcceptsMoreRows() override { return !full; }
+  bool LostUncommittedRows() override { return lost_pending; }
   std::string TargetText() override { return "To Table: T"; }
   std::string_view ClassName() const override { return "TRecordingWriter"; }
 
@@ -161,6 +167,9 @@ class RecordingWriter : public TDataWriter {
   int after_work = 0;
   int commit_item = 0;
   bool fail_after_work = false;
+  // The write whose record completes a group that cannot be committed (the rows are lost).
+  std::optional<int> fail_commit_at_write;
+  bool lost_pending = false;
   std::function<void()> on_write;
   int writes = 0;
   // Rows the destination holds at most, as an Access file at its size limit; unlimited when unset.

@@ -112,6 +112,10 @@ bool TUniDBWriter::AcceptsMoreRows() {
   return connection == nullptr || !connection->SizeLimitReached();
 }
 
+bool TUniDBWriter::LostUncommittedRows() {
+  return executor_ != nullptr && executor_->GroupCommitFailed();
+}
+
 std::string TUniDBWriter::ChooseExecutor() {
   return "one_by_one";
 }

@@ -59,6 +59,7 @@ class TUniDBWriter : public TDBWriter {
   std::string TargetText() override;
   void CommitItem() override;
   bool AcceptsMoreRows() override;
+  bool LostUncommittedRows() override;
 
  protected:
   // The executor's name for this load: "one_by_one".

@@ -102,10 +102,16 @@ void TDBWriteExecutor::StartGroup() {
 
 void TDBWriteExecutor::RowDone(int row) {
   ++rows_written_;
+  group_commit_failed_ = false;
   if (!Helper().UseTransaction() || (row + 1) % group_size_ != 0) return;
   // A load commits over and over: each group is made durable by the next one's commit, and the
   // last by EndGroups.
-  query_->Connection()->CommitRetaining();
+  try {
+    query_->Connection()->CommitRetaining();
+  } catch (const Error&) {
+    group_commit_failed_ = true;
+    throw;
+  }
 }
 
 void TDBWriteExecutor::EndGroups() {

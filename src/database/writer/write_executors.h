@@ -41,6 +41,9 @@ class TDBWriteExecutor {
   void KeepOpenTransaction(bool keep) { keep_transaction_ = keep; }
   // Rows that reached the table.
   int RowsWritten() const { return rows_written_; }
+  // True when the last row stored completed a group that could not be committed: the whole
+  // group is gone.
+  bool GroupCommitFailed() const { return group_commit_failed_; }
 
  protected:
   // The value of field `index` for `value` by the value binder's parameter rules; notes a date
@@ -63,6 +66,7 @@ class TDBWriteExecutor {
 
   TUniQuery* query_ = nullptr;
   int group_size_ = 1000;
+  bool group_commit_failed_ = false;
   const std::vector<std::string>* field_names_ = nullptr;
   TSqlCreator* creator_ = nullptr;
   std::unique_ptr<TValueBinder> binder_;
