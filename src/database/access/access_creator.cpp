@@ -7,7 +7,8 @@
 
 namespace vellutab {
 
-TAccessCreator::TAccessCreator(std::string file_name, std::string user_name, std::string password)
+TAccessCreator::TAccessCreator(const std::string& file_name, std::string user_name,
+                               std::string password)
     : file_name_(paths::ExpandFileName(file_name)),
       user_name_(std::move(user_name)),
       password_(std::move(password)) {}

@@ -9,7 +9,7 @@ namespace vellutab {
 // one, protected by the password when there is one.
 class TAccessCreator {
  public:
-  TAccessCreator(std::string file_name, std::string user_name, std::string password);
+  TAccessCreator(const std::string& file_name, std::string user_name, std::string password);
 
   // Raises the failure's text followed by "  Access file: " and the file name.
   void CreateDatabase() const;

@@ -7,9 +7,9 @@ namespace vellutab {
 
 std::string HelpFilePath(std::string_view topic) {
   const std::string program_folder = paths::ExtractFilePath(paths::ExecutablePath());
-  const std::string installed = program_folder + "../share/doc/vellutab/help/" + std::string(topic);
+  std::string installed = program_folder + "../share/doc/vellutab/help/" + std::string(topic);
   if (files::FileExists(installed)) return installed;
-  const std::string source_tree = program_folder + "../docs/help/" + std::string(topic);
+  std::string source_tree = program_folder + "../docs/help/" + std::string(topic);
   if (files::FileExists(source_tree)) return source_tree;
   return installed;
 }
