@@ -178,10 +178,7 @@ void TGridDataConverter::EndConvert() {
     }
     log.Debug("TGridDataConverter.EndConvert Done");
   } catch (const std::exception& error) {
-    // Rows that could not be made durable must not be reported as converted: the item fails.
-    ReportError(error.what());
-    Status.Finish();
-    throw Error(error.what());
+    FailUndurableItem(error);
   }
   if (BadFile->HasWritten) ReportError("Please see the Bad File: " + BadFile->FileName + ".");
   TIterativeConverter::EndConvert();
@@ -255,13 +252,8 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     Writer->Write();
   } catch (const std::exception& error) {
-    if (Writer->LostUncommittedRows()) {
-      // The rows since the last commit are gone: as when the last commit fails, the item fails
-      // rather than report them as converted.
-      ReportError(error.what());
-      Status.Finish();
-      throw Error(error.what());
-    }
+    // The rows since the last commit are gone.
+    if (Writer->LostUncommittedRows()) FailUndurableItem(error);
     if (Status.ErrorCount < kDetailedWriteErrors) {
       GetLogger().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
                         Reader->PositionText() + ": " + error.what());
@@ -278,6 +270,13 @@ void TGridDataConverter::ConvertOneRecord() {
     BadFile->WriteRecord();
     if (!Writer->AcceptsMoreRows()) StopForFullDestination(error);
   }
+}
+
+void TGridDataConverter::FailUndurableItem(const std::exception& error) {
+  // Rows that could not be made durable must not be reported as converted: the item fails.
+  ReportError(error.what());
+  Status.Finish();
+  throw Error(error.what());
 }
 
 void TGridDataConverter::StopForFullDestination(const std::exception& error) {

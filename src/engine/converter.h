@@ -93,6 +93,8 @@ class TGridDataConverter : public TIterativeConverter {
   // Ends the loop after the writer refused a record and can take no more (see
   // TDataWriter::AcceptsMoreRows), with the refusal as the break message.
   void StopForFullDestination(const std::exception& error);
+  // Fails the item for `error`, a commit that did not make its rows durable.
+  [[noreturn]] void FailUndurableItem(const std::exception& error);
 };
 
 }  // namespace vellutab

@@ -567,20 +567,18 @@ void Connection::BeginTransaction() {
 void Connection::Commit() {
   if (!in_transaction_) return;
   in_transaction_ = false;
-  if (!database_->Writable()) return;
-  try {
-    database_->Commit();
-  } catch (const Error& e) {
-    DeclareTables();
-    throw DatabaseError(e.what());
-  }
+  CommitStorage(PageCache::Durability::kNow);
 }
 
 void Connection::CommitRetaining() {
   if (!in_transaction_) throw DatabaseError("No transaction is active.");
+  CommitStorage(PageCache::Durability::kWithNextCommit);
+}
+
+void Connection::CommitStorage(PageCache::Durability durability) {
   if (!database_->Writable()) return;
   try {
-    database_->Commit(PageCache::Durability::kWithNextCommit);
+    database_->Commit(durability);
   } catch (const Error& e) {
     in_transaction_ = false;
     DeclareTables();

@@ -170,6 +170,9 @@ class Connection {
   void RunDdl(const DdlStatement& ddl);
   // Declares every user table (and the saved select queries as views) in SQLite afresh.
   void DeclareTables();
+  // Commits the database's changes; on failure the transaction has ended and the error is the
+  // connection's.
+  void CommitStorage(PageCache::Durability durability);
   // The catalogue error for SQLite's last failure.
   Error SqliteError(std::string_view sql);
 

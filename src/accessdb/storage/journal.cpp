@@ -33,6 +33,13 @@ std::uint64_t Fnv1a(std::uint64_t hash, std::span<const std::uint8_t> bytes) {
   return hash;
 }
 
+std::uint64_t GetLittle(std::span<const std::uint8_t> bytes, std::size_t offset, int size) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
+  return value;
+}
+
 // The version 2 checksum: FNV-1a steps over little-endian 64-bit words, in four lanes that take
 // every fourth word (so that the multiplications overlap), the bytes after the last whole block
 // of four words, then the lanes and the length folded in. Any one changed word changes it.
@@ -43,13 +50,8 @@ std::uint64_t WordChecksum(std::span<const std::uint8_t> bytes) {
                                              kFnvOffset ^ 3};
   const std::size_t whole = bytes.size() - bytes.size() % kBlock;
   for (std::size_t at = 0; at < whole; at += kBlock) {
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      const std::uint8_t* word = bytes.data() + at + lane * 8;
-      std::uint64_t value = 0;
-      for (int i = 0; i < 8; ++i)
-        value |= static_cast<std::uint64_t>(word[i]) << (8 * i);
-      lanes[lane] = (lanes[lane] ^ value) * kFnvPrime;
-    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+      lanes[lane] = (lanes[lane] ^ GetLittle(bytes, at + lane * 8, 8)) * kFnvPrime;
   }
   std::uint64_t hash = Fnv1a(kFnvOffset, bytes.subspan(whole));
   for (const std::uint64_t lane : lanes)
@@ -64,13 +66,6 @@ std::uint64_t Checksum(std::uint8_t version, std::span<const std::uint8_t> bytes
 void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t value, int size) {
   for (int i = 0; i < size; ++i)
     out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-std::uint64_t GetLittle(std::span<const std::uint8_t> bytes, std::size_t offset, int size) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < size; ++i)
-    value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
-  return value;
 }
 
 void SyncFolderOf(const std::string& path) {

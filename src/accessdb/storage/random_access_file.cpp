@@ -54,16 +54,8 @@ class DiskFile : public RandomAccessFile {
   }
 
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      ssize_t put =
-          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        throw Error(files::IoErrorText(path_));
-      }
-      done += static_cast<std::size_t>(put);
-    }
+    const std::span<const std::uint8_t> pieces[] = {data};
+    WriteGathered(offset, pieces);
   }
 
   void WriteGathered(std::uint64_t offset,
