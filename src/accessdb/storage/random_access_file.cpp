@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,15 +28,21 @@ namespace {
 
 class DiskFile : public RandomAccessFile {
  public:
-  DiskFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // `sole_writer`: no other handle changes the file while this one is open (it holds the
+  // database's lock), so its size is asked of the system once and then followed here.
+  DiskFile(int fd, std::string path, bool sole_writer)
+      : fd_(fd), path_(std::move(path)), sole_writer_(sole_writer) {}
   ~DiskFile() override { ::close(fd_); }
   DiskFile(const DiskFile&) = delete;
   DiskFile& operator=(const DiskFile&) = delete;
 
   std::uint64_t Size() const override {
+    if (known_size_) return *known_size_;
     struct stat info {};
     if (::fstat(fd_, &info) != 0) throw Error(files::IoErrorText(path_));
-    return static_cast<std::uint64_t>(info.st_size);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (sole_writer_) known_size_ = size;
+    return size;
   }
 
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
@@ -77,6 +84,7 @@ class DiskFile : public RandomAccessFile {
         throw Error(files::IoErrorText(path_));
       }
       offset += static_cast<std::uint64_t>(put);
+      if (known_size_ && offset > *known_size_) known_size_ = offset;
       // Past the pieces written whole; a piece written in part goes on from where it stopped.
       auto done = static_cast<std::size_t>(put);
       while (next < vectors.size() && done >= vectors[next].iov_len) {
@@ -96,6 +104,8 @@ class DiskFile : public RandomAccessFile {
 
   void Truncate(std::uint64_t size) override {
     if (size >= Size()) return;
+    // Whatever happens below, the size is asked of the system again.
+    known_size_.reset();
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
       if (errno != EINTR) throw Error(files::IoErrorText(path_));
     }
@@ -104,6 +114,8 @@ class DiskFile : public RandomAccessFile {
  private:
   int fd_;
   std::string path_;
+  bool sole_writer_;
+  mutable std::optional<std::uint64_t> known_size_;
 };
 
 }  // namespace
@@ -111,7 +123,7 @@ class DiskFile : public RandomAccessFile {
 std::unique_ptr<RandomAccessFile> OpenDiskFile(const std::string& path, bool writable) {
   int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) throw Error(files::IoErrorText(path));
-  auto file = std::make_unique<DiskFile>(fd, path);
+  auto file = std::make_unique<DiskFile>(fd, path, writable);
   // An advisory lock: the one other writer it has to keep out is another copy of this engine.
   while (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -126,7 +138,7 @@ std::unique_ptr<RandomAccessFile> OpenDiskFile(const std::string& path, bool wri
 std::unique_ptr<RandomAccessFile> OpenUnlockedDiskFile(const std::string& path, bool writable) {
   int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) throw Error(files::IoErrorText(path));
-  return std::make_unique<DiskFile>(fd, path);
+  return std::make_unique<DiskFile>(fd, path, false);
 }
 
 std::size_t MemoryFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
