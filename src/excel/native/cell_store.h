@@ -128,6 +128,26 @@ class TCellStore {
     }
   }
 
+  // Visits the cells of `row` left to right up to `last_column`. Unlike Find it keeps no lookup
+  // state, so another thread may read rows this way while nothing stores cells.
+  template <typename Visitor>
+  void ForEachInRow(std::uint32_t row, std::uint32_t last_column, Visitor&& visit) const {
+    const std::size_t block = row / kBlockRows;
+    if (block >= blocks_.size() || !blocks_[block]) return;
+    const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
+    const std::uint8_t* data = span.size == 0 ? nullptr : Data(span);
+    std::int32_t previous = -1;
+    TCell cell;
+    for (std::size_t offset = 0; offset < span.size;) {
+      const std::uint32_t column = celllayout::ColumnOf(data + offset, previous);
+      if (column > last_column) return;
+      DecodeInto(data + offset, column, row, cell);
+      visit(cell);
+      previous = static_cast<std::int32_t>(column);
+      offset += CellSize(data + offset);
+    }
+  }
+
   std::size_t CellCount() const { return cell_count_; }
 
   // The smallest range holding every non-blank cell; false when there is none.

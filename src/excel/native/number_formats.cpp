@@ -165,6 +165,12 @@ TNumberFormatTable::TNumberFormatTable() {
   Reset();
 }
 
+TNumberFormatTable TNumberFormatTable::CopyOfTexts() const {
+  TNumberFormatTable copy;
+  copy.texts_ = texts_;
+  return copy;
+}
+
 void TNumberFormatTable::Reset() {
   texts_.clear();
   masks_.clear();

@@ -27,6 +27,9 @@ class TNumberFormatTable {
  public:
   TNumberFormatTable();
 
+  // A table of the same format texts with caches of its own: the renderer of a second thread.
+  TNumberFormatTable CopyOfTexts() const;
+
   // Back to the built-in texts only.
   void Reset();
   // Sets (or replaces) the text of an id, as a FORMAT record or numFmt element does.

@@ -1,6 +1,8 @@
 #include "excel/native/values_excel_object.h"
 
-#include "excel/native/number_formats.h"
+#include <algorithm>
+
+#include "excel/native/value_text.h"
 #include "log/log.h"
 #include "platform/error.h"
 
@@ -8,6 +10,14 @@ namespace vellutab {
 namespace {
 
 constexpr std::uint32_t kDaysFrom1899To1904 = 1462;
+
+// The prefetch starts after this many rows read one after the other, when at least
+// kPrefetchMinRows rows remain and the sheet is at most kPrefetchMaxColumns wide; a batch holds
+// about kPrefetchBatchCells cells.
+constexpr int kRowsBeforePrefetch = 16;
+constexpr std::int32_t kPrefetchMinRows = 1024;
+constexpr std::int32_t kPrefetchMaxColumns = 1024;
+constexpr std::int32_t kPrefetchBatchCells = 4096;
 
 // The cell at 1-based (row, column) of the sheet; false when there is none. Inlined, as the
 // display path's lookup is: it runs for every cell a load reads.
@@ -18,40 +28,17 @@ constexpr std::uint32_t kDaysFrom1899To1904 = 1462;
                              static_cast<std::uint32_t>(row - 1), cell);
 }
 
-// The value text of a stored cell; numbers and dates are written into `buffer`.
+// The value text of a stored cell, through the workbook's own number formats.
 [[gnu::always_inline]] inline std::string_view ValueText(const TNativeWorkbook& book,
                                                          const TCell& cell, std::string& buffer) {
-  switch (cell.Kind) {
-    case TCellKind::Blank:
-      return {};
-    case TCellKind::Boolean:
-    case TCellKind::FormulaBoolean:
-      return cell.Boolean ? "True" : "False";
-    case TCellKind::Error:
-    case TCellKind::FormulaError:
-      return CellErrorText(cell.Error);
-    case TCellKind::String: {
-      const std::string* text = book.SharedString(cell.StringIndex);
-      return text ? std::string_view(*text) : std::string_view();
-    }
-    case TCellKind::FormulaString:
-      return cell.Text;
-    case TCellKind::Number:
-    case TCellKind::FormulaNumber:
-      buffer.clear();
-      if (book.IsDateTimeFormat(cell.Format)) {
-        book.AppendDateTime(buffer, cell.Number);
-      } else {
-        AppendGeneral(buffer, cell.Number, book.Locale());
-      }
-      return buffer;
-  }
-  return {};
+  return CellValueText(book, book.NumberFormats(), cell, buffer);
 }
 
 }  // namespace
 
 TValuesExcelObject::TValuesExcelObject(const LocaleSettings& locale) : TNativeExcelObject(locale) {}
+
+TValuesExcelObject::~TValuesExcelObject() = default;
 
 std::string TValuesExcelObject::ConnectionString(const std::string& file_name) {
   const char* reader = TNativeWorkbook::FileKind(file_name) == TWorkbookFileKind::Package
@@ -62,6 +49,8 @@ std::string TValuesExcelObject::ConnectionString(const std::string& file_name) {
 }
 
 void TValuesExcelObject::OpenWorkbook() {
+  // The workbook may be read again below: the prefetch's thread stops reading it first.
+  prefetch_.reset();
   GetLogger().Debug("ConnectionString: " + ConnectionString(FileName()));
   try {
     ReadWorkbookFile();
@@ -129,10 +118,46 @@ std::string TValuesExcelObject::CellDisplayText(std::int32_t row, std::int32_t c
   return std::string(CellDisplayTextView(row, column));
 }
 
+void TValuesExcelObject::SelectSheet(int sheet) {
+  prefetch_.reset();
+  rows_in_order_ = 0;
+  last_row_read_ = 0;
+  TNativeExcelObject::SelectSheet(sheet);
+}
+
+void TValuesExcelObject::CloseSheet() {
+  prefetch_.reset();
+  TNativeExcelObject::CloseSheet();
+}
+
 std::string_view TValuesExcelObject::CellDisplayTextView(std::int32_t row, std::int32_t column) {
+  const TNativeSheet* sheet = Current();
+  if (prefetch_ && row >= 1 && column >= 1) {
+    if (auto text = prefetch_->Text(static_cast<std::uint32_t>(row - 1),
+                                    static_cast<std::uint32_t>(column - 1))) {
+      return *text;
+    }
+  } else if (column == 1) {
+    FollowReading(sheet, row);
+  }
   TCell cell;
-  if (!FindCell(Current(), row, column, cell)) return {};
+  if (!FindCell(sheet, row, column, cell)) return {};
   return ValueText(Workbook(), cell, buffer_);
+}
+
+void TValuesExcelObject::FollowReading(const TNativeSheet* sheet, std::int32_t row) {
+  rows_in_order_ = row == last_row_read_ + 1 ? rows_in_order_ + 1 : 0;
+  last_row_read_ = row;
+  if (sheet == nullptr || rows_in_order_ != kRowsBeforePrefetch) return;
+  // `row` counts from 1, so as an index from 0 it is the row after this one.
+  const std::int32_t columns = sheet->LastCol() + 1;
+  if (sheet->LastRow() - row < kPrefetchMinRows || columns < 1 || columns > kPrefetchMaxColumns) {
+    return;
+  }
+  prefetch_ = std::make_unique<TRowTextPrefetch>(
+      Workbook(), *sheet, static_cast<std::uint32_t>(row),
+      static_cast<std::uint32_t>(sheet->LastRow()), static_cast<std::uint32_t>(columns),
+      static_cast<std::uint32_t>(std::max(16, kPrefetchBatchCells / columns)));
 }
 
 }  // namespace vellutab

@@ -250,6 +250,47 @@ TEST(ValuesExcelObject, GivesEveryCellKindAsAValue) {
   }
 }
 
+// A load reads a sheet row after row; the rows ahead are then worked out on a second thread. The
+// texts must be those of reading the cells one at a time in any order, before and after
+// selecting the sheet again.
+TEST(ValuesExcelObject, ReadsRowsInOrderAsInAnyOrder) {
+  constexpr int kRows = 3000;
+  std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+  for (int row = 2; row <= kRows; ++row) {
+    const std::string r = std::to_string(row);
+    rows +=
+        "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(row * 0.01) + "</v></c>";
+    if (row % 7 != 0)
+      rows += "<c r=\"B" + r + "\" t=\"s\"><v>" + std::to_string(row % 3) + "</v></c>";
+    rows += "<c r=\"C" + r + "\" s=\"2\"><v>" + std::to_string(40000 + row / 24.0) + "</v></c>";
+    rows += "</row>";
+  }
+  const TempFileRemover remover{WriteZip(Package(rows))};
+  TValuesExcelObject in_order(Us());
+  TValuesExcelObject backwards(Us());
+  for (TValuesExcelObject* values : {&in_order, &backwards}) {
+    values->Load(remover.path);
+    values->SelectSheet(0);
+  }
+  std::vector<std::string> read(kRows * 4);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= 4; ++column)
+      read[static_cast<std::size_t>((row - 1) * 4 + column - 1)] =
+          in_order.CellDisplayTextView(row, column);
+  }
+  for (int row = kRows; row >= 1; --row) {
+    for (int column = 1; column <= 4; ++column) {
+      ASSERT_EQ(read[static_cast<std::size_t>((row - 1) * 4 + column - 1)],
+                backwards.CellDisplayTextView(row, column))
+          << row << "," << column;
+    }
+  }
+  EXPECT_EQ(read[2 * 4 + 2], "7/6/2009 3:00:00 AM");  // row 3's date
+  in_order.SelectSheet(0);
+  EXPECT_EQ(in_order.CellDisplayTextView(2, 1), "0.02");
+  EXPECT_EQ(in_order.CellDisplayTextView(kRows, 2), "first");
+}
+
 // Excel's _xHHHH_ escapes, in every place a workbook carries text. Each case is written raw into
 // the XML of each place and must read back as `text`.
 TEST(XlsxReader, DecodesExcelsEscapesWhereverTextIsStored) {
