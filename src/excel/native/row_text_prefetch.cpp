@@ -11,6 +11,9 @@ namespace {
 
 // Batches kept ready ahead of the one being read.
 constexpr std::size_t kReadyBatches = 4;
+// The owner reading this many batches of rows more itself than it was given means the thread
+// cannot keep up with it.
+constexpr std::uint64_t kBatchesBehind = 8;
 // A batch ends after the row that takes its texts past this size, whatever its row count.
 constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
@@ -33,30 +36,29 @@ TRowTextPrefetch::~TRowTextPrefetch() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  room_.notify_all();
   worker_.join();
 }
 
 void TRowTextPrefetch::Work() {
   std::string buffer;
-  bool readable = true;
-  for (std::uint64_t row = first_row_; readable && row <= last_row_;) {
+  std::uint64_t row = first_row_;
+  while (true) {
+    // Rows the owner has read itself are not worth working out: the next batch starts a batch
+    // ahead of where it read, so that it may be ready when the owner gets there.
+    const std::uint64_t read_up_to = owner_read_up_to_.load(std::memory_order_relaxed);
+    if (read_up_to > row) row = read_up_to - 1 + batch_rows_;
+    if (row > last_row_) return;
     Batch batch;
     batch.first_row = static_cast<std::uint32_t>(row);
-    readable = Fill(batch, buffer);
+    const bool readable = Fill(batch, buffer);
     row += batch.rows;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kReadyBatches; });
+    room_.wait(lock, [this] { return stopping_ || ready_.size() < kReadyBatches; });
     if (stopping_) return;
     if (batch.rows > 0) ready_.push_back(std::move(batch));
-    lock.unlock();
-    changed_.notify_all();
+    if (!readable) return;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    finished_ = true;
-  }
-  changed_.notify_all();
 }
 
 bool TRowTextPrefetch::Fill(Batch& batch, std::string& buffer) {
@@ -90,30 +92,46 @@ bool TRowTextPrefetch::Fill(Batch& batch, std::string& buffer) {
   return true;
 }
 
-bool TRowTextPrefetch::Advance() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
-  if (ready_.empty()) return false;
-  current_ = std::move(ready_.front());
-  ready_.pop_front();
-  has_current_ = true;
-  lock.unlock();
-  changed_.notify_all();
-  return true;
+bool TRowTextPrefetch::TakeBatchFor(std::uint32_t row) {
+  bool found = false;
+  {
+    const std::lock_guard lock(mutex_);
+    while (!ready_.empty() && ready_.front().first_row + ready_.front().rows <= row)
+      ready_.pop_front();
+    if (!ready_.empty() && ready_.front().first_row <= row) {
+      current_ = std::move(ready_.front());
+      ready_.pop_front();
+      has_current_ = true;
+      found = true;
+    }
+  }
+  room_.notify_all();
+  return found;
 }
 
 std::optional<std::string_view> TRowTextPrefetch::Text(std::uint32_t row, std::uint32_t column) {
   if (column >= columns_ || row < first_row_ || row > last_row_) return std::nullopt;
-  while (!has_current_ || row >= current_.first_row + current_.rows) {
-    if (!Advance()) {
-      has_current_ = false;
-      return std::nullopt;
+  if (row != last_asked_) {
+    // Each row is looked for once: when it is not ready, the owner reads all its cells itself.
+    last_asked_ = row;
+    row_ready_ =
+        (has_current_ && row >= current_.first_row && row < current_.first_row + current_.rows) ||
+        (!(has_current_ && row < current_.first_row) && TakeBatchFor(row));
+    if (row_ready_) {
+      ++rows_served_;
+    } else {
+      ++rows_missed_;
+      owner_read_up_to_.store(std::uint64_t{row} + 1, std::memory_order_relaxed);
     }
   }
-  if (row < current_.first_row) return std::nullopt;
+  if (!row_ready_) return std::nullopt;
   const std::size_t cell = std::size_t{row - current_.first_row} * columns_ + column;
   const std::uint32_t start = cell == 0 ? 0 : current_.ends[cell - 1];
   return std::string_view(current_.texts).substr(start, current_.ends[cell] - start);
+}
+
+bool TRowTextPrefetch::Behind() const {
+  return rows_missed_ > rows_served_ + kBatchesBehind * std::uint64_t{batch_rows_};
 }
 
 }  // namespace vellutab

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,11 +16,12 @@
 
 namespace vellutab {
 
-// The value texts of a range of a sheet's rows, worked out ahead on a thread of its own while the
-// rows before them are loaded, in batches of rows. The thread reads the cells without the store's
-// lookup state and renders numbers through its own copy of the number formats, so the owner may
-// keep reading the workbook itself meanwhile; nothing may store cells into it until the
-// prefetch is destroyed.
+// The value texts of a range of a sheet's rows, worked out ahead on a thread of its own, in
+// batches of rows, while the rows before them are loaded. The reader never waits for the thread:
+// a row it reaches before its batch is ready it reads itself, and the thread then moves on past
+// that row. The thread reads the cells without the store's lookup state and renders numbers
+// through its own copy of the number formats, so the owner may keep reading the workbook itself
+// meanwhile; nothing may store cells into it until the prefetch is destroyed.
 class TRowTextPrefetch {
  public:
   // Rows `first_row` to `last_row` and columns 0 to `columns` - 1 of `sheet` (all from 0;
@@ -32,13 +34,14 @@ class TRowTextPrefetch {
   TRowTextPrefetch(const TRowTextPrefetch&) = delete;
   TRowTextPrefetch& operator=(const TRowTextPrefetch&) = delete;
 
-  const TNativeSheet& Sheet() const { return sheet_; }
-
   // The value text of (row, column) from 0, for rows asked in ascending order; it lasts until a
-  // later row is asked. Nothing for a row before the batch of the last one asked, a cell outside
-  // the range, or a row the thread could not read: the caller reads those cells itself (and so
-  // meets their error where the thread stopped).
+  // later row is asked. Nothing when the row's batch is not ready, for a row before the batch of
+  // the last one asked, a cell outside the range, or a row the thread could not read: the caller
+  // reads those cells itself (and so meets their error where the thread stopped).
   std::optional<std::string_view> Text(std::uint32_t row, std::uint32_t column);
+  // True when the owner had to read far more rows itself than the thread gave it: it reads
+  // faster than the thread works them out, and the prefetch only costs it.
+  bool Behind() const;
 
  private:
   struct Batch {
@@ -52,8 +55,9 @@ class TRowTextPrefetch {
   // Fills `batch` from its first row on; false when a row could not be read (the batch keeps
   // the rows before it).
   bool Fill(Batch& batch, std::string& buffer);
-  // Makes the next batch the current one, waiting for it; false when there is none.
-  bool Advance();
+  // Makes the ready batch holding `row` the current one, dropping the batches before it; false
+  // when it is not ready.
+  bool TakeBatchFor(std::uint32_t row);
 
   const TNativeWorkbook& book_;
   const TNativeSheet& sheet_;
@@ -64,12 +68,19 @@ class TRowTextPrefetch {
   const std::uint32_t batch_rows_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Batch> ready_;   // under mutex_
-  bool stopping_ = false;     // under mutex_
-  bool finished_ = false;     // under mutex_: the thread made its last batch
-  Batch current_;             // the owner's
-  bool has_current_ = false;  // the owner's
+  std::condition_variable room_;
+  std::deque<Batch> ready_;  // under mutex_
+  bool stopping_ = false;    // under mutex_
+  // The row after the last one the owner had to read itself (0: none yet); the thread's next
+  // batch starts a batch ahead of it.
+  std::atomic<std::uint64_t> owner_read_up_to_{0};
+  // The owner's.
+  Batch current_;
+  bool has_current_ = false;
+  std::uint32_t last_asked_ = 0xFFFFFFFF;  // no row has that number
+  bool row_ready_ = false;                 // the last row asked is in the current batch
+  std::uint64_t rows_served_ = 0;
+  std::uint64_t rows_missed_ = 0;
   std::thread worker_;
 };
 

@@ -51,6 +51,7 @@ std::string TValuesExcelObject::ConnectionString(const std::string& file_name) {
 void TValuesExcelObject::OpenWorkbook() {
   // The workbook may be read again below: the prefetch's thread stops reading it first.
   prefetch_.reset();
+  prefetch_gave_up_ = false;
   GetLogger().Debug("ConnectionString: " + ConnectionString(FileName()));
   try {
     ReadWorkbookFile();
@@ -120,6 +121,7 @@ std::string TValuesExcelObject::CellDisplayText(std::int32_t row, std::int32_t c
 
 void TValuesExcelObject::SelectSheet(int sheet) {
   prefetch_.reset();
+  prefetch_gave_up_ = false;
   rows_in_order_ = 0;
   last_row_read_ = 0;
   TNativeExcelObject::SelectSheet(sheet);
@@ -137,6 +139,10 @@ std::string_view TValuesExcelObject::CellDisplayTextView(std::int32_t row, std::
                                     static_cast<std::uint32_t>(column - 1))) {
       return *text;
     }
+    if (prefetch_->Behind()) {
+      prefetch_.reset();
+      prefetch_gave_up_ = true;
+    }
   } else if (column == 1) {
     FollowReading(sheet, row);
   }
@@ -148,7 +154,7 @@ std::string_view TValuesExcelObject::CellDisplayTextView(std::int32_t row, std::
 void TValuesExcelObject::FollowReading(const TNativeSheet* sheet, std::int32_t row) {
   rows_in_order_ = row == last_row_read_ + 1 ? rows_in_order_ + 1 : 0;
   last_row_read_ = row;
-  if (sheet == nullptr || rows_in_order_ != kRowsBeforePrefetch) return;
+  if (sheet == nullptr || prefetch_gave_up_ || rows_in_order_ != kRowsBeforePrefetch) return;
   // `row` counts from 1, so as an index from 0 it is the row after this one.
   const std::int32_t columns = sheet->LastCol() + 1;
   if (sheet->LastRow() - row < kPrefetchMinRows || columns < 1 || columns > kPrefetchMaxColumns) {

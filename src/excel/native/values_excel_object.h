@@ -18,7 +18,8 @@ namespace vellutab {
 // that same text. It plays the part the OLE DB path has on systems with Office.
 //
 // A sheet read row after row, as a load reads it, has the texts of the rows ahead worked out on a
-// second thread (TRowTextPrefetch) while the rows before them are converted.
+// second thread (TRowTextPrefetch) while the rows before them are converted; a reader that goes
+// faster than that thread reads the rest of the sheet itself.
 class TValuesExcelObject : public TNativeExcelObject {
  public:
   explicit TValuesExcelObject(const LocaleSettings& locale = CurrentLocale());
@@ -52,6 +53,7 @@ class TValuesExcelObject : public TNativeExcelObject {
 
   std::string buffer_;
   std::unique_ptr<TRowTextPrefetch> prefetch_;
+  bool prefetch_gave_up_ = false;  // it fell behind on this sheet
   std::int32_t last_row_read_ = 0;
   int rows_in_order_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "excel/native/row_text_prefetch.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,35 +54,53 @@ struct Book {
   TNativeSheet& sheet;
 };
 
+// Reads rows `first` to `last` in order, slowly enough for the thread to keep ahead, and
+// checks every text it is given against a direct read; returns the rows it was given.
+int ReadSlowly(TRowTextPrefetch& prefetch, const Book& book, std::uint32_t first,
+               std::uint32_t last) {
+  int served = 0;
+  for (std::uint32_t row = first; row <= last; ++row) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (std::uint32_t column = 0; column < 6; ++column) {
+      const auto text = prefetch.Text(row, column);
+      if (!text) continue;
+      served += column == 0 ? 1 : 0;
+      EXPECT_EQ(*text, book.Direct(row, column)) << row << "," << column;
+    }
+  }
+  return served;
+}
+
 TEST(RowTextPrefetch, GivesTheTextsOfADirectReadAcrossBatches) {
   const Book book;
   for (const std::uint32_t batch_rows : {1u, 3u, 7u, 100u}) {
     SCOPED_TRACE(batch_rows);
-    TRowTextPrefetch prefetch(book.book, book.sheet, 2, 37, 6, batch_rows);
-    for (std::uint32_t row = 2; row <= 37; ++row) {
-      for (std::uint32_t column = 0; column < 6; ++column) {
-        const auto text = prefetch.Text(row, column);
-        ASSERT_TRUE(text) << row << "," << column;
-        EXPECT_EQ(*text, book.Direct(row, column)) << row << "," << column;
-      }
+    // A reader is never made to wait: a busy machine may leave a pass without a row given.
+    int served = 0;
+    for (int pass = 0; pass < 20 && served == 0; ++pass) {
+      TRowTextPrefetch prefetch(book.book, book.sheet, 2, 37, 6, batch_rows);
+      served = ReadSlowly(prefetch, book, 2, 37);
     }
-    // The dates read through the workbook's own format as dates, not numbers.
-    EXPECT_EQ(book.Direct(3, 2), "1/4/2020 6:00:00 PM");
+    EXPECT_GT(served, 0);
   }
+  // The dates read through the workbook's own format as dates, not numbers.
+  EXPECT_EQ(book.Direct(3, 2), "1/4/2020 6:00:00 PM");
 }
 
 TEST(RowTextPrefetch, LeavesToTheCallerWhatItDoesNotHold) {
   const Book book;
-  TRowTextPrefetch prefetch(book.book, book.sheet, 2, 37, 6, 3);
-  EXPECT_FALSE(prefetch.Text(1, 0));  // before the range
-  EXPECT_FALSE(prefetch.Text(5, 6));  // right of it
-  ASSERT_TRUE(prefetch.Text(10, 0));
-  EXPECT_FALSE(prefetch.Text(2, 0));  // a batch already passed
-  // Rows of the current batch may be asked again; skipping ahead drops the batches between.
-  EXPECT_EQ(*prefetch.Text(9, 1), book.Direct(9, 1));
-  EXPECT_EQ(*prefetch.Text(30, 4), book.Direct(30, 4));
-  EXPECT_EQ(*prefetch.Text(37, 3), book.Direct(37, 3));
-  EXPECT_FALSE(prefetch.Text(38, 0));  // past the range
+  TRowTextPrefetch prefetch(book.book, book.sheet, 2, 37, 6, 1);
+  EXPECT_FALSE(prefetch.Text(1, 0));   // before the range
+  EXPECT_FALSE(prefetch.Text(5, 6));   // right of it
+  EXPECT_FALSE(prefetch.Text(38, 0));  // past it
+  // A row before the one just given (batches of one row) is the caller's to read.
+  std::uint32_t given = 0;
+  for (std::uint32_t row = 3; row <= 37 && given == 0; ++row) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (prefetch.Text(row, 0)) given = row;
+  }
+  ASSERT_NE(given, 0u);
+  EXPECT_FALSE(prefetch.Text(given - 1, 0));
 }
 
 TEST(RowTextPrefetch, StopsWhileItsThreadWaitsForRoom) {

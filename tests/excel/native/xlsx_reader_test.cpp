@@ -1,10 +1,12 @@
 #include "excel/native/xlsx_reader.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -252,7 +254,7 @@ TEST(ValuesExcelObject, GivesEveryCellKindAsAValue) {
 
 // A load reads a sheet row after row; the rows ahead are then worked out on a second thread. The
 // texts must be those of reading the cells one at a time in any order, before and after
-// selecting the sheet again.
+// selecting the sheet again, whether the thread keeps ahead or not.
 TEST(ValuesExcelObject, ReadsRowsInOrderAsInAnyOrder) {
   constexpr int kRows = 3000;
   std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
@@ -274,6 +276,8 @@ TEST(ValuesExcelObject, ReadsRowsInOrderAsInAnyOrder) {
   }
   std::vector<std::string> read(kRows * 4);
   for (int row = 1; row <= kRows; ++row) {
+    // As slow as a load, so that the rows ahead are ready when it gets there.
+    if (row % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     for (int column = 1; column <= 4; ++column)
       read[static_cast<std::size_t>((row - 1) * 4 + column - 1)] =
           in_order.CellDisplayTextView(row, column);
