@@ -1,6 +1,7 @@
 #include "excel/native/values_excel_object.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "excel/native/value_text.h"
 #include "log/log.h"
@@ -160,10 +161,15 @@ void TValuesExcelObject::FollowReading(const TNativeSheet* sheet, std::int32_t r
   if (sheet->LastRow() - row < kPrefetchMinRows || columns < 1 || columns > kPrefetchMaxColumns) {
     return;
   }
-  prefetch_ = std::make_unique<TRowTextPrefetch>(
-      Workbook(), *sheet, static_cast<std::uint32_t>(row),
-      static_cast<std::uint32_t>(sheet->LastRow()), static_cast<std::uint32_t>(columns),
-      static_cast<std::uint32_t>(std::max(16, kPrefetchBatchCells / columns)));
+  try {
+    prefetch_ = std::make_unique<TRowTextPrefetch>(
+        Workbook(), *sheet, static_cast<std::uint32_t>(row),
+        static_cast<std::uint32_t>(sheet->LastRow()), static_cast<std::uint32_t>(columns),
+        static_cast<std::uint32_t>(std::max(16, kPrefetchBatchCells / columns)));
+  } catch (const std::system_error&) {
+    // No thread to spare: the rows are read here, as without the prefetch.
+    prefetch_gave_up_ = true;
+  }
 }
 
 }  // namespace vellutab

@@ -274,7 +274,7 @@ TEST(ValuesExcelObject, ReadsRowsInOrderAsInAnyOrder) {
     values->Load(remover.path);
     values->SelectSheet(0);
   }
-  std::vector<std::string> read(kRows * 4);
+  std::vector<std::string> read(std::size_t{kRows} * 4);
   for (int row = 1; row <= kRows; ++row) {
     // As slow as a load, so that the rows ahead are ready when it gets there.
     if (row % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
