@@ -99,7 +99,10 @@ double OleDateOf(const DateFields& fields) {
 }  // namespace
 
 TValueBinder::TValueBinder(TSqlCreator& creator, const TBindRules& rules, bool unicode)
-    : creator_(creator), rules_(rules), unicode_(unicode) {}
+    : creator_(creator), rules_(rules), unicode_(unicode) {
+  for (const std::string_view word : rules_.null_numbers)
+    longest_null_number_ = std::max(longest_null_number_, word.size());
+}
 
 void TValueBinder::Prepare() {
   classes_.clear();
@@ -210,7 +213,9 @@ const TBoundValue& TValueBinder::Bind(int index, const std::string& input) {
 void TValueBinder::BindNumber(int index, FieldClass field_class, std::string_view text,
                               const std::string& input) {
   const std::string_view trimmed = text::Trim(text);
+  // Most texts are longer than any of the words: they are not compared with them.
   const bool no_value =
+      trimmed.size() <= longest_null_number_ &&
       std::any_of(rules_.null_numbers.begin(), rules_.null_numbers.end(),
                   [&](std::string_view word) { return text::SameText(trimmed, word); });
   if (no_value) {

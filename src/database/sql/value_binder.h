@@ -120,6 +120,7 @@ class TValueBinder {
   bool unicode_;
   std::vector<FieldClass> classes_;
   std::vector<TFieldType> types_;
+  std::size_t longest_null_number_ = 0;  // the longest of the rules' number texts of no value
   TBoundValue value_;
   std::string buffer_;
 };
