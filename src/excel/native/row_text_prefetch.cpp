@@ -43,21 +43,25 @@ TRowTextPrefetch::~TRowTextPrefetch() {
 void TRowTextPrefetch::Work() {
   std::string buffer;
   std::uint64_t row = first_row_;
-  while (true) {
-    // Rows the owner has read itself are not worth working out: the next batch starts a batch
-    // ahead of where it read, so that it may be ready when the owner gets there.
-    const std::uint64_t read_up_to = owner_read_up_to_.load(std::memory_order_relaxed);
-    if (read_up_to > row) row = read_up_to - 1 + batch_rows_;
-    if (row > last_row_) return;
-    Batch batch;
-    batch.first_row = static_cast<std::uint32_t>(row);
-    const bool readable = Fill(batch, buffer);
-    row += batch.rows;
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return stopping_ || ready_.size() < kReadyBatches; });
-    if (stopping_) return;
-    if (batch.rows > 0) ready_.push_back(std::move(batch));
-    if (!readable) return;
+  try {
+    while (true) {
+      // Rows the owner has read itself are not worth working out: the next batch starts a batch
+      // ahead of where it read, so that it may be ready when the owner gets there.
+      const std::uint64_t read_up_to = owner_read_up_to_.load(std::memory_order_relaxed);
+      if (read_up_to > row) row = read_up_to - 1 + batch_rows_;
+      if (row > last_row_) return;
+      Batch batch;
+      batch.first_row = static_cast<std::uint32_t>(row);
+      const bool readable = Fill(batch, buffer);
+      row += batch.rows;
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return stopping_ || ready_.size() < kReadyBatches; });
+      if (stopping_) return;
+      if (batch.rows > 0) ready_.push_back(std::move(batch));
+      if (!readable) return;
+    }
+  } catch (const std::exception&) {
+    // Out of memory: the owner reads the rows from here on itself.
   }
 }
 
