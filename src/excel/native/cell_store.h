@@ -113,17 +113,8 @@ class TCellStore {
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       if (!blocks_[b]) continue;
       for (std::size_t slot = 0; slot < kBlockRows; ++slot) {
-        const RowSpan& span = blocks_[b]->rows[slot];
-        if (span.size == 0) continue;
-        const auto row = static_cast<std::uint32_t>(b * kBlockRows + slot);
-        const std::uint8_t* data = Data(span);
-        std::int32_t previous = -1;
-        for (std::size_t offset = 0; offset < span.size;) {
-          const std::uint32_t column = celllayout::ColumnOf(data + offset, previous);
-          visit(Decode(data + offset, column, row));
-          previous = static_cast<std::int32_t>(column);
-          offset += CellSize(data + offset);
-        }
+        VisitRow(blocks_[b]->rows[slot], static_cast<std::uint32_t>(b * kBlockRows + slot),
+                 kMaxColumn, visit);
       }
     }
   }
@@ -134,18 +125,7 @@ class TCellStore {
   void ForEachInRow(std::uint32_t row, std::uint32_t last_column, Visitor&& visit) const {
     const std::size_t block = row / kBlockRows;
     if (block >= blocks_.size() || !blocks_[block]) return;
-    const RowSpan& span = blocks_[block]->rows[row % kBlockRows];
-    const std::uint8_t* data = span.size == 0 ? nullptr : Data(span);
-    std::int32_t previous = -1;
-    TCell cell;
-    for (std::size_t offset = 0; offset < span.size;) {
-      const std::uint32_t column = celllayout::ColumnOf(data + offset, previous);
-      if (column > last_column) return;
-      DecodeInto(data + offset, column, row, cell);
-      visit(cell);
-      previous = static_cast<std::int32_t>(column);
-      offset += CellSize(data + offset);
-    }
+    VisitRow(blocks_[block]->rows[row % kBlockRows], row, last_column, visit);
   }
 
   std::size_t CellCount() const { return cell_count_; }
@@ -199,6 +179,23 @@ class TCellStore {
   static TCell Decode(const std::uint8_t* cell, std::uint32_t column, std::uint32_t row);
   static void DecodeInto(const std::uint8_t* stored, std::uint32_t column, std::uint32_t row,
                          TCell& cell);
+  // Visits the cells of `span`, row `row`, left to right up to `last_column`.
+  template <typename Visitor>
+  void VisitRow(const RowSpan& span, std::uint32_t row, std::uint32_t last_column,
+                Visitor& visit) const {
+    if (span.size == 0) return;
+    const std::uint8_t* data = Data(span);
+    std::int32_t previous = -1;
+    TCell cell;
+    for (std::size_t offset = 0; offset < span.size;) {
+      const std::uint32_t column = celllayout::ColumnOf(data + offset, previous);
+      if (column > last_column) return;
+      DecodeInto(data + offset, column, row, cell);
+      visit(cell);
+      previous = static_cast<std::int32_t>(column);
+      offset += CellSize(data + offset);
+    }
+  }
   // The stored cell at (column, row); null when there is none.
   const std::uint8_t* Locate(std::uint32_t column, std::uint32_t row) const;
 

@@ -105,7 +105,6 @@ bool TRowTextPrefetch::TakeBatchFor(std::uint32_t row) {
     if (!ready_.empty() && ready_.front().first_row <= row) {
       current_ = std::move(ready_.front());
       ready_.pop_front();
-      has_current_ = true;
       found = true;
     }
   }
@@ -118,9 +117,9 @@ std::optional<std::string_view> TRowTextPrefetch::Text(std::uint32_t row, std::u
   if (row != last_asked_) {
     // Each row is looked for once: when it is not ready, the owner reads all its cells itself.
     last_asked_ = row;
-    row_ready_ =
-        (has_current_ && row >= current_.first_row && row < current_.first_row + current_.rows) ||
-        (!(has_current_ && row < current_.first_row) && TakeBatchFor(row));
+    // Rows before the current batch are gone; rows after it may be in a ready one.
+    row_ready_ = row >= current_.first_row &&
+                 (row < current_.first_row + current_.rows || TakeBatchFor(row));
     if (row_ready_) {
       ++rows_served_;
     } else {

@@ -74,9 +74,8 @@ class TRowTextPrefetch {
   // The row after the last one the owner had to read itself (0: none yet); the thread's next
   // batch starts a batch ahead of it.
   std::atomic<std::uint64_t> owner_read_up_to_{0};
-  // The owner's.
+  // The owner's; no batch taken yet is an empty one at row 0.
   Batch current_;
-  bool has_current_ = false;
   std::uint32_t last_asked_ = 0xFFFFFFFF;  // no row has that number
   bool row_ready_ = false;                 // the last row asked is in the current batch
   std::uint64_t rows_served_ = 0;

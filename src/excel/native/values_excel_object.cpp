@@ -51,8 +51,7 @@ std::string TValuesExcelObject::ConnectionString(const std::string& file_name) {
 
 void TValuesExcelObject::OpenWorkbook() {
   // The workbook may be read again below: the prefetch's thread stops reading it first.
-  prefetch_.reset();
-  prefetch_gave_up_ = false;
+  StartReadingAfresh();
   GetLogger().Debug("ConnectionString: " + ConnectionString(FileName()));
   try {
     ReadWorkbookFile();
@@ -121,11 +120,15 @@ std::string TValuesExcelObject::CellDisplayText(std::int32_t row, std::int32_t c
 }
 
 void TValuesExcelObject::SelectSheet(int sheet) {
+  StartReadingAfresh();
+  TNativeExcelObject::SelectSheet(sheet);
+}
+
+void TValuesExcelObject::StartReadingAfresh() {
   prefetch_.reset();
   prefetch_gave_up_ = false;
   rows_in_order_ = 0;
   last_row_read_ = 0;
-  TNativeExcelObject::SelectSheet(sheet);
 }
 
 void TValuesExcelObject::CloseSheet() {

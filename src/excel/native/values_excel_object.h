@@ -47,6 +47,8 @@ class TValuesExcelObject : public TNativeExcelObject {
   std::string_view CellDisplayTextView(std::int32_t row, std::int32_t column) override;
 
  private:
+  // Stops the prefetch and forgets how the sheet was read: another workbook or sheet follows.
+  void StartReadingAfresh();
   // Notes a read of `row`'s first column and starts the prefetch once rows are read one after
   // the other and enough of them remain.
   void FollowReading(const TNativeSheet* sheet, std::int32_t row);

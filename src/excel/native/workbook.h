@@ -114,11 +114,6 @@ class TNativeWorkbook {
   bool IsDateTimeFormat(std::optional<std::uint32_t> cell_format) const {
     return number_formats_.IsDateTimeFormat(NumberFormatId(cell_format.value_or(0)));
   }
-  // A day number of this workbook's date system as the locale's short date, plus the long time
-  // unless it is a whole day, appended to `out`.
-  void AppendDateTime(std::string& out, double days) const {
-    number_formats_.AppendDateTime(out, days, *locale_, date_system_ == TDateSystem::d1904);
-  }
 
  private:
   const LocaleSettings* locale_;
