@@ -5,10 +5,12 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "accessdb/storage/commit_worker.h"
 #include "accessdb/storage/database.h"
 #include "accessdb/storage/journal.h"
 #include "accessdb/storage/page_cache.h"
@@ -89,6 +91,19 @@ class DyingFile : public RandomAccessFile {
   bool dead_ = false;
 };
 
+// Writes a commit handed to it only when the cache waits for it: a worker slower than every
+// caller, so that each test sees the latest possible order of the writes.
+class DeferredWorker : public CommitWorker {
+ public:
+  void Start(std::function<void()> work) override { work_ = std::move(work); }
+  void Wait() override {
+    if (work_) std::exchange(work_, nullptr)();
+  }
+
+ private:
+  std::function<void()> work_;
+};
+
 TEST(Transaction, CommitWritesDirtyPagesAndRollbackForgetsThem) {
   MemoryFile file(NumberedPages(4));
   MemoryJournal journal;
@@ -136,7 +151,8 @@ TEST(Transaction, StatementRollbackUndoesOnlyTheStatement) {
 }
 
 // Every I/O step of a commit failing once: the error reaches the caller, the file is as before
-// and no journal is left.
+// and no journal is left. A commit written in the background reports its failure to the next
+// commit or rollback, which also forgets what was changed after it.
 TEST(Transaction, FailedCommitLeavesTheFileAsItWas) {
   struct Case {
     const char* what;
@@ -151,36 +167,84 @@ TEST(Transaction, FailedCommitLeavesTheFileAsItWas) {
       {"last page write (pages 3 to 5 in one)", false, false, 2},
       {"file flush", false, true, 1},
   };
+  enum class Reported { kByTheCommit, kByTheNextCommit, kByARollback };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryFile memory(NumberedPages(4));
-    FaultInjectingFile file(std::make_unique<BorrowedFile>(memory));
+    for (const Reported reported :
+         {Reported::kByTheCommit, Reported::kByTheNextCommit, Reported::kByARollback}) {
+      SCOPED_TRACE(std::string(c.what) + ", reported " +
+                   (reported == Reported::kByTheCommit       ? "by the commit"
+                    : reported == Reported::kByTheNextCommit ? "by the next commit"
+                                                             : "by a rollback"));
+      MemoryFile memory(NumberedPages(4));
+      FaultInjectingFile file(std::make_unique<BorrowedFile>(memory));
 
-    class FaultyJournal : public MemoryJournal {
-     public:
-      explicit FaultyJournal(const Case& c) : case_(c) {}
-      std::unique_ptr<RandomAccessFile> Create() override {
-        auto faulty = std::make_unique<FaultInjectingFile>(MemoryJournal::Create());
-        if (case_.in_journal) {
-          (case_.flush ? faulty->FailFlushNumber(1) : faulty->FailWriteNumber(1));
+      class FaultyJournal : public MemoryJournal {
+       public:
+        explicit FaultyJournal(const Case& c) : case_(c) {}
+        std::unique_ptr<RandomAccessFile> Create() override {
+          auto faulty = std::make_unique<FaultInjectingFile>(MemoryJournal::Create());
+          if (case_.in_journal) {
+            (case_.flush ? faulty->FailFlushNumber(1) : faulty->FailWriteNumber(1));
+          }
+          return faulty;
         }
-        return faulty;
+
+       private:
+        const Case& case_;
+      } journal(c);
+
+      if (!c.in_journal) (c.flush ? file.FailFlushNumber(1) : file.FailWriteNumber(c.number));
+      PageCache cache(file, kPage);
+      MakeChanges(cache);
+      if (reported == Reported::kByTheCommit) {
+        EXPECT_THROW(cache.Commit(journal), Error);
+      } else {
+        cache.WriteInBackground(std::make_unique<DeferredWorker>());
+        cache.Commit(journal, PageCache::Durability::kWithNextCommit);
+        EXPECT_EQ(cache.Get(1)->bytes[0], 0xA1);
+        cache.Modify(2).bytes.assign(kPage, 0xEE);
+        if (reported == Reported::kByTheNextCommit) {
+          EXPECT_THROW(cache.Commit(journal), Error);
+        } else {
+          EXPECT_THROW(cache.Rollback(), Error);
+        }
       }
-
-     private:
-      const Case& case_;
-    } journal(c);
-
-    if (!c.in_journal) (c.flush ? file.FailFlushNumber(1) : file.FailWriteNumber(c.number));
-    PageCache cache(file, kPage);
-    MakeChanges(cache);
-    EXPECT_THROW(cache.Commit(journal), Error);
-    EXPECT_EQ(memory.Content(), NumberedPages(4));
-    EXPECT_FALSE(journal.Exists());
-    EXPECT_FALSE(cache.HasChanges());
-    EXPECT_EQ(cache.PageCount(), 4u);
-    EXPECT_EQ(cache.Get(1)->bytes[0], 2);
+      EXPECT_EQ(memory.Content(), NumberedPages(4));
+      EXPECT_FALSE(journal.Exists());
+      EXPECT_FALSE(cache.HasChanges());
+      EXPECT_EQ(cache.PageCount(), 4u);
+      EXPECT_EQ(cache.Get(1)->bytes[0], 2);
+      EXPECT_EQ(cache.Get(2)->bytes[0], 3);
+    }
   }
+}
+
+// While a commit is being written the cache answers for the file: the commit's pages, even once
+// they have left a one-page cache, and its length; the next commit goes on from there.
+TEST(Transaction, CommitBeingWrittenIsWhatTheCacheReads) {
+  MemoryFile file(NumberedPages(4));
+  MemoryJournal journal;
+  PageCache cache(file, kPage, 1);
+  cache.WriteInBackground(std::make_unique<DeferredWorker>());
+  MakeChanges(cache);
+  cache.Commit(journal, PageCache::Durability::kWithNextCommit);
+  EXPECT_EQ(file.Content(), NumberedPages(4));  // nothing written yet
+  const auto changed = ChangedPages();
+  for (PageNumber page = 0; page < 6; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_TRUE(std::equal(changed.begin() + page * kPage, changed.begin() + (page + 1) * kPage,
+                           cache.Get(page)->bytes.begin()));
+  }
+  EXPECT_EQ(cache.PageCount(), 6u);
+  cache.Append().bytes.assign(kPage, 0xB6);
+  cache.Modify(4).bytes[0] = 0xC4;
+  cache.Commit(journal);
+  auto expected = NumberedPages(7);
+  std::copy(changed.begin(), changed.end(), expected.begin());
+  std::fill_n(expected.begin() + 6 * kPage, kPage, 0xB6);
+  expected[4 * kPage] = 0xC4;
+  EXPECT_EQ(file.Content(), expected);
+  EXPECT_FALSE(journal.Exists());
 }
 
 // `pages` as a page-encoded file stores them (every page but the first encoded), or unchanged.
@@ -325,10 +389,11 @@ class InPlaceJournal : public JournalLocation {
   bool exists_ = false;
 };
 
-// Three commits of a load, the first two made durable by the next one: a power failure at any
-// moment, with any of the unsynced writes stored, leaves a file that recovers to the content
-// after some commit, never a mix; it loses at most the last commit before the failure, none once
-// the last commit returned, and a killed process (every write stored) loses nothing.
+// Three commits of a load, the first two made durable by the next one, written before they
+// return or in the background: a power failure at any moment, with any of the unsynced writes
+// stored, leaves a file that recovers to the content after some commit, never a mix; it loses at
+// most the last commit before the failure, none once the last commit returned. A killed process
+// (every write stored) loses nothing of commits written before they returned.
 TEST(Transaction, PowerFailureAtAnyPointKeepsAWholeFileAndLosesAtMostOneGroup) {
   using Durability = PageCache::Durability;
   const std::vector<std::function<void(PageCache&)>> groups = {
@@ -354,46 +419,51 @@ TEST(Transaction, PowerFailureAtAnyPointKeepsAWholeFileAndLosesAtMostOneGroup) {
     }
   }
 
-  bool finished = false;
-  for (int fail_at = 1; !finished; ++fail_at) {
-    SCOPED_TRACE(fail_at);
-    Power power{fail_at};
-    PowerLossFile database(NumberedPages(4), power);
-    PowerLossFile journal_file({}, power);
-    InPlaceJournal journal(journal_file, power);
-    std::size_t returned = 0;
-    try {
-      PageCache cache(database, kPage);
-      for (std::size_t i = 0; i < groups.size(); ++i) {
-        groups[i](cache);
-        cache.Commit(journal, durabilities[i]);
-        ++returned;
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "written in the background" : "written before returning");
+    bool finished = false;
+    for (int fail_at = 1; !finished; ++fail_at) {
+      SCOPED_TRACE(fail_at);
+      Power power{fail_at};
+      PowerLossFile database(NumberedPages(4), power);
+      PowerLossFile journal_file({}, power);
+      InPlaceJournal journal(journal_file, power);
+      std::size_t returned = 0;
+      try {
+        PageCache cache(database, kPage);
+        if (background) cache.WriteInBackground(std::make_unique<DeferredWorker>());
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+          groups[i](cache);
+          cache.Commit(journal, durabilities[i]);
+          ++returned;
+        }
+        finished = true;
+      } catch (const Error&) {
       }
-      finished = true;
-    } catch (const Error&) {
-    }
-    const std::size_t unsynced = database.UnsyncedCount() + journal_file.UnsyncedCount();
-    ASSERT_LE(unsynced, 16u);
-    for (std::uint32_t mask = 0; mask < (1u << unsynced); ++mask) {
-      SCOPED_TRACE(mask);
-      const std::size_t in_database = database.UnsyncedCount();
-      MemoryFile recovered(
-          database.AfterPowerLoss([&](std::size_t i) { return ((mask >> i) & 1) != 0; }));
-      MemoryJournal leftover;
-      if (journal.Exists()) {
-        leftover.Create()->WriteAt(0, journal_file.AfterPowerLoss([&](std::size_t i) {
-          return ((mask >> (in_database + i)) & 1) != 0;
-        }));
+      const std::size_t unsynced = database.UnsyncedCount() + journal_file.UnsyncedCount();
+      ASSERT_LE(unsynced, 16u);
+      for (std::uint32_t mask = 0; mask < (1u << unsynced); ++mask) {
+        SCOPED_TRACE(mask);
+        const std::size_t in_database = database.UnsyncedCount();
+        MemoryFile recovered(
+            database.AfterPowerLoss([&](std::size_t i) { return ((mask >> i) & 1) != 0; }));
+        MemoryJournal leftover;
+        if (journal.Exists()) {
+          leftover.Create()->WriteAt(0, journal_file.AfterPowerLoss([&](std::size_t i) {
+            return ((mask >> (in_database + i)) & 1) != 0;
+          }));
+        }
+        RecoverFromJournal(leftover, recovered);
+        const auto state = std::find(states.begin(), states.end(), recovered.Content());
+        ASSERT_NE(state, states.end()) << "a mix of two commits";
+        const auto reached = static_cast<std::size_t>(state - states.begin());
+        EXPECT_LE(reached, returned + 1);
+        const bool durable_now = returned > 0 && durabilities[returned - 1] == Durability::kNow;
+        const bool everything_stored = mask + 1 == (1u << unsynced);
+        const bool may_lose_one =
+            returned > 0 && !durable_now && (background || !everything_stored);
+        EXPECT_GE(reached, may_lose_one ? returned - 1 : returned);
       }
-      RecoverFromJournal(leftover, recovered);
-      const auto state = std::find(states.begin(), states.end(), recovered.Content());
-      ASSERT_NE(state, states.end()) << "a mix of two commits";
-      const auto reached = static_cast<std::size_t>(state - states.begin());
-      EXPECT_LE(reached, returned + 1);
-      const bool durable_now = returned > 0 && durabilities[returned - 1] == Durability::kNow;
-      const bool everything_stored = mask + 1 == (1u << unsynced);
-      const bool may_lose_one = returned > 0 && !durable_now && !everything_stored;
-      EXPECT_GE(reached, may_lose_one ? returned - 1 : returned);
     }
   }
 }

@@ -322,9 +322,9 @@ TEST_F(AccessWriterTest, LoadStopsShortOfTheFileSizeLimitAndKeepsEveryRowBeforeI
   EXPECT_EQ(rows, static_cast<std::size_t>(written));
 }
 
-// A group commit the disk refuses takes the group's rows with it: the row that completed the
-// group is refused as lost rows, which a refused row alone never is, and no row of the group
-// stays in the table.
+// A group commit the disk refuses takes the group's rows with it, and the rows written while it
+// was being written: the row that completes the next group learns of it and is refused as lost
+// rows, which a refused row alone never is, and no row of either group stays in the table.
 TEST_F(AccessWriterTest, FailedGroupCommitIsReportedAsLostRows) {
   structure_.LoadType = "Append";
   TAccessWriter writer;
@@ -344,9 +344,9 @@ TEST_F(AccessWriterTest, FailedGroupCommitIsReportedAsLostRows) {
   const std::string journal = path_ + "-journal";
   std::filesystem::remove(journal);
   std::filesystem::create_directory(journal);
-  for (int id = 1; id < 1000; ++id)
+  for (int id = 1; id < 2000; ++id)
     write(std::to_string(id));
-  EXPECT_THROW(write("1000"), Error);
+  EXPECT_THROW(write("2000"), Error);
   EXPECT_TRUE(writer.LostUncommittedRows());
   std::filesystem::remove(journal);
   writer.AfterWork();

@@ -589,7 +589,12 @@ void Connection::CommitStorage(PageCache::Durability durability) {
 void Connection::Rollback() {
   if (!in_transaction_) return;
   in_transaction_ = false;
-  if (database_->Writable()) database_->Rollback();
+  try {
+    if (database_->Writable()) database_->Rollback();
+  } catch (const Error& e) {
+    DeclareTables();
+    throw DatabaseError(e.what());
+  }
   DeclareTables();
 }
 

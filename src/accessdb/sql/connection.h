@@ -144,9 +144,12 @@ class Connection {
   void BeginTransaction();
   void Commit();
   // Commits the open transaction and goes on in a new one, for a long run of commits: the commit
-  // is durable once the next commit or rollback returns (see PageCache::Durability). Raises
-  // when no transaction is open; on failure the transaction has ended, as with Commit.
+  // is durable once the next commit or rollback returns, and may be written in the background
+  // until then (see PageCache::Commit). Raises when no transaction is open; on failure the
+  // transaction has ended, as with Commit.
   void CommitRetaining();
+  // Ends the transaction, forgetting its changes. Raises when the last CommitRetaining failed in
+  // the background: its changes are gone as well.
   void Rollback();
   bool InTransaction() const { return in_transaction_; }
 

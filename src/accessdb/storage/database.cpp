@@ -64,6 +64,7 @@ std::unique_ptr<Database> Database::OpenForWriting(const std::string& path,
   auto database = OpenForWriting(OpenDiskFile(path, true), *journal, options);
   database->owned_journal_ = std::move(journal);
   database->cache_->LimitSize(options.max_file_size, path);
+  database->cache_->WriteInBackground(ThreadCommitWorker());
   return database;
 }
 
@@ -80,7 +81,13 @@ std::unique_ptr<Database> Database::OpenForWriting(std::unique_ptr<RandomAccessF
 
 void Database::Commit(PageCache::Durability durability) {
   if (!journal_) throw Error("The database is open read-only.");
-  cache_->Commit(*journal_, durability);
+  try {
+    cache_->Commit(*journal_, durability);
+  } catch (...) {
+    // The catalog may have been read from pages that are gone.
+    ForgetCatalog();
+    throw;
+  }
 }
 
 const CatalogEntry& Database::FindTable(std::string_view name) {
@@ -285,9 +292,9 @@ void Database::DropIndex(std::string_view table_name, std::string_view name) {
 }
 
 void Database::Rollback() {
-  cache_->Rollback();
   // The catalog may have been read from changed pages.
   ForgetCatalog();
+  cache_->Rollback();
   if (journal_) journal_->SettleRetirement();
 }
 

@@ -71,10 +71,12 @@ class Database {
   // Ends the transaction: every page changed since the last Commit or Rollback becomes part of
   // the file, crash-safely (see PageCache::Commit). Raises Error on a read-only database and on
   // failure, after which the changes are gone and the file is as before. With kWithNextCommit
-  // the commit is durable once the next Commit or Rollback returns (see PageCache::Durability).
+  // the commit is durable once the next Commit or Rollback returns, and a database opened for
+  // writing by path writes it in the background meanwhile (see PageCache::Commit).
   void Commit(PageCache::Durability durability = PageCache::Durability::kNow);
   // Ends the transaction, forgetting its changes; earlier commits are durable when it returns.
-  // Destroying the database does the same.
+  // Raises Error when the commit before, written in the background, failed: its changes are gone
+  // too. Destroying the database does the same, without reporting such a failure.
   void Rollback();
 
   // Adds a row to the user table `table` (see InsertRow in row_writer.h) within the open
@@ -143,8 +145,9 @@ class Database {
  private:
   std::unique_ptr<RandomAccessFile> file_;
   DatabaseHeader header_;
-  std::unique_ptr<PageCache> cache_;
+  // Before the cache: the cache waits for a commit it still writes to both when it goes.
   std::unique_ptr<JournalLocation> owned_journal_;
+  std::unique_ptr<PageCache> cache_;
   JournalLocation* journal_ = nullptr;
   bool read_through_journal_ = false;
   std::vector<CatalogEntry> catalog_;

@@ -42,19 +42,30 @@ void Jet4PageEncoding::Encode(PageNumber number, std::span<std::uint8_t> bytes) 
 PageCache::PageCache(RandomAccessFile& file, std::size_t page_size, std::size_t capacity)
     : file_(file), page_size_(page_size), capacity_(capacity == 0 ? 1 : capacity) {}
 
+PageCache::~PageCache() {
+  if (pending_) worker_->Wait();
+}
+
+std::uint64_t PageCache::StoredLength() const {
+  // The file itself is the worker's while it writes.
+  return pending_ ? pending_->length : file_.Size();
+}
+
 void PageCache::CheckWholePages() const {
-  if (appended_end_ == 0 && file_.Size() % page_size_ != 0) {
-    ThrowDamaged("the file ends inside a page", static_cast<PageNumber>(file_.Size() / page_size_));
+  const std::uint64_t length = StoredLength();
+  if (appended_end_ == 0 && length % page_size_ != 0) {
+    ThrowDamaged("the file ends inside a page", static_cast<PageNumber>(length / page_size_));
   }
 }
 
 PageNumber PageCache::PageCount() const {
   if (appended_end_ != 0) return appended_end_;
-  std::uint64_t count = file_.Size() / page_size_;
+  std::uint64_t count = StoredLength() / page_size_;
   return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<PageNumber>(count);
 }
 
 void PageCache::SetTransform(std::unique_ptr<PageTransform> transform) {
+  FinishWriting();
   transform_ = std::move(transform);
   pages_.clear();
   ages_.clear();
@@ -69,6 +80,17 @@ PageRef PageCache::ReadClean(PageNumber number) {
   if (auto found = pages_.find(number); found != pages_.end()) {
     ages_.splice(ages_.begin(), ages_, found->second.age);
     return found->second.page;
+  }
+  if (pending_) {
+    // A page of the commit being written may have left the cache before reaching the file.
+    const auto& pages = pending_->pages;
+    const auto found = std::lower_bound(
+        pages.begin(), pages.end(), number,
+        [](const PageRef& page, PageNumber wanted) { return page->number < wanted; });
+    if (found != pages.end() && (*found)->number == number) {
+      Remember(*found);
+      return *found;
+    }
   }
   auto page = std::make_shared<Page>();
   page->number = number;
@@ -205,6 +227,7 @@ Page& PageCache::Append() {
 }
 
 void PageCache::Rollback() {
+  FinishWriting();
   last_row_pages_.clear();
   dirty_.clear();
   journal_images_.clear();
@@ -212,81 +235,136 @@ void PageCache::Rollback() {
   EndStatement();
 }
 
+void PageCache::ForgetEverything() {
+  pages_.clear();
+  ages_.clear();
+  last_row_pages_.clear();
+  dirty_.clear();
+  journal_images_.clear();
+  appended_end_ = 0;
+  EndStatement();
+}
+
+void PageCache::WriteInBackground(std::unique_ptr<CommitWorker> worker) {
+  FinishWriting();
+  worker_ = std::move(worker);
+}
+
 void PageCache::Commit(JournalLocation& journal, Durability durability) {
+  FinishWriting();
   if (dirty_.empty()) {
     if (durability == Durability::kNow) journal.SettleRetirement();
     return;
   }
-  std::uint64_t original_length = file_.Size();
-  PageNumber original_pages = static_cast<PageNumber>(original_length / page_size_);
-
-  std::vector<SavedPage> saved;
-  std::vector<std::vector<std::uint8_t>> encoded;  // stored bytes of page-encoded files
-  if (transform_) encoded.reserve(dirty_.size());
+  auto work = std::make_unique<CommitWork>();
+  work->journal = &journal;
+  // Written in the background, the commit's journal is retired durably there too: nobody waits
+  // for it, and the commit is whole on disk once the worker is done.
+  const bool background = worker_ && durability == Durability::kWithNextCommit;
+  work->durable = durability == Durability::kNow || background;
+  work->original_length = file_.Size();
+  work->length =
+      appended_end_ != 0 ? std::uint64_t{appended_end_} * page_size_ : work->original_length;
+  const auto original_pages = static_cast<PageNumber>(work->original_length / page_size_);
+  work->pages.reserve(dirty_.size());
   for (const auto& [number, page] : dirty_) {
-    if (number >= original_pages) break;  // pages past the old end are undone by truncation
+    work->pages.push_back(page);
+    if (number >= original_pages) continue;  // pages past the old end are undone by truncation
     const auto image = journal_images_.find(number);
     if (image == journal_images_.end()) {
       throw Error("Page " + std::to_string(number) + " changed without its old content.");
     }
-    std::span<const std::uint8_t> stored = image->second->Bytes();
-    if (transform_) {
-      std::vector<std::uint8_t>& bytes = encoded.emplace_back(stored.begin(), stored.end());
-      transform_->Encode(number, bytes);
-      stored = bytes;
-    }
-    saved.push_back({number, stored});
+    work->saved.push_back(image->second);
   }
 
-  std::unique_ptr<RandomAccessFile> journal_file;
-  try {
-    journal_file = journal.Create();
-    WriteJournal(*journal_file, static_cast<std::uint32_t>(page_size_), original_length, saved);
-    journal.MakeDurable();
-  } catch (const Error&) {
-    // The file is untouched; a half-written journal would be discarded by its checksum anyway.
-    journal_file.reset();
-    try {
-      journal.Remove();
-    } catch (const Error&) {
-    }
-    Rollback();
-    throw;
-  }
-
-  try {
-    const auto exposed = std::chrono::steady_clock::now();
-    WriteDirtyPages();
-    file_.Flush();
-    journal.Retire(durability == Durability::kNow);
-    last_exposure_ms_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exposed)
-            .count();
-  } catch (const Error&) {
-    // Put the old pages back now; when that fails too, the journal stays for the next opener.
-    try {
-      if (ApplyJournal(*journal_file, file_)) journal.Remove();
-    } catch (const Error&) {
-    }
-    pages_.clear();
-    ages_.clear();
-    Rollback();
-    throw;
-  }
-  journal_file.reset();
-
-  for (auto& [number, page] : dirty_)
-    Remember(std::move(page));
+  // The pages are clean from here on: later changes go to copies of them.
+  for (const PageRef& page : work->pages)
+    Remember(page);
   dirty_.clear();
   journal_images_.clear();
   appended_end_ = 0;
+
+  if (background) {
+    pending_ = std::move(work);
+    worker_->Start([this, written = pending_.get()] { Write(*written); });
+    return;
+  }
+  Write(*work);
+  Settle(*work);
 }
 
-void PageCache::WriteDirtyPages() {
+void PageCache::FinishWriting() {
+  if (!pending_) return;
+  worker_->Wait();
+  const std::unique_ptr<CommitWork> work = std::move(pending_);
+  Settle(*work);
+}
+
+void PageCache::Settle(const CommitWork& work) {
+  last_exposure_ms_ = work.exposure_ms;
+  if (!work.failure) return;
+  ForgetEverything();
+  std::rethrow_exception(work.failure);
+}
+
+void PageCache::Write(CommitWork& work) const {
+  JournalLocation& journal = *work.journal;
+  std::unique_ptr<RandomAccessFile> journal_file;
+  try {
+    std::vector<SavedPage> saved;
+    saved.reserve(work.saved.size());
+    std::vector<std::vector<std::uint8_t>> encoded;  // stored bytes of page-encoded files
+    if (transform_) encoded.reserve(work.saved.size());
+    for (const PageRef& page : work.saved) {
+      std::span<const std::uint8_t> stored = page->Bytes();
+      if (transform_) {
+        std::vector<std::uint8_t>& bytes = encoded.emplace_back(stored.begin(), stored.end());
+        transform_->Encode(page->number, bytes);
+        stored = bytes;
+      }
+      saved.push_back({page->number, stored});
+    }
+    try {
+      journal_file = journal.Create();
+      WriteJournal(*journal_file, static_cast<std::uint32_t>(page_size_), work.original_length,
+                   saved);
+      journal.MakeDurable();
+    } catch (...) {
+      // The file is untouched; a half-written journal would be discarded by its checksum anyway.
+      journal_file.reset();
+      try {
+        journal.Remove();
+      } catch (const Error&) {  // NOLINT(bugprone-empty-catch): the checksum discards it
+      }
+      throw;
+    }
+
+    try {
+      const auto exposed = std::chrono::steady_clock::now();
+      WritePages(work.pages);
+      file_.Flush();
+      journal.Retire(work.durable);
+      work.exposure_ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exposed)
+              .count();
+    } catch (...) {
+      // Put the old pages back now; when that fails too, the journal stays for the next opener.
+      try {
+        if (ApplyJournal(*journal_file, file_)) journal.Remove();
+      } catch (const Error&) {  // NOLINT(bugprone-empty-catch): the next opener rolls it back
+      }
+      throw;
+    }
+  } catch (...) {
+    work.failure = std::current_exception();
+  }
+}
+
+void PageCache::WritePages(std::span<const PageRef> pages) const {
   // Pages with consecutive numbers go to the file in one write, up to a bounded run.
   constexpr std::size_t kMaxRunPages = 256;
   std::vector<std::span<const std::uint8_t>> run;
-  run.reserve(std::min(dirty_.size(), kMaxRunPages));
+  run.reserve(std::min(pages.size(), kMaxRunPages));
   // The run's pages as a page-encoded file stores them.
   std::vector<std::uint8_t> encoded(transform_ ? run.capacity() * page_size_ : 0);
   PageNumber run_start = 0;
@@ -295,7 +373,8 @@ void PageCache::WriteDirtyPages() {
     file_.WriteGathered(static_cast<std::uint64_t>(run_start) * page_size_, run);
     run.clear();
   };
-  for (const auto& [number, page] : dirty_) {
+  for (const PageRef& page : pages) {
+    const PageNumber number = page->number;
     if (run.size() == kMaxRunPages || (!run.empty() && number != run_start + run.size())) {
       write_run();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <list>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "accessdb/storage/commit_worker.h"
 #include "accessdb/storage/journal.h"
 #include "accessdb/storage/random_access_file.h"
 
@@ -57,6 +59,11 @@ class PageCache {
  public:
   // `file` is not owned and must outlive the cache.
   PageCache(RandomAccessFile& file, std::size_t page_size, std::size_t capacity = 4096);
+  // Waits for a commit still being written; its failure, if any, is not reported (the file is
+  // as before that commit, or the next opener puts it back).
+  ~PageCache();
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
 
   std::size_t PageSize() const { return page_size_; }
   // Number of whole pages in the file, counting pages appended by the open transaction.
@@ -100,9 +107,9 @@ class PageCache {
   std::optional<PageNumber> LastRowPage(std::uint32_t owner) const;
   void NoteLastRowPage(std::uint32_t owner, PageNumber page) { last_row_pages_[owner] = page; }
 
-  // When a commit is durable: when Commit returns, or once the next commit has written its
-  // journal (a commit of a long run of them; a power failure in between may roll back this one
-  // commit, never part of one, and a killed process loses nothing).
+  // When a commit is durable: when Commit returns, or once the next Commit or Rollback has
+  // returned (a commit of a long run of them). A crash or power failure before that may undo
+  // this one commit, never part of one.
   enum class Durability { kNow, kWithNextCommit };
 
   // Makes the dirty pages part of the file, crash-safely: the stored content of every page about
@@ -111,9 +118,17 @@ class PageCache {
   // was (from the journal, or by the next opener when even that fails), the changes are gone
   // and Error is raised. A commit with kNow also makes an earlier commit's end durable when it
   // has no pages of its own.
+  //
+  // With a background worker (WriteInBackground), a commit with kWithNextCommit returns once its
+  // pages are handed to the worker, and the caller goes on changing pages meanwhile. The next
+  // Commit or Rollback waits for the writing first; when it failed, the file is as before that
+  // commit, every change made since is forgotten too, and the waiting call raises its error.
   void Commit(JournalLocation& journal, Durability durability = Durability::kNow);
-  // Forgets the dirty pages.
+  // Forgets the dirty pages. Raises Error, after forgetting every change, when a commit written
+  // in the background failed.
   void Rollback();
+  // Lets commits with kWithNextCommit be written by `worker` (nullptr: before Commit returns).
+  void WriteInBackground(std::unique_ptr<CommitWorker> worker);
   // Milliseconds the last commit left the file holding part of its pages: from its first page
   // write to the retirement of its journal, the window in which a crash needs the journal to be
   // rolled back before the file is whole again.
@@ -123,6 +138,17 @@ class PageCache {
   struct Slot {
     PageRef page;
     std::list<PageNumber>::iterator age;
+  };
+  // What a commit writes, and how its writing ended.
+  struct CommitWork {
+    JournalLocation* journal = nullptr;
+    bool durable = true;  // its journal is retired durably
+    std::uint64_t original_length = 0;
+    std::uint64_t length = 0;    // the file's length after it
+    std::vector<PageRef> pages;  // the new content, by ascending page number
+    std::vector<PageRef> saved;  // the old content of those below the old end
+    std::exception_ptr failure;
+    double exposure_ms = 0;
   };
 
   double last_exposure_ms_ = 0;
@@ -157,7 +183,21 @@ class PageCache {
 
   PageRef ReadClean(PageNumber number);
   void Remember(PageRef page);
-  void WriteDirtyPages();
+  // The file's length, counting a commit still being written.
+  std::uint64_t StoredLength() const;
+  // Writes `work` to the file and the journal; on failure puts the file back and keeps the
+  // error in the work. Touches nothing but the file, the journal and the work: it runs beside
+  // the caller when the commit is written in the background.
+  void Write(CommitWork& work) const;
+  void WritePages(std::span<const PageRef> pages) const;
+  // Takes the end of a written commit; raises its failure after forgetting every page.
+  void Settle(const CommitWork& work);
+  // Waits for the commit being written in the background, if any, and settles it.
+  void FinishWriting();
+  void ForgetEverything();
+
+  std::unique_ptr<CommitWorker> worker_;
+  std::unique_ptr<CommitWork> pending_;  // handed to the worker, not yet settled
 };
 
 }  // namespace vellutab::accessdb
