@@ -549,6 +549,28 @@ TEST(RowInsert, FailedCommitOfRowsLeavesTheTableAsItWas) {
   }
 }
 
+// A table created, written to and then lost with its failed commit is not found afterwards:
+// the catalog read while the transaction was open goes with it.
+TEST(RowInsert, TableOfAFailedCommitIsGoneFromTheCatalog) {
+  std::string sample = testing::SamplePath("queryTestV2003.mdb");
+  if (sample.empty()) GTEST_SKIP() << "sample files absent";
+  const std::string bytes = files::ReadWholeFile(sample);
+  MemoryFile memory(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  MemoryJournal journal;
+  auto faulty = std::make_unique<FaultInjectingFile>(std::make_unique<BorrowedFile>(memory));
+  FaultInjectingFile& fault = *faulty;
+  auto database = Database::OpenForWriting(std::move(faulty), journal);
+  database->CreateTable({"Added", {{"Id", ColumnType::kLong}}, {}});
+  Value id;
+  id.kind = ValueKind::kInteger;
+  id.integer = 1;
+  database->InsertRow("Added", std::vector<Value>{id});
+  fault.FailWriteNumber(fault.Writes() + 1);
+  EXPECT_NE(MessageOf([&] { database->Commit(); }), "");
+  EXPECT_EQ(MessageOf([&] { database->InsertRow("Added", std::vector<Value>{id}); }),
+            "Table \"Added\" not found.");
+}
+
 // Rows copied within tables Access made, with keys moved, and one updated in place: fixed-length
 // text and fixed Decimal columns are written back as Access stores them, the indexes follow, and
 // all three readers agree.
