@@ -5,10 +5,14 @@
 #include "accessdb/storage/index_reader.h"
 
 #include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "accessdb/storage/database.h"
+#include "accessdb/storage/new_database.h"
 #include "platform/error.h"
 #include "sample_files.h"
 
@@ -24,6 +28,23 @@ bool Reversible(ColumnType type, bool ace) {
       return ace;
     default:
       return true;
+  }
+}
+
+// A seek just past `keys[i]` (all the index's keys, in order) lands on the next greater key,
+// duplicates skipped, or finds nothing after the last.
+void ExpectSeekPastFindsTheNextKey(IndexCursor& cursor,
+                                   const std::vector<std::vector<std::uint8_t>>& keys,
+                                   std::size_t i) {
+  std::vector<std::uint8_t> past = keys[i];
+  past.push_back(0x00);
+  const auto greater = std::upper_bound(keys.begin(), keys.end(), keys[i], EntryBytesLess);
+  cursor.Seek(past);
+  if (greater == keys.end()) {
+    EXPECT_FALSE(cursor.Next());
+  } else {
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.Entry().key, *greater);
   }
 }
 
@@ -92,20 +113,8 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
           return true;
         });
         for (std::size_t i = 0; i < keys.size(); ++i) {
-          std::vector<std::uint8_t> past = keys[i];
-          past.push_back(0x00);
-          // Keys are in order, so the next greater one is the next different one.
-          auto greater = keys.begin() + static_cast<std::ptrdiff_t>(i);
-          while (greater != keys.end() && *greater == keys[i])
-            ++greater;
           IndexCursor cursor(database->Pages(), definition, index);
-          cursor.Seek(past);
-          if (greater == keys.end()) {
-            EXPECT_FALSE(cursor.Next());
-          } else {
-            ASSERT_TRUE(cursor.Next());
-            EXPECT_EQ(cursor.Entry().key, *greater);
-          }
+          ExpectSeekPastFindsTheNextKey(cursor, keys, i);
         }
         if (index.IgnoresNulls()) {
           EXPECT_LE(entries, rows);
@@ -123,6 +132,49 @@ TEST(IndexReader, EntriesPointAtRowsWhoseValuesMatchTheirKeysAndSeeksFindThem) {
 
 namespace vellutab::accessdb {
 namespace {
+
+// An index this engine wrote, several levels of pages with duplicate keys: a seek for each key
+// lands on its first entry, a seek just past it on the next greater key, and a walk from the
+// start gives every entry in order.
+TEST(IndexReader, SeeksFindEveryKeyOfAManyLevelIndex) {
+  testing::TempFolder folder;
+  const std::string path = folder.Path() + "/seek.mdb";
+  CreateDatabaseFile(path, {FileFormat::kJet4, ""});
+  auto database = Database::OpenForWriting(path);
+  database->CreateTable(
+      {"T", {{"Name", ColumnType::kText, 200}}, {{"ByName", {"Name"}, {}, false, false}}});
+  std::mt19937 random(7);
+  for (int i = 0; i < 6000; ++i) {
+    Value name;
+    name.kind = ValueKind::kText;
+    // Long keys make a tree of several levels from few rows; every key comes about twice.
+    name.bytes = std::string(150, 'k') + std::to_string(random() % 3000);
+    database->InsertRow("T", std::vector<Value>{name});
+  }
+  database->Commit();
+  auto table = database->OpenTable("T");
+  const TableDefinition& definition = table->Definition();
+  const RealIndexDefinition& index = definition.real_indexes.at(0);
+  const PageRef root = database->Pages().Get(index.root_page);
+  ASSERT_EQ(root->Type(), static_cast<std::uint8_t>(PageType::kIndexNode));
+
+  std::vector<std::vector<std::uint8_t>> keys;
+  IndexCursor walk(database->Pages(), definition, index);
+  walk.Seek();
+  while (walk.Next())
+    keys.push_back(walk.Entry().key);
+  ASSERT_EQ(keys.size(), 6000u);
+  ASSERT_TRUE(std::is_sorted(keys.begin(), keys.end(), EntryBytesLess));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0 && CompareEntryBytes(keys[i], keys[i - 1]) == 0) continue;
+    SCOPED_TRACE(i);
+    IndexCursor cursor(database->Pages(), definition, index);
+    cursor.Seek(keys[i]);
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.Entry().key, keys[i]);
+    ExpectSeekPastFindsTheNextKey(cursor, keys, i);
+  }
+}
 
 TEST(IndexReader, TextKeysFollowTheColumnSortOrder) {
   TableDefinition table;

@@ -357,8 +357,11 @@ std::vector<std::string> Database::UserTableNames() {
 
 std::unique_ptr<Table> Database::OpenTable(std::string_view name) {
   const CatalogEntry& entry = FindTable(name);
-  return std::make_unique<Table>(*cache_, ReadTableDefinition(*cache_, entry.DefinitionPage()),
-                                 entry.name, entry.properties);
+  // Statements open their table every time they run: a copy of the kept definition spares
+  // parsing it again.
+  return std::make_unique<Table>(
+      *cache_, definitions_.Get(*cache_, entry.DefinitionPage(), entry.properties), entry.name,
+      entry.properties);
 }
 
 }  // namespace vellutab::accessdb

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "accessdb/storage/index_reader.h"
+#include "accessdb/storage/index_layout.h"
 #include "accessdb/storage/page_cache.h"
 
 namespace vellutab::accessdb {

@@ -29,11 +29,12 @@ IndexEntryReader::IndexEntryReader(const Page& page) : page_(page) {
       const std::size_t end =
           kIndexEntriesOffset + byte * 8 + static_cast<std::size_t>(std::countr_zero(bits));
       if (end <= start) reader.Fail("an index entry has no bytes");
-      reader.Bytes(start, end - start);  // within the page
       ends_.push_back(static_cast<std::uint16_t>(end));
       start = end;
     }
   }
+  // The ends ascend: every entry is within the page when the last one is.
+  reader.Bytes(kIndexEntriesOffset, start - kIndexEntriesOffset);
   if (ends_.size() > 1 && prefix_length_ > ends_.front() - kIndexEntriesOffset) {
     reader.Fail("an index prefix is longer than its entry");
   }

@@ -55,8 +55,21 @@ PageRef DescendTo(PageCache& cache, const TableDefinition& table, const RealInde
   PageRef page = IndexPage(cache, index.root_page, table.page);
   for (int depth = 0; page->Type() == static_cast<std::uint8_t>(PageType::kIndexNode); ++depth) {
     if (depth >= kMaxDepth) ThrowDamaged("index node pages form a loop", page->number);
-    IndexEntryReader node(*page);
     PageNumber child = ByteReader(page->Bytes(), page->number).U32(kIndexTailPageOffset);
+    // A page without prefix compression is searched by halving its entries in place.
+    if (IndexEndMarks marks; marks.Read(*page)) {
+      const std::size_t found = marks.LowerBound(*page, start, kNodePointerSize);
+      if (found < marks.UsedEnd()) {
+        const std::size_t end = marks.EndOf(found);
+        if (end - found < kNodePointerSize) {
+          ThrowDamaged("an index node entry is too short", page->number);
+        }
+        child = ByteReader(page->Bytes(), page->number).BigEndian(end - 4, 4);
+      }
+      page = IndexPage(cache, child, table.page);
+      continue;
+    }
+    IndexEntryReader node(*page);
     for (std::size_t i = 0; i < node.Count(); ++i) {
       const std::span<const std::uint8_t> entry = node.Entry(i);
       if (entry.size() < kNodePointerSize) {
@@ -88,6 +101,10 @@ void IndexCursor::Seek(std::span<const std::uint8_t> start) {
   if (start_.empty()) return;
   // The first entry of the leaf not less than the seek key, found by halving: a lookup reads a
   // few entries of the leaf, not all of them (Next checks the order from there on).
+  if (by_marks_) {
+    next_ = marks_.LowerBound(*page_, start_, kLeafPointerSize);
+    return;
+  }
   std::size_t low = 0;
   std::size_t high = entries_->Count();
   while (low < high) {
@@ -113,14 +130,31 @@ void IndexCursor::LoadLeaf(PageRef page) {
     ThrowDamaged("the index leaf chain reaches a node page", page->number);
   }
   page_ = std::move(page);
-  entries_.emplace(*page_);
-  next_ = 0;
+  by_marks_ = marks_.Read(*page_);
+  if (by_marks_) {
+    entries_.reset();
+    next_ = kIndexEntriesOffset;
+  } else {
+    entries_.emplace(*page_);
+    next_ = 0;
+  }
+}
+
+std::optional<std::span<const std::uint8_t>> IndexCursor::NextOnLeaf() {
+  if (by_marks_) {
+    if (next_ >= marks_.UsedEnd()) return std::nullopt;
+    const std::size_t start = next_;
+    next_ = marks_.EndOf(start);
+    return page_->Bytes().subspan(start, next_ - start);
+  }
+  if (next_ >= entries_->Count()) return std::nullopt;
+  return entries_->Entry(next_++);
 }
 
 bool IndexCursor::Next() {
   while (page_) {
-    while (next_ < entries_->Count()) {
-      const std::span<const std::uint8_t> bytes = entries_->Entry(next_++);
+    while (const auto entry = NextOnLeaf()) {
+      const std::span<const std::uint8_t> bytes = *entry;
       if (bytes.size() < kLeafPointerSize) {
         ThrowDamaged("an index leaf entry is too short", page_->number);
       }

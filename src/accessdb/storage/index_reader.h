@@ -35,6 +35,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "accessdb/storage/index_end_marks.h"
+#include "accessdb/storage/index_layout.h"
 #include "accessdb/storage/index_page.h"
 #include "accessdb/storage/page_cache.h"
 #include "accessdb/storage/page_types.h"
@@ -42,15 +44,6 @@
 #include "accessdb/storage/value.h"
 
 namespace vellutab::accessdb {
-
-inline constexpr std::size_t kIndexPrevPageOffset = 12;
-inline constexpr std::size_t kIndexNextPageOffset = 16;
-inline constexpr std::size_t kIndexTailPageOffset = 20;
-inline constexpr std::size_t kIndexPrefixLengthOffset = 24;
-inline constexpr std::size_t kIndexBitmapOffset = 27;
-inline constexpr std::size_t kIndexEntriesOffset = 480;
-inline constexpr std::size_t kLeafPointerSize = 4;  // page (3) + row (1)
-inline constexpr std::size_t kNodePointerSize = 8;  // page (3) + row (1) + child (4)
 
 struct IndexEntry {
   std::vector<std::uint8_t> key;
@@ -76,13 +69,19 @@ class IndexCursor {
 
  private:
   void LoadLeaf(PageRef page);
+  // The next entry of the current leaf, or nothing at its end.
+  std::optional<std::span<const std::uint8_t>> NextOnLeaf();
 
   PageCache& cache_;
   const TableDefinition& table_;
   const RealIndexDefinition& index_;
   std::vector<std::uint8_t> start_;
   PageRef page_;
-  std::optional<IndexEntryReader> entries_;  // of the current leaf
+  // The current leaf's entries: found in place by their end marks on a page without prefix
+  // compression (next_ is then a byte offset), otherwise read one by one (next_ counts them).
+  IndexEndMarks marks_;
+  bool by_marks_ = false;
+  std::optional<IndexEntryReader> entries_;
   std::size_t next_ = 0;
   std::unordered_set<PageNumber> visited_;
   IndexEntry current_;
