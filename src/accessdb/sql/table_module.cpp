@@ -23,6 +23,7 @@ struct Seekable {
   std::size_t column = 0;
   std::size_t real_index = 0;
   bool ranges = false;  // key bytes sort as the values do: ascending numbers and dates
+  bool unique = false;  // a unique index of this column alone: a lookup finds one row at most
 };
 
 // What an index plan looks up, kept in the plan number above the index's place.
@@ -163,7 +164,7 @@ std::vector<Seekable> SeekableIndexes(const TableDefinition& definition) {
         // collation, not SQLite's).
         bool ranges = index.columns[0].ascending && column.type != ColumnType::kGuid &&
                       column.type != ColumnType::kText;
-        seekable.push_back({c, r, ranges});
+        seekable.push_back({c, r, ranges, index.IsUnique() && index.columns.size() == 1});
       }
     }
   }
@@ -263,6 +264,12 @@ int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
       info->idxNum = static_cast<int>(seekable.real_index) + 1;
       info->estimatedCost = 10;
       info->estimatedRows = 10;
+      // One row at most lets SQLite update or delete it as it finds it, without first listing
+      // the rows to change in a table of its own.
+      if (seekable.unique) {
+        info->estimatedRows = 1;
+        info->idxFlags |= SQLITE_INDEX_SCAN_UNIQUE;
+      }
       planned = true;
       break;
     }

@@ -247,6 +247,20 @@ TEST_F(EngineFileTest, KeyedTablesCheckKeysAndUndoFailedStatements) {
   EXPECT_EQ(connection_->Query("select count(*) from Keyed where Code = 200").rows[0][0].integer,
             0);
   EXPECT_EQ(connection_->Query("select max(Code) from Keyed").rows[0][0].integer, 100);
+  // Found through the primary key, a row is changed as soon as it is found: its key and its
+  // length may change, a change to a key already taken leaves it as it was.
+  EXPECT_EQ(connection_->Execute(
+                "update Keyed set Code = 1050, Name = 'a longer name now' where Code = 50"),
+            1u);
+  EXPECT_EQ(connection_->Query("select Name from Keyed where Code = 1050").rows.size(), 1u);
+  EXPECT_EQ(connection_->Query("select count(*) from Keyed where Code = 50").rows[0][0].integer, 0);
+  EXPECT_NE(ErrorOf([&] {
+              connection_->Execute("update Keyed set Code = 2 where Code = 3");
+            }).find("already in unique index"),
+            std::string::npos);
+  EXPECT_EQ(connection_->Query("select count(*) from Keyed where Code = 3").rows[0][0].integer, 1);
+  EXPECT_EQ(connection_->Execute("delete from Keyed where Code = 1050"), 1u);
+  EXPECT_EQ(connection_->Query("select count(*) from Keyed").rows[0][0].integer, 99);
 
   // Text keys: looked up through the index, compared without regard to case.
   connection_->Execute("create table Names (N Text(20) primary key)");
