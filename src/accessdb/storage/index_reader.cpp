@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <unordered_set>
+#include <utility>
 
 #include "accessdb/collation/text_key.h"
 #include "accessdb/storage/byte_reader.h"
@@ -35,6 +36,15 @@ PageRef IndexPage(PageCache& cache, PageNumber number, PageNumber table_page) {
   return page;
 }
 
+// Node entry `entry` of page `page` as its key and the child page it points to. Raises the
+// damaged-file error when it is too short to hold the pointers.
+std::pair<std::span<const std::uint8_t>, PageNumber> SplitNodeEntry(
+    std::span<const std::uint8_t> entry, PageNumber page) {
+  if (entry.size() < kNodePointerSize) ThrowDamaged("an index node entry is too short", page);
+  return {entry.first(entry.size() - kNodePointerSize),
+          ByteReader(entry, page).BigEndian(entry.size() - 4, 4)};
+}
+
 // True when entry (`key`, `row`) comes after `a` in index order.
 bool ComesAfter(const IndexEntry& a, std::span<const std::uint8_t> key, RowPointer row) {
   if (const int order = CompareEntryBytes(a.key, key); order != 0) return order < 0;
@@ -60,25 +70,18 @@ PageRef DescendTo(PageCache& cache, const TableDefinition& table, const RealInde
     if (IndexEndMarks marks; marks.Read(*page)) {
       const std::size_t found = marks.LowerBound(*page, start, kNodePointerSize);
       if (found < marks.UsedEnd()) {
-        const std::size_t end = marks.EndOf(found);
-        if (end - found < kNodePointerSize) {
-          ThrowDamaged("an index node entry is too short", page->number);
-        }
-        child = ByteReader(page->Bytes(), page->number).BigEndian(end - 4, 4);
+        const auto entry = page->Bytes().subspan(found, marks.EndOf(found) - found);
+        child = SplitNodeEntry(entry, page->number).second;
       }
       page = IndexPage(cache, child, table.page);
       continue;
     }
     IndexEntryReader node(*page);
     for (std::size_t i = 0; i < node.Count(); ++i) {
-      const std::span<const std::uint8_t> entry = node.Entry(i);
-      if (entry.size() < kNodePointerSize) {
-        ThrowDamaged("an index node entry is too short", page->number);
-      }
-      std::span<const std::uint8_t> key(entry.data(), entry.size() - kNodePointerSize);
+      const auto [key, entry_child] = SplitNodeEntry(node.Entry(i), page->number);
       if (start.empty() ||
           !std::lexicographical_compare(key.begin(), key.end(), start.begin(), start.end())) {
-        child = ByteReader(entry, page->number).BigEndian(entry.size() - 4, 4);
+        child = entry_child;
         break;
       }
     }
@@ -101,7 +104,7 @@ void IndexCursor::Seek(std::span<const std::uint8_t> start) {
   if (start_.empty()) return;
   // The first entry of the leaf not less than the seek key, found by halving: a lookup reads a
   // few entries of the leaf, not all of them (Next checks the order from there on).
-  if (by_marks_) {
+  if (!entries_) {
     next_ = marks_.LowerBound(*page_, start_, kLeafPointerSize);
     return;
   }
@@ -130,8 +133,7 @@ void IndexCursor::LoadLeaf(PageRef page) {
     ThrowDamaged("the index leaf chain reaches a node page", page->number);
   }
   page_ = std::move(page);
-  by_marks_ = marks_.Read(*page_);
-  if (by_marks_) {
+  if (marks_.Read(*page_)) {
     entries_.reset();
     next_ = kIndexEntriesOffset;
   } else {
@@ -141,7 +143,7 @@ void IndexCursor::LoadLeaf(PageRef page) {
 }
 
 std::optional<std::span<const std::uint8_t>> IndexCursor::NextOnLeaf() {
-  if (by_marks_) {
+  if (!entries_) {
     if (next_ >= marks_.UsedEnd()) return std::nullopt;
     const std::size_t start = next_;
     next_ = marks_.EndOf(start);

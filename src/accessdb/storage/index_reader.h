@@ -78,9 +78,9 @@ class IndexCursor {
   std::vector<std::uint8_t> start_;
   PageRef page_;
   // The current leaf's entries: found in place by their end marks on a page without prefix
-  // compression (next_ is then a byte offset), otherwise read one by one (next_ counts them).
+  // compression (entries_ empty, next_ a byte offset), otherwise read one by one through
+  // entries_ (next_ counts them).
   IndexEndMarks marks_;
-  bool by_marks_ = false;
   std::optional<IndexEntryReader> entries_;
   std::size_t next_ = 0;
   std::unordered_set<PageNumber> visited_;

@@ -228,16 +228,10 @@ Page& PageCache::Append() {
 
 void PageCache::Rollback() {
   FinishWriting();
-  last_row_pages_.clear();
-  dirty_.clear();
-  journal_images_.clear();
-  appended_end_ = 0;
-  EndStatement();
+  ForgetChanges();
 }
 
-void PageCache::ForgetEverything() {
-  pages_.clear();
-  ages_.clear();
+void PageCache::ForgetChanges() {
   last_row_pages_.clear();
   dirty_.clear();
   journal_images_.clear();
@@ -303,7 +297,10 @@ void PageCache::FinishWriting() {
 void PageCache::Settle(const CommitWork& work) {
   last_exposure_ms_ = work.exposure_ms;
   if (!work.failure) return;
-  ForgetEverything();
+  // The cache may hold pages of the failed commit and of changes made on top of it.
+  pages_.clear();
+  ages_.clear();
+  ForgetChanges();
   std::rethrow_exception(work.failure);
 }
 

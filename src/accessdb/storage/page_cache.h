@@ -194,7 +194,8 @@ class PageCache {
   void Settle(const CommitWork& work);
   // Waits for the commit being written in the background, if any, and settles it.
   void FinishWriting();
-  void ForgetEverything();
+  // Forgets the dirty pages and what the open transaction and statement noted.
+  void ForgetChanges();
 
   std::unique_ptr<CommitWorker> worker_;
   std::unique_ptr<CommitWork> pending_;  // handed to the worker, not yet settled

@@ -236,22 +236,19 @@ void ReplaceIndexEntries(PageCache& cache, const TableDefinition& table,
   }
 }
 
-// The stored values of the live row at `row` in the columns the table's indexes hold, which are
-// all its keys are built from; the other columns are left null.
-std::vector<Value> IndexedValues(PageCache& cache, const TableDefinition& table, RowPointer row) {
-  const LocatedRow stored = LocateRow(cache, row);
+// The values of the live row `stored` (at `row`) in the columns the table's indexes hold, which
+// are all its keys are built from; the other columns are left null.
+std::vector<Value> IndexedValues(PageCache& cache, const TableDefinition& table,
+                                 const LocatedRow& stored, RowPointer row) {
   if (stored.deleted || stored.bytes.empty()) ThrowDamaged("a live row reads as deleted", row.page);
   const RowLayout layout(table, stored.bytes, stored.page->number);
   std::vector<Value> values(table.columns.size());
-  std::vector<bool> decoded(table.columns.size(), false);
   for (const RealIndexDefinition& index : table.real_indexes) {
     for (const IndexColumn& key : index.columns) {
       const ColumnDefinition* column = table.ColumnByNumber(key.column_number);
       if (column == nullptr) continue;  // the key's own check names the index
-      const auto at = static_cast<std::size_t>(column - table.columns.data());
-      if (decoded[at]) continue;
-      values[at] = DecodeValue(cache, *column, layout.Slice(*column), stored.page->number);
-      decoded[at] = true;
+      values[static_cast<std::size_t>(column - table.columns.data())] =
+          DecodeValue(cache, *column, layout.Slice(*column), stored.page->number);
     }
   }
   return values;
@@ -263,7 +260,8 @@ void DeleteRow(PageCache& cache, const std::string& table_name, const TableDefin
                RowPointer row, bool ace) {
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
   if (!table.real_indexes.empty()) {
-    RemoveFromIndexes(cache, table, table_name, IndexedValues(cache, table, row), row, ace);
+    RemoveFromIndexes(cache, table, table_name,
+                      IndexedValues(cache, table, LocateRow(cache, row), row), row, ace);
   }
   RowPointer moved_to;
   if ((slot & kSlotOverflow) != 0) {
@@ -325,9 +323,9 @@ void UpdateRow(PageCache& cache, const std::string& table_name, const TableDefin
                RowPointer row, std::span<const Value> values, bool ace) {
   std::uint16_t slot = LiveSlot(cache, table.page, row, table_name);
   const bool indexed = !table.real_indexes.empty();
-  std::vector<Value> old_values;
-  if (indexed) old_values = IndexedValues(cache, table, row);
   LocatedRow stored = LocateRow(cache, row);
+  std::vector<Value> old_values;
+  if (indexed) old_values = IndexedValues(cache, table, stored, row);
   // Where the content lies: the row's own slot, or the slot it moved to.
   RowPointer home = row;
   if ((slot & kSlotOverflow) != 0) {
