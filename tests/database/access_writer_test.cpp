@@ -17,6 +17,7 @@
 #include "dac/uni_query.h"
 #include "database/db_helper.h"
 #include "database/writer/db_writer.h"
+#include "log/log.h"
 #include "platform/error.h"
 #include "platform/unicode.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,28 @@ TEST_F(AccessWriterTest, AppendBindsEveryTypeByItsRules) {
   EXPECT_EQ(errors[4].rfind("TOneByOneExecutor.SetValue Paid\r\n", 0), 0u) << errors[4];
   EXPECT_EQ(errors[5].rfind("insert into [Sales]", 0), 0u) << errors[5];
   EXPECT_NE(errors[6].find("Name"), std::string::npos) << errors[6];
+}
+
+// A row the table refuses among the first twenty logs the dates it was given; later ones do not.
+TEST_F(AccessWriterTest, RefusedEarlyRowsLogTheirDates) {
+  std::vector<Row> rows;
+  for (int id = 1; id <= 30; ++id) {
+    const bool refused = id == 3 || id == 25;
+    rows.push_back({refused ? "12345678901" : std::to_string(id), "N", "1",
+                    id == 3 ? "05/06/2007" : "08/09/2010", "1", "x"});
+  }
+  TMemoryLogAppender log;
+  GetLogger().AddAppender(log);
+  const std::vector<std::string> errors = Load("Append", rows);
+  GetLogger().RemoveAppender(log);
+  EXPECT_NE(errors[2], "");
+  EXPECT_NE(errors[24], "");
+  std::vector<std::string> traces;  // without the time
+  for (const std::string& line : log.Lines()) {
+    if (line.find("All Date") != std::string::npos) traces.push_back(line.substr(line.find('[')));
+  }
+  EXPECT_EQ(traces, std::vector<std::string>{
+                        "[error]\tIn TUniDBWriter.Write, All Date: Sold=>\"05/06/2007\"    "});
 }
 
 TEST_F(AccessWriterTest, ReplaceClearsInsideTheLoadAndKeepsRowsWhenNothingArrives) {

@@ -69,9 +69,10 @@ const std::string& TDBWriteExecutor::FieldName(int index) const {
   return field_names_->at(static_cast<std::size_t>(index));
 }
 
-const TBoundValue& TDBWriteExecutor::BindValue(int index, const std::string& value) {
+const TBoundValue& TDBWriteExecutor::BindValue(int index, const std::string& value, bool traced) {
   const std::string& field = FieldName(index);
-  if (binder_->IsDateField(index) && !IsNullWord(value) && !creator_->IsNullText(field, value)) {
+  if (traced && binder_->IsDateField(index) && !IsNullWord(value) &&
+      !creator_->IsNullText(field, value)) {
     date_trace_.append(field).append("=>\"").append(value).append("\"    ");
   }
   try {
@@ -143,15 +144,16 @@ void TOneByOneExecutor::Prepare() {
   }
 }
 
-void TOneByOneExecutor::SetValue(int /*row*/, int index, const std::string& value) {
-  SetParam(*params_.at(static_cast<std::size_t>(index)), BindValue(index, value));
+void TOneByOneExecutor::SetValue(int row, int index, const std::string& value) {
+  SetParam(*params_.at(static_cast<std::size_t>(index)),
+           BindValue(index, value, row <= kDateTracedRows));
 }
 
 void TOneByOneExecutor::Execute(int row) {
   try {
     query_->ExecSQL();
   } catch (const std::exception& error) {
-    if (row <= 20 && !date_trace_.empty()) {
+    if (row <= kDateTracedRows && !date_trace_.empty()) {
       GetLogger().Error("In TUniDBWriter.Write, All Date: " + date_trace_);
     }
     date_trace_.clear();
@@ -197,7 +199,8 @@ void TSimpleUpsertExecutor::Prepare() {
 
 void TSimpleUpsertExecutor::SetValue(int /*row*/, int index, const std::string& value) {
   const auto at = static_cast<std::size_t>(index);
-  const TBoundValue& bound = BindValue(index, value);
+  // A refused upsert logs no date trace.
+  const TBoundValue& bound = BindValue(index, value, false);
   for (TUniParam* param : {update_params_.at(at), insert_params_.at(at)}) {
     if (param != nullptr) SetParam(*param, bound);
   }
@@ -212,10 +215,8 @@ void TSimpleUpsertExecutor::Execute(int row) {
       insert_->ExecSQL();
     }
   } catch (const std::exception& error) {
-    date_trace_.clear();
     throw Error(running->SQL() + kLineBreak + error.what());
   }
-  date_trace_.clear();
   RowDone(row);
 }
 

@@ -46,10 +46,13 @@ class TDBWriteExecutor {
   bool GroupCommitFailed() const { return group_commit_failed_; }
 
  protected:
-  // The value of field `index` for `value` by the value binder's parameter rules; notes a date
-  // for the trace a refused row logs. Raises "TOneByOneExecutor.SetValue " + field name + a
-  // line break + the reason.
-  const TBoundValue& BindValue(int index, const std::string& value);
+  // The rows (1-based) whose refusal logs the date values they were given.
+  static constexpr int kDateTracedRows = 20;
+
+  // The value of field `index` for `value` by the value binder's parameter rules; with `traced`,
+  // notes a date for the trace a refused row logs. Raises "TOneByOneExecutor.SetValue " + field
+  // name + a line break + the reason.
+  const TBoundValue& BindValue(int index, const std::string& value, bool traced);
   // A binder for the creator's prepared fields and the connection's Unicode setting.
   void PrepareBinder();
   const std::string& FieldName(int index) const;
