@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "accessdb/storage/damaged.h"
+#include "accessdb/storage/page_types.h"
 #include "accessdb/storage/rc4.h"
 #include "platform/error.h"
 
@@ -155,6 +156,11 @@ std::optional<PageNumber> PageCache::LastRowPage(std::uint32_t owner) const {
   return found->second;
 }
 
+bool PageCache::IsLastRowPage(PageNumber number) const {
+  return std::any_of(last_row_pages_.begin(), last_row_pages_.end(),
+                     [number](const auto& entry) { return entry.second == number; });
+}
+
 void PageCache::RollbackStatement() {
   last_row_pages_.clear();
   for (auto& [number, before] : statement_before_) {
@@ -271,9 +277,17 @@ void PageCache::Commit(JournalLocation& journal, Durability durability) {
     work->saved.push_back(image->second);
   }
 
-  // The pages are clean from here on: later changes go to copies of them.
-  for (const PageRef& page : work->pages)
+  // The pages are clean from here on: later changes go to copies of them. The data pages the
+  // transaction appended are not kept, except where each table's next row goes: a load only
+  // adds rows after them, and kept they would push out the index pages every row reads.
+  for (const PageRef& page : work->pages) {
+    if (page->number >= original_pages &&
+        page->Type() == static_cast<std::uint8_t>(PageType::kData) &&
+        !IsLastRowPage(page->number)) {
+      continue;
+    }
     Remember(page);
+  }
   dirty_.clear();
   journal_images_.clear();
   appended_end_ = 0;

@@ -183,6 +183,8 @@ class PageCache {
 
   PageRef ReadClean(PageNumber number);
   void Remember(PageRef page);
+  // Whether some table's next row goes to page `number` (see NoteLastRowPage).
+  bool IsLastRowPage(PageNumber number) const;
   // The file's length, counting a commit still being written.
   std::uint64_t StoredLength() const;
   // Writes `work` to the file and the journal; on failure puts the file back and keeps the
