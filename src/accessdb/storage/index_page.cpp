@@ -62,8 +62,10 @@ std::vector<IndexEntryBytes> ReadIndexEntries(const Page& page) {
   return entries;
 }
 
-void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const IndexPageLinks& links,
-                    const std::vector<IndexEntryBytes>& entries) {
+namespace {
+
+// Clears `page` to an empty index page of `type` with its links; entries go after it.
+void StartIndexPage(Page& page, PageType type, PageNumber table_page, const IndexPageLinks& links) {
   std::fill(page.bytes.begin(), page.bytes.end(), std::uint8_t{0});
   page.bytes[0] = static_cast<std::uint8_t>(type);
   page.bytes[1] = 0x01;
@@ -71,15 +73,41 @@ void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const Inde
   PutU32(page.bytes, kIndexPrevPageOffset, links.prev);
   PutU32(page.bytes, kIndexNextPageOffset, links.next);
   PutU32(page.bytes, kIndexTailPageOffset, links.tail);
+}
+
+// Marks the end of an entry at `end` (a page offset) in the bitmap of `page`.
+void MarkEntryEnd(Page& page, std::size_t end) {
+  const std::size_t bit = end - kIndexEntriesOffset;
+  page.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+}
+
+void SetFreeSpace(Page& page, std::size_t end) {
+  PutU16(page.bytes, 2, static_cast<std::uint16_t>(page.bytes.size() - end));
+}
+
+}  // namespace
+
+void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const IndexPageLinks& links,
+                    const std::vector<IndexEntryBytes>& entries) {
+  StartIndexPage(page, type, table_page, links);
   std::size_t end = kIndexEntriesOffset;
   for (const auto& entry : entries) {
     std::copy(entry.begin(), entry.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(end));
     end += entry.size();
-    std::size_t bit = end - kIndexEntriesOffset;
-    page.bytes[kIndexBitmapOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    MarkEntryEnd(page, end);
   }
-  std::size_t free_space = page.bytes.size() - end;
-  PutU16(page.bytes, 2, static_cast<std::uint16_t>(free_space));
+  SetFreeSpace(page, end);
+}
+
+void WriteIndexPageRun(Page& page, PageType type, PageNumber table_page,
+                       const IndexPageLinks& links, std::span<const std::uint8_t> bytes,
+                       std::span<const std::size_t> ends) {
+  StartIndexPage(page, type, table_page, links);
+  std::copy(bytes.begin(), bytes.end(),
+            page.bytes.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesOffset));
+  for (const std::size_t end : ends)
+    MarkEntryEnd(page, kIndexEntriesOffset + end);
+  SetFreeSpace(page, kIndexEntriesOffset + bytes.size());
 }
 
 IndexPageLinks ReadIndexLinks(const Page& page) {

@@ -58,6 +58,12 @@ struct IndexPageLinks {
 void WriteIndexPage(Page& page, PageType type, PageNumber table_page, const IndexPageLinks& links,
                     const std::vector<IndexEntryBytes>& entries);
 
+// WriteIndexPage for entries given as one run of bytes: `ends` holds the offset in `bytes` just
+// past each entry, ascending, the last one bytes.size() (at most kIndexEntryArea).
+void WriteIndexPageRun(Page& page, PageType type, PageNumber table_page,
+                       const IndexPageLinks& links, std::span<const std::uint8_t> bytes,
+                       std::span<const std::size_t> ends);
+
 // The links stored on an index page.
 IndexPageLinks ReadIndexLinks(const Page& page);
 

@@ -55,15 +55,45 @@ std::size_t Size(const std::vector<IndexEntryBytes>& entries) {
   return size;
 }
 
-// How many of a full page's entries go to the left page when it splits: about half the bytes, or
-// all but the last when `keep_left_full` (the new entry went last on the last leaf, as keys that
-// only grow do), so that leaves filled in key order stay full instead of half empty.
-std::size_t SplitPoint(const std::vector<IndexEntryBytes>& entries, bool keep_left_full) {
-  if (keep_left_full && entries.size() > 1) return entries.size() - 1;
-  std::size_t half = Size(entries) / 2, used = 0, cut = 0;
-  while (cut + 1 < entries.size() && used + entries[cut].size() <= half)
-    used += entries[cut++].size();
+// How many of a full page's entries go to the left page when it splits, the entries given by the
+// offset just past each in their run of bytes: about half the bytes, or all but the last when
+// `keep_left_full` (the new entry went last on the last leaf, as keys that only grow do), so that
+// leaves filled in key order stay full instead of half empty.
+std::size_t SplitPoint(std::span<const std::size_t> ends, bool keep_left_full) {
+  if (keep_left_full && ends.size() > 1) return ends.size() - 1;
+  const std::size_t half = ends.empty() ? 0 : ends.back() / 2;
+  std::size_t cut = 0;
+  while (cut + 1 < ends.size() && ends[cut] <= half)
+    ++cut;
   return cut == 0 ? 1 : cut;
+}
+
+std::size_t SplitPoint(const std::vector<IndexEntryBytes>& entries, bool keep_left_full) {
+  std::vector<std::size_t> ends;
+  ends.reserve(entries.size());
+  std::size_t end = 0;
+  for (const auto& entry : entries)
+    ends.push_back(end += entry.size());
+  return SplitPoint(ends, keep_left_full);
+}
+
+// A new page for an index, recorded in the index's usage map when it has one.
+PageNumber NewIndexPage(PageCache& cache, const RealIndexDefinition& index) {
+  PageNumber page = AllocatePage(cache).number;
+  if (!index.usage_map.IsNull()) AddToUsageMap(cache, index.usage_map, page);
+  return page;
+}
+
+// Puts `entry` into `page` (no prefix compression, room for it) at `start`, an entry start or the
+// used end that `marks` (the page's) gives.
+void InsertEntryBytes(Page& page, const IndexEndMarks& marks, std::size_t start,
+                      std::span<const std::uint8_t> entry) {
+  const std::size_t used_end = marks.UsedEnd();
+  std::memmove(page.bytes.data() + start + entry.size(), page.bytes.data() + start,
+               used_end - start);
+  std::memcpy(page.bytes.data() + start, entry.data(), entry.size());
+  marks.MarkInserted(page, start, entry.size());
+  PutU16(page.bytes, 2, static_cast<std::uint16_t>(page.bytes.size() - (used_end + entry.size())));
 }
 
 class Tree {
@@ -166,11 +196,7 @@ class Tree {
                    step.entries);
   }
 
-  PageNumber NewPage() {
-    PageNumber page = AllocatePage(cache_).number;
-    if (!index_.usage_map.IsNull()) AddToUsageMap(cache_, index_.usage_map, page);
-    return page;
-  }
+  PageNumber NewPage() { return NewIndexPage(cache_, index_); }
 
   void FreeIndexPage(PageNumber page) {
     if (!index_.usage_map.IsNull()) RemoveFromUsageMap(cache_, index_.usage_map, page);
@@ -327,10 +353,11 @@ class Tree {
 };
 
 // The common insert, made on the page bytes without taking entries apart: every page on the way
-// is stored without prefix compression, the leaf has room, and the new entry does not become the
-// last one of a subtree whose copy an ancestor's entry holds. Nothing when any of that fails (the
-// general path then does the work); else whether the key is new. Raises DuplicateKeyError as
-// InsertIndexEntry does.
+// is stored without prefix compression, and the new entry does not become the last one of a
+// subtree whose copy an ancestor's entry holds. A full leaf below the root splits here too when
+// its parent has room for the new page's entry, into the pages the general path makes. Nothing
+// when any of that fails (the general path then does the work); else whether the key is new.
+// Raises DuplicateKeyError as InsertIndexEntry does.
 class InPlaceInsert {
  public:
   InPlaceInsert(PageCache& cache, const TableDefinition& table, std::size_t real_index)
@@ -351,6 +378,8 @@ class InPlaceInsert {
       if (ref->Type() != static_cast<std::uint8_t>(PageType::kIndexNode)) return std::nullopt;
       const std::size_t slot = marks_.LowerBound(*ref, entry, kChildSize);
       PageNumber tail = ReadIndexLinks(*ref).tail;
+      parent_ = page;
+      parent_slot_ = slot;
       if (slot < marks_.UsedEnd()) {
         rightmost = false;
         std::span<const std::uint8_t> bytes = EntryAt(*ref, slot);
@@ -392,19 +421,65 @@ class InPlaceInsert {
     if (duplicate && index.IsUnique() && counts_as_duplicate) {
       throw DuplicateKeyError(table_, table_name, real_index_, key_values);
     }
-    if (used_end - kIndexEntriesOffset + entry.size() > kIndexEntryArea) return std::nullopt;
-
-    Page& writable = cache_.Modify(ref->number);
-    std::memmove(writable.bytes.data() + start + entry.size(), writable.bytes.data() + start,
-                 used_end - start);
-    std::memcpy(writable.bytes.data() + start, entry.data(), entry.size());
-    marks_.MarkInserted(writable, start, entry.size());
-    std::size_t free_space = writable.bytes.size() - (used_end + entry.size());
-    PutU16(writable.bytes, 2, static_cast<std::uint16_t>(free_space));
+    if (used_end - kIndexEntriesOffset + entry.size() > kIndexEntryArea) {
+      if (!SplitLeaf(*ref, entry, start, links)) return std::nullopt;
+      return !duplicate;
+    }
+    InsertEntryBytes(cache_.Modify(ref->number), marks_, start, entry);
     return !duplicate;
   }
 
  private:
+  // Splits the full `leaf` (marks read last) with `entry` going in at `start`: its left part
+  // moves to a new page linked before it, and the parent gets that page's entry. False, changing
+  // nothing, when the leaf is the root or its parent has no room or prefix compression.
+  bool SplitLeaf(const Page& leaf, std::span<const std::uint8_t> entry, std::size_t start,
+                 const IndexPageLinks& links) {
+    if (parent_ == 0) return false;
+    const PageRef parent = cache_.Get(parent_);
+    IndexEndMarks parent_marks;
+    if (!parent_marks.Read(*parent)) return false;
+    // The leaf's entries with the new one, as one run of bytes, and where each ends in it.
+    const std::size_t used_end = marks_.UsedEnd();
+    std::vector<std::uint8_t> run;
+    run.reserve(used_end - kIndexEntriesOffset + entry.size());
+    std::vector<std::size_t> ends;
+    const auto add = [&](std::span<const std::uint8_t> bytes) {
+      run.insert(run.end(), bytes.begin(), bytes.end());
+      ends.push_back(run.size());
+    };
+    for (std::size_t at = kIndexEntriesOffset; at < used_end; at = marks_.EndOf(at)) {
+      if (at == start) add(entry);
+      add(EntryAt(leaf, at));
+    }
+    if (start == used_end) add(entry);
+    const std::size_t cut = SplitPoint(ends, start == used_end && links.next == 0);
+    const std::size_t left_size = ends[cut - 1];
+    const std::span<const std::uint8_t> bytes(run);
+    const std::size_t last_start = cut > 1 ? ends[cut - 2] : 0;
+    const std::span<const std::uint8_t> left_last =
+        bytes.subspan(last_start, left_size - last_start);
+    if (parent_marks.UsedEnd() - kIndexEntriesOffset + left_last.size() + kChildSize >
+        kIndexEntryArea) {
+      return false;
+    }
+
+    const PageNumber fresh = NewIndexPage(cache_, table_.real_indexes[real_index_]);
+    if (links.prev != 0) PutU32(cache_.Modify(links.prev).bytes, kIndexNextPageOffset, fresh);
+    const std::span<const std::size_t> left_ends = std::span(ends).first(cut);
+    WriteIndexPageRun(cache_.Modify(fresh), PageType::kIndexLeaf, table_.page,
+                      {links.prev, leaf.number, 0}, bytes.first(left_size), left_ends);
+    std::vector<std::size_t> right_ends(ends.begin() + static_cast<std::ptrdiff_t>(cut),
+                                        ends.end());
+    for (std::size_t& end : right_ends)
+      end -= left_size;
+    WriteIndexPageRun(cache_.Modify(leaf.number), PageType::kIndexLeaf, table_.page,
+                      {fresh, links.next, links.tail}, bytes.subspan(left_size), right_ends);
+    InsertEntryBytes(cache_.Modify(parent_), parent_marks, parent_slot_,
+                     NodeEntry(left_last, fresh));
+    return true;
+  }
+
   // The entry of the page read last that starts at `start`.
   std::span<const std::uint8_t> EntryAt(const Page& page, std::size_t start) const {
     return std::span<const std::uint8_t>(page.bytes).subspan(start, marks_.EndOf(start) - start);
@@ -420,7 +495,9 @@ class InPlaceInsert {
   PageCache& cache_;
   const TableDefinition& table_;
   std::size_t real_index_;
-  IndexEndMarks marks_;  // of the page read last
+  IndexEndMarks marks_;          // of the page read last
+  PageNumber parent_ = 0;        // the node page above the leaf; 0: the leaf is the root
+  std::size_t parent_slot_ = 0;  // where the leaf's entry starts on it, or its used end (tail)
 };
 
 bool SameKey(const std::optional<IndexEntryBytes>& other, const IndexEntryBytes& entry,
