@@ -267,12 +267,16 @@ void PageCache::Commit(JournalLocation& journal, Durability durability) {
       appended_end_ != 0 ? std::uint64_t{appended_end_} * page_size_ : work->original_length;
   const auto original_pages = static_cast<PageNumber>(work->original_length / page_size_);
   work->pages.reserve(dirty_.size());
-  for (const auto& [number, page] : dirty_) {
-    work->pages.push_back(page);
-    if (number >= original_pages) continue;  // pages past the old end are undone by truncation
-    const auto image = journal_images_.find(number);
+  for (const auto& entry : dirty_)
+    work->pages.push_back(entry.second);
+  std::sort(work->pages.begin(), work->pages.end(),
+            [](const PageRef& a, const PageRef& b) { return a->number < b->number; });
+  for (const PageRef& page : work->pages) {
+    // Pages past the old end are undone by truncation.
+    if (page->number >= original_pages) continue;
+    const auto image = journal_images_.find(page->number);
     if (image == journal_images_.end()) {
-      throw Error("Page " + std::to_string(number) + " changed without its old content.");
+      throw Error("Page " + std::to_string(page->number) + " changed without its old content.");
     }
     work->saved.push_back(image->second);
   }

@@ -161,7 +161,7 @@ class PageCache {
   std::unique_ptr<PageTransform> transform_;
   std::unordered_map<PageNumber, Slot> pages_;
   std::list<PageNumber> ages_;  // most recently used first
-  std::map<PageNumber, std::shared_ptr<Page>> dirty_;
+  std::unordered_map<PageNumber, std::shared_ptr<Page>> dirty_;
   // The clean pages the dirty ones were copied from: how the file holds them (decoded), so the
   // commit journals them without reading the file again.
   std::unordered_map<PageNumber, PageRef> journal_images_;
