@@ -18,6 +18,8 @@ TEST(TextCodec, DecodesPlainAndCompressedText) {
   const Case cases[] = {
       {"plain UTF-16", {'A', 0, 0xE9, 0, 0x2D, 0x4E}, "A\xC3\xA9\xE4\xB8\xAD"},
       {"compressed one-byte run", {0xFF, 0xFE, 'a', 'b', 0xE9}, "ab\xC3\xA9"},
+      {"compressed ASCII", {0xFF, 0xFE, 'C', 'u', ' ', '7'}, "Cu 7"},
+      {"compressed nothing", {0xFF, 0xFE}, ""},
       {"toggle into two-byte mode and back",
        {0xFF, 0xFE, 'x', 0x00, 0x2D, 0x4E, 0x00, 'y'},
        "x\xE4\xB8\xADy"},

@@ -1,5 +1,6 @@
 #include "accessdb/storage/text_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,11 @@ std::string UnitsToUtf8(const std::vector<std::uint16_t>& units) {
 std::string DecodeStoredText(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
     return unicode::Utf16LeToUtf8(bytes);
+  // Most compressed texts are one run of ASCII characters: their UTF-8 is their bytes.
+  const std::span<const std::uint8_t> run = bytes.subspan(2);
+  if (std::all_of(run.begin(), run.end(), [](std::uint8_t b) { return b != 0x00 && b < 0x80; })) {
+    return std::string(run.begin(), run.end());
+  }
   std::vector<std::uint16_t> units;
   units.reserve(bytes.size());
   bool one_byte = true;
