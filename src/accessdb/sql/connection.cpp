@@ -479,6 +479,7 @@ Error Connection::SqliteError(std::string_view sql) {
 void Connection::RunAtomically(const std::function<void()>& statement) {
   WriteLog& log = context_->log;
   log.Clear();
+  ++context_->generation;
   try {
     statement();
     for (const WriteLog::Removal& removal : log.removals) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -35,21 +36,6 @@ constexpr int kModeShift = 16;
 
 }  // namespace
 
-// One declared Access table: what its scans, lookups and writes need.
-struct AccessTable {
-  sqlite3_vtab base{};  // first, so that SQLite's pointer converts back
-  ModuleContext* context = nullptr;
-  std::string name;
-  std::vector<ColumnDefinition> columns;
-  std::vector<bool> required;
-  std::vector<Seekable> seekable;
-  bool system = false;  // a system table: read, never written
-  sqlite3* db = nullptr;
-  std::vector<std::string> expressions;  // per column: a calculated column's Expression, else ""
-};
-
-namespace {
-
 // Walks either the whole table (rows) or the rows an index lookup found (found, by pointer).
 struct AccessCursor {
   sqlite3_vtab_cursor base{};
@@ -59,7 +45,8 @@ struct AccessCursor {
   std::vector<RowPointer> found;
   std::size_t next_found = 0;
   RowPointer position;
-  std::vector<Value> row;  // the current row of an index lookup
+  std::vector<Value> row;      // the current row of an index lookup
+  std::uint64_t row_read = 0;  // the generation (see ModuleContext) `row` was read at
   // Conditions on Date/Time columns this module checks itself (see BestIndex): column, SQLite's
   // operator code, the bound as an OLE date.
   struct DateCondition {
@@ -70,6 +57,30 @@ struct AccessCursor {
   std::vector<DateCondition> date_conditions;
   bool at_end = true;
 };
+
+// One declared Access table: what its scans, lookups and writes need.
+struct AccessTable {
+  sqlite3_vtab base{};  // first, so that SQLite's pointer converts back
+  ModuleContext* context = nullptr;
+  // The row an index lookup read last, kept when its cursor closed: SQLite updates the one row
+  // a unique lookup finds after closing the cursor, and the update takes the row's old values
+  // from here instead of reading them again.
+  struct HeldRow {
+    RowPointer where;
+    std::uint64_t generation = 0;  // see ModuleContext
+    std::vector<Value> values;
+  };
+  std::optional<HeldRow> held;
+  std::string name;
+  std::vector<ColumnDefinition> columns;
+  std::vector<bool> required;
+  std::vector<Seekable> seekable;
+  bool system = false;  // a system table: read, never written
+  sqlite3* db = nullptr;
+  std::vector<std::string> expressions;  // per column: a calculated column's Expression, else ""
+};
+
+namespace {
 
 AccessTable* TableOf(sqlite3_vtab* vtab) {
   return reinterpret_cast<AccessTable*>(vtab);
@@ -328,6 +339,10 @@ int OpenCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
 
 int CloseCursor(sqlite3_vtab_cursor* cursor) {
   std::unique_ptr<AccessCursor> owned(CursorOf(cursor));  // made by OpenCursor, freed here
+  if (owned->by_index && !owned->row.empty()) {
+    TableOf(cursor->pVtab)->held =
+        AccessTable::HeldRow{owned->position, owned->row_read, std::move(owned->row)};
+  }
   return SQLITE_OK;
 }
 
@@ -345,6 +360,7 @@ void Advance(AccessCursor& cursor) {
       cursor.row = std::move(*row);
       cursor.position = pointer;
       cursor.at_end = false;
+      cursor.row_read = TableOf(cursor.base.pVtab)->context->generation;
       return;
     }
   }
@@ -768,8 +784,19 @@ void CheckWritable(const AccessTable& vtab) {
 RowPointer InsertLogged(const AccessTable& vtab, const std::vector<Value>& values) {
   ModuleContext& context = *vtab.context;
   RowPointer where = context.database->InsertRow(vtab.name, values);
+  ++context.generation;
   context.log.changes.push_back({vtab.name, where, true, {}});
   return where;
+}
+
+// The stored values of the row at `where`: those an index lookup has just read when nothing was
+// written since, else read again. Nothing when the row is gone.
+std::optional<std::vector<Value>> StoredRow(AccessTable& vtab, RowPointer where) {
+  std::optional<AccessTable::HeldRow> held = std::exchange(vtab.held, std::nullopt);
+  if (held && held->where == where && held->generation == vtab.context->generation) {
+    return std::move(held->values);
+  }
+  return vtab.context->database->OpenTable(vtab.name)->ReadRow(where);
 }
 
 int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
@@ -790,10 +817,11 @@ int Update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* ro
       throw NotSupportedError("Changing a row id");
     }
     RowPointer where = PointerOf(argv[0]);
-    auto before = context.database->OpenTable(vtab->name)->ReadRow(where);
+    auto before = StoredRow(*vtab, where);
     if (!before) throw DatabaseError("The row to update is gone.");
     std::vector<Value> values = RowValues(*vtab, argc, argv, &*before);
     context.database->UpdateRow(vtab->name, where, values);
+    ++context.generation;
     context.log.changes.push_back({vtab->name, where, false, std::move(*before)});
     return SQLITE_OK;
   } catch (const std::exception& e) {

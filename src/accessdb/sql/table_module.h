@@ -64,6 +64,9 @@ struct ModuleContext {
   CoercionContext coercion;
   std::string path;  // for messages
   WriteLog log;
+  // Changes with every statement that may write and every row the module writes: a row read at
+  // one generation is what the table holds while it lasts.
+  std::uint64_t generation = 0;
 };
 
 struct AccessTable;

@@ -261,6 +261,45 @@ TEST_F(EngineFileTest, KeyedTablesCheckKeysAndUndoFailedStatements) {
   EXPECT_EQ(connection_->Query("select count(*) from Keyed where Code = 3").rows[0][0].integer, 1);
   EXPECT_EQ(connection_->Execute("delete from Keyed where Code = 1050"), 1u);
   EXPECT_EQ(connection_->Query("select count(*) from Keyed").rows[0][0].integer, 99);
+  // A statement refused at its second row puts the first back as it was before the statement,
+  // whether the rows were found through the key or by a scan, and another row was looked up on
+  // the way.
+  connection_->Execute("insert into Keyed (Code, Name) values (1061, 'taken')");
+  connection_->Execute("insert into Keyed (Code, Name) values (2070, 'taken')");
+  const auto names = [&] {
+    std::string listed;
+    for (const auto& found :
+         connection_
+             ->Query("select Code, Name from Keyed where Code in (60, 61, 70, 1060, 2061) "
+                     "order by Code")
+             .rows) {
+      listed += std::to_string(found[0].integer) + "=" + found[1].bytes + " ";
+    }
+    return listed;
+  };
+  const std::string before = "60=n60 61=n61 70=n70 ";
+  connection_->BeginTransaction();
+  std::string error = ErrorOf([&] {
+    connection_->Execute(
+        "update Keyed set Code = Code + 1000, Name = (select Name from Keyed where Code = 70) "
+        "where Code >= 60 and Code <= 61");
+  });
+  EXPECT_NE(error.find("already in unique index"), std::string::npos) << error;
+  EXPECT_EQ(error.find("could not be undone"), std::string::npos) << error;
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(connection_->Execute("update Keyed set Name = 'changed' where Code = 61"), 1u);
+  EXPECT_EQ(connection_->Query("select Name from Keyed where Code = 61").rows[0][0].bytes,
+            "changed");
+  connection_->Rollback();
+  connection_->BeginTransaction();
+  error = ErrorOf([&] {
+    connection_->Execute(
+        "update Keyed set Code = Code + 2000, Name = (select Name from Keyed where Code = 70) "
+        "where Name in ('n61', 'n70')");
+  });
+  EXPECT_NE(error.find("already in unique index"), std::string::npos) << error;
+  EXPECT_EQ(names(), before);
+  connection_->Rollback();
 
   // Text keys: looked up through the index, compared without regard to case.
   connection_->Execute("create table Names (N Text(20) primary key)");
