@@ -84,6 +84,12 @@ PageNumber NewIndexPage(PageCache& cache, const RealIndexDefinition& index) {
   return page;
 }
 
+// Points the next (`next`) or previous link of index page `page` at `value`; nothing for no page.
+void SetIndexLink(PageCache& cache, PageNumber page, bool next, PageNumber value) {
+  if (page == 0) return;
+  PutU32(cache.Modify(page).bytes, next ? kIndexNextPageOffset : kIndexPrevPageOffset, value);
+}
+
 // Puts `entry` into `page` (no prefix compression, room for it) at `start`, an entry start or the
 // used end that `marks` (the page's) gives.
 void InsertEntryBytes(Page& page, const IndexEndMarks& marks, std::size_t start,
@@ -203,11 +209,6 @@ class Tree {
     FreePage(cache_, page);
   }
 
-  void SetLink(PageNumber page, bool next, PageNumber value) {
-    if (page == 0) return;
-    PutU32(cache_.Modify(page).bytes, next ? kIndexNextPageOffset : kIndexPrevPageOffset, value);
-  }
-
   // The last leaf entry under `page`.
   IndexEntryBytes LastUnder(PageNumber page) {
     for (int depth = 0; depth < kMaxDepth; ++depth) {
@@ -259,8 +260,8 @@ class Tree {
   // Takes the empty page at `level` out of its chain and its parent.
   void Drop(std::vector<Step>& path, std::size_t level) {
     Step& step = path[level];
-    SetLink(step.links.prev, true, step.links.next);
-    SetLink(step.links.next, false, step.links.prev);
+    SetIndexLink(cache_, step.links.prev, true, step.links.next);
+    SetIndexLink(cache_, step.links.next, false, step.links.prev);
     FreeIndexPage(step.page);
     Step& parent = path[level - 1];
     if (parent.slot < parent.entries.size()) {
@@ -305,7 +306,7 @@ class Tree {
       left.pop_back();
     }
     fresh.entries = std::move(left);
-    SetLink(step.links.prev, true, fresh.page);
+    SetIndexLink(cache_, step.links.prev, true, fresh.page);
     step.links.prev = fresh.page;
     Write(fresh);
 
@@ -465,7 +466,7 @@ class InPlaceInsert {
     }
 
     const PageNumber fresh = NewIndexPage(cache_, table_.real_indexes[real_index_]);
-    if (links.prev != 0) PutU32(cache_.Modify(links.prev).bytes, kIndexNextPageOffset, fresh);
+    SetIndexLink(cache_, links.prev, true, fresh);
     const std::span<const std::size_t> left_ends = std::span(ends).first(cut);
     WriteIndexPageRun(cache_.Modify(fresh), PageType::kIndexLeaf, table_.page,
                       {links.prev, leaf.number, 0}, bytes.first(left_size), left_ends);

@@ -69,16 +69,11 @@ const std::string& TDBWriteExecutor::FieldName(int index) const {
   return field_names_->at(static_cast<std::size_t>(index));
 }
 
-const TBoundValue& TDBWriteExecutor::BindValue(int index, const std::string& value, bool traced) {
-  const std::string& field = FieldName(index);
-  if (traced && binder_->IsDateField(index) && !IsNullWord(value) &&
-      !creator_->IsNullText(field, value)) {
-    date_trace_.append(field).append("=>\"").append(value).append("\"    ");
-  }
+const TBoundValue& TDBWriteExecutor::BindValue(int index, const std::string& value) {
   try {
     return binder_->Bind(index, value);
   } catch (const std::exception& error) {
-    throw Error("TOneByOneExecutor.SetValue " + field + kLineBreak + error.what());
+    throw Error("TOneByOneExecutor.SetValue " + FieldName(index) + kLineBreak + error.what());
   }
 }
 
@@ -144,9 +139,16 @@ void TOneByOneExecutor::Prepare() {
   }
 }
 
+void TOneByOneExecutor::TraceDate(int index, const std::string& value) {
+  const std::string& field = FieldName(index);
+  if (binder_->IsDateField(index) && !IsNullWord(value) && !creator_->IsNullText(field, value)) {
+    date_trace_.append(field).append("=>\"").append(value).append("\"    ");
+  }
+}
+
 void TOneByOneExecutor::SetValue(int row, int index, const std::string& value) {
-  SetParam(*params_.at(static_cast<std::size_t>(index)),
-           BindValue(index, value, row <= kDateTracedRows));
+  if (row <= kDateTracedRows) TraceDate(index, value);
+  SetParam(*params_.at(static_cast<std::size_t>(index)), BindValue(index, value));
 }
 
 void TOneByOneExecutor::Execute(int row) {
@@ -199,8 +201,7 @@ void TSimpleUpsertExecutor::Prepare() {
 
 void TSimpleUpsertExecutor::SetValue(int /*row*/, int index, const std::string& value) {
   const auto at = static_cast<std::size_t>(index);
-  // A refused upsert logs no date trace.
-  const TBoundValue& bound = BindValue(index, value, false);
+  const TBoundValue& bound = BindValue(index, value);
   for (TUniParam* param : {update_params_.at(at), insert_params_.at(at)}) {
     if (param != nullptr) SetParam(*param, bound);
   }

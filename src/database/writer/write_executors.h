@@ -46,13 +46,9 @@ class TDBWriteExecutor {
   bool GroupCommitFailed() const { return group_commit_failed_; }
 
  protected:
-  // The rows (1-based) whose refusal logs the date values they were given.
-  static constexpr int kDateTracedRows = 20;
-
-  // The value of field `index` for `value` by the value binder's parameter rules; with `traced`,
-  // notes a date for the trace a refused row logs. Raises "TOneByOneExecutor.SetValue " + field
-  // name + a line break + the reason.
-  const TBoundValue& BindValue(int index, const std::string& value, bool traced);
+  // The value of field `index` for `value` by the value binder's parameter rules. Raises
+  // "TOneByOneExecutor.SetValue " + field name + a line break + the reason.
+  const TBoundValue& BindValue(int index, const std::string& value);
   // A binder for the creator's prepared fields and the connection's Unicode setting.
   void PrepareBinder();
   const std::string& FieldName(int index) const;
@@ -73,7 +69,6 @@ class TDBWriteExecutor {
   const std::vector<std::string>* field_names_ = nullptr;
   TSqlCreator* creator_ = nullptr;
   std::unique_ptr<TValueBinder> binder_;
-  std::string date_trace_;
   bool keep_transaction_ = false;
   int rows_written_ = 0;
 
@@ -89,7 +84,14 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void SetValue(int row, int index, const std::string& value) override;
 
  private:
+  // Rows up to this one (counted from 0) log the date values they were given when refused.
+  static constexpr int kDateTracedRows = 20;
+
+  // Notes `value` of field `index` for the refusal log when the field is a date one.
+  void TraceDate(int index, const std::string& value);
+
   std::vector<TUniParam*> params_;
+  std::string date_trace_;
 };
 
 // Updates the row with the key; inserts it when no row was updated. Every statement stands on
